@@ -1,0 +1,34 @@
+# Entry points: `make run` opens Korvane on FOLDER (default: the current folder),
+# `make test` runs every test suite. Both install what is missing first.
+FOLDER ?= $(CURDIR)
+JOBS ?= $(shell nproc)
+BUILD := build
+ASAN_BUILD := build-asan
+
+.PHONY: bootstrap build build-asan run test test-backend test-ui bench clean
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	@cmake -S . -B $(BUILD) -DKORVANE_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: bootstrap
+	@cmake -S . -B $(ASAN_BUILD) -DKORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+run: build
+	@$(BUILD)/korvane "$(FOLDER)"
+
+# Backend tests run in the sanitizer build; the interface and end-to-end tests use the plain build.
+test: build build-asan
+	@scripts/run-tests
+
+bench: bootstrap
+	@cmake -S . -B build-bench -DKORVANE_BENCH=ON -DKORVANE_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@scripts/run-bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench

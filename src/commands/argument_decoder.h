@@ -1,0 +1,27 @@
+#pragma once
+// Reads a call's argument text and converts declared parameters to their kinds.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/command.h"
+
+namespace korvane {
+
+// The parsed argument text of a call. Ill-formed UTF-8 is read as U+FFFD; a key given twice
+// in any object is remembered so that the call can be refused.
+struct ParsedArguments {
+  nlohmann::json value;                      // discarded (not an object) when unreadable
+  std::optional<std::string> duplicate_key;  // the first key found twice
+};
+ParsedArguments parse_arguments(std::string_view json_text);
+
+// Decodes every declared parameter of `spec` into `context`, in order. Answers the first
+// failure's full error text, or nothing when every parameter decoded.
+std::optional<std::string> decode_parameters(const CommandSpec& spec, const CommandCall& call,
+                                             const ParsedArguments& args, CommandContext& context);
+
+}  // namespace korvane

@@ -1,0 +1,57 @@
+#pragma once
+// What the backend asks of the window system: windows by label, events into pages, and the
+// main thread. The desktop host (GTK + WebKit) and the loopback test host implement it.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// The constant description of a window that the shell builds (the configured window `main`,
+// and project windows copied from it with their own label and title).
+struct WindowRecord {
+  std::string label;
+  std::string title;
+  std::string page = "index.html";
+  int width = 1280;
+  int height = 800;
+  int min_width = 960;
+  int min_height = 600;
+};
+
+// Where an event goes: one window by label, or every window.
+struct EventTarget {
+  std::optional<std::string> label;  // none: every window
+  static EventTarget window(std::string l) { return EventTarget{std::move(l)}; }
+  static EventTarget all() { return EventTarget{}; }
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Delivers event `name` with its JSON payload text to the target, in the order of the calls.
+  // Nothing is delivered to a label without a window. Callable from any thread.
+  virtual void emit(const EventTarget& target, const std::string& name, const std::string& payload_json) = 0;
+
+  // Runs `task` on the main thread (the thread of the window system's loop), in order.
+  virtual void post_to_main(std::function<void()> task) = 0;
+
+  // Window operations by label; main thread only.
+  virtual bool window_exists(const std::string& label) const = 0;
+  virtual std::vector<std::string> window_labels() const = 0;
+  // Builds and shows a window; answers an error text when the window system refuses.
+  virtual std::optional<std::string> build_window(const WindowRecord& record) = 0;
+  virtual void set_title(const std::string& label, const std::string& title) = 0;
+  // Unminimise, show and focus, in that order; failures are ignored.
+  virtual void focus_window(const std::string& label) = 0;
+  // Closes the window without a further close request; an error text when it is already gone.
+  virtual std::optional<std::string> destroy_window(const std::string& label) = 0;
+
+  // Ends the window system's loop; the program then runs its exit path with `code`.
+  virtual void quit(int code) = 0;
+};
+
+}  // namespace korvane
