@@ -1,0 +1,15 @@
+#include "platform/user_dirs.h"
+
+#include "platform/environment.h"
+
+namespace korvane {
+
+std::optional<std::filesystem::path> user_data_home() {
+  // The base-directory rules ignore a relative XDG_DATA_HOME.
+  if (auto xdg = env_var("XDG_DATA_HOME"); xdg && !xdg->empty() && xdg->front() == '/') return std::filesystem::path(*xdg);
+  if (auto home = env_var("HOME"); home && !home->empty() && home->front() == '/')
+    return std::filesystem::path(*home) / ".local" / "share";
+  return std::nullopt;
+}
+
+}  // namespace korvane

@@ -1,0 +1,13 @@
+#pragma once
+// The per-user folders of the freedesktop base-directory rules.
+
+#include <filesystem>
+#include <optional>
+
+namespace korvane {
+
+// The per-user data folder: $XDG_DATA_HOME when it is an absolute path, else $HOME joined
+// with `.local/share`; none when neither gives one. Creates nothing.
+std::optional<std::filesystem::path> user_data_home();
+
+}  // namespace korvane
