@@ -1,0 +1,5 @@
+import { MainApp } from "./shell/MainApp";
+
+export function App() {
+  return <MainApp />;
+}

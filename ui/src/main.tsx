@@ -1,0 +1,25 @@
+// Page start: the fonts on the document root, then the interface mounts into `#root`.
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import "./styles/fonts.css";
+import "virtual:korvane-theme.css";
+import "./styles/base.css";
+import { designTokens } from "./shell/theme/tokens";
+import { logToBackend, ownWindowLabel } from "./shell/adapter";
+import { App } from "./App";
+
+function startPage(): void {
+  const root = document.documentElement;
+  root.style.fontFamily = designTokens.font.ui;
+  root.style.fontSize = designTokens.fontSize[13];
+  root.style.setProperty("--font-ui", designTokens.font.ui);
+  root.style.setProperty("--font-mono", designTokens.font.mono);
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
+  logToBackend(`interface iniciada na janela ${ownWindowLabel()}`);
+}
+
+startPage();

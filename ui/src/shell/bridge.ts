@@ -1,0 +1,220 @@
+// The page side of the host bridge: how this page reaches the host that shows it. Two hosts speak
+// the same protocol: the desktop host injects `window.__KORVANE_HOST__` and delivers events through
+// `window.__KORVANE_EVENT__`; the loopback test host serves the page with `?label=&token=` and
+// delivers events as Server-Sent Events. Only the command adapter uses this module.
+
+export type HostKind = "desktop" | "loopback";
+
+export type EventHandler = (payload: unknown) => void;
+
+/** A raw byte answer of a command. */
+export type ByteAnswer = Uint8Array;
+
+export interface Bridge {
+  readonly kind: HostKind;
+  readonly label: string;
+  /** Calls a command with a JSON argument object; rejects with the host's error value. */
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
+  /** Calls a command with a raw body and its headers; answers JSON or bytes. */
+  invokeRaw(command: string, body: BodyInit, headers: Record<string, string>): Promise<unknown>;
+  /** Asks the host for one of its shell operations. */
+  shell(operation: string, args: Record<string, unknown>): Promise<unknown>;
+  /** Registers a handler for an event addressed to this window; resolves with its remover. */
+  listen(event: string, handler: EventHandler): Promise<() => void>;
+}
+
+interface DesktopHostInfo {
+  kind: "desktop";
+  label: string;
+}
+
+interface DesktopMessageHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    __KORVANE_HOST__?: DesktopHostInfo;
+    __KORVANE_EVENT__?: (name: string, payload: unknown) => void;
+    webkit?: { messageHandlers?: { korvane?: DesktopMessageHandler } };
+  }
+}
+
+/** Keeps the handlers of each event name and calls them in registration order. */
+class ListenerTable {
+  private readonly handlers = new Map<string, Set<EventHandler>>();
+
+  add(event: string, handler: EventHandler): () => void {
+    let set = this.handlers.get(event);
+    if (!set) {
+      set = new Set();
+      this.handlers.set(event, set);
+    }
+    const entry: EventHandler = (payload) => handler(payload);
+    set.add(entry);
+    return () => {
+      const current = this.handlers.get(event);
+      if (!current) return;
+      current.delete(entry);
+      if (current.size === 0) this.handlers.delete(event);
+    };
+  }
+
+  has(event: string): boolean {
+    return this.handlers.has(event);
+  }
+
+  dispatch(event: string, payload: unknown): void {
+    const set = this.handlers.get(event);
+    if (!set) return;
+    for (const handler of [...set]) {
+      try {
+        handler(payload);
+      } catch (error) {
+        console.error(`[ui] handler of ${event} failed`, error);
+      }
+    }
+  }
+}
+
+/** Reads an HTTP answer of the ipc protocol: 200 JSON or bytes; 400/404 the error value as JSON. */
+async function readIpcAnswer(response: Response): Promise<unknown> {
+  const type = response.headers.get("Content-Type") ?? "";
+  if (response.ok) {
+    if (type.startsWith("application/octet-stream")) {
+      return new Uint8Array(await response.arrayBuffer());
+    }
+    const text = await response.text();
+    return text === "" ? null : JSON.parse(text);
+  }
+  const text = await response.text();
+  if (type.startsWith("application/json")) {
+    throw JSON.parse(text);
+  }
+  throw text || `HTTP ${response.status}`;
+}
+
+function jsonRequest(args: Record<string, unknown>): RequestInit {
+  return {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(args),
+  };
+}
+
+class DesktopBridge implements Bridge {
+  readonly kind = "desktop" as const;
+  private readonly listeners = new ListenerTable();
+
+  constructor(readonly label: string) {
+    window.__KORVANE_EVENT__ = (name, payload) => this.listeners.dispatch(name, payload);
+  }
+
+  private async post(message: Record<string, unknown>): Promise<unknown> {
+    const handler = window.webkit?.messageHandlers?.korvane;
+    if (!handler) throw "ponte do host indisponível";
+    const reply = await handler.postMessage(message);
+    const answer = (typeof reply === "string" ? JSON.parse(reply) : reply) as {
+      ok?: unknown;
+      err?: unknown;
+    };
+    if (answer && "err" in answer) throw answer.err;
+    return answer?.ok ?? null;
+  }
+
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown> {
+    return this.post({ cmd: command, args: JSON.stringify(args) });
+  }
+
+  async invokeRaw(command: string, body: BodyInit, headers: Record<string, string>) {
+    const url = `korvane://localhost/ipc/${encodeURIComponent(command)}`;
+    return readIpcAnswer(await fetch(url, { method: "POST", body, headers }));
+  }
+
+  shell(operation: string, args: Record<string, unknown>): Promise<unknown> {
+    return this.post({ shell: operation, args: JSON.stringify(args) });
+  }
+
+  async listen(event: string, handler: EventHandler): Promise<() => void> {
+    return this.listeners.add(event, handler);
+  }
+}
+
+class LoopbackBridge implements Bridge {
+  readonly kind = "loopback" as const;
+  private readonly listeners = new ListenerTable();
+  private readonly subscribed = new Set<string>();
+  private readonly stream: EventSource;
+  private readonly opened: Promise<void>;
+
+  constructor(
+    readonly label: string,
+    private readonly token: string,
+  ) {
+    const query = new URLSearchParams({ label, token });
+    this.stream = new EventSource(`/events?${query}`);
+    this.opened = new Promise((resolve) => {
+      this.stream.addEventListener("open", () => resolve(), { once: true });
+    });
+  }
+
+  private url(path: string): string {
+    return `${path}?${new URLSearchParams({ label: this.label })}`;
+  }
+
+  private async send(path: string, init: RequestInit): Promise<unknown> {
+    const headers = new Headers(init.headers);
+    headers.set("X-Korvane-Token", this.token);
+    return readIpcAnswer(await fetch(this.url(path), { ...init, headers }));
+  }
+
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown> {
+    return this.send(`/ipc/${encodeURIComponent(command)}`, jsonRequest(args));
+  }
+
+  invokeRaw(command: string, body: BodyInit, headers: Record<string, string>) {
+    return this.send(`/ipc/${encodeURIComponent(command)}`, { method: "POST", body, headers });
+  }
+
+  shell(operation: string, args: Record<string, unknown>): Promise<unknown> {
+    return this.send(`/shell/${encodeURIComponent(operation)}`, jsonRequest(args));
+  }
+
+  async listen(event: string, handler: EventHandler): Promise<() => void> {
+    if (!this.subscribed.has(event)) {
+      this.subscribed.add(event);
+      this.stream.addEventListener(event, (message) => {
+        const data = (message as MessageEvent<string>).data;
+        this.listeners.dispatch(event, data === "" ? null : JSON.parse(data));
+      });
+    }
+    const remove = this.listeners.add(event, handler);
+    await this.opened;
+    return remove;
+  }
+}
+
+let current: Bridge | null = null;
+
+/** The bridge of the host that shows this page, detected once. Throws outside both hosts. */
+export function hostBridge(): Bridge {
+  if (current) return current;
+  const desktop = window.__KORVANE_HOST__;
+  if (desktop && desktop.kind === "desktop") {
+    current = new DesktopBridge(desktop.label);
+    return current;
+  }
+  const query = new URLSearchParams(window.location.search);
+  const label = query.get("label");
+  const token = query.get("token");
+  if (label && token) {
+    current = new LoopbackBridge(label, token);
+    return current;
+  }
+  throw new Error("host desconhecido: a página não está num host do Korvane");
+}
+
+/** Replaces the detected bridge; tests install a fake host through this. */
+export function installBridge(bridge: Bridge | null): void {
+  current = bridge;
+}

@@ -1,0 +1,34 @@
+import { defineConfig } from "vitest/config";
+import type { Plugin } from "vite";
+import react from "@vitejs/plugin-react";
+import { themeStyleSheet } from "./src/shell/theme/stylesheet.ts";
+
+const THEME_MODULE = "virtual:korvane-theme.css";
+
+/** Serves the style sheet generated from the design tokens as an importable CSS module. */
+function themeStyleSheetPlugin(): Plugin {
+  const resolved = "\0" + THEME_MODULE;
+  return {
+    name: "korvane-theme",
+    resolveId: (id) => (id === THEME_MODULE ? resolved : undefined),
+    load: (id) => (id === resolved ? themeStyleSheet() : undefined),
+  };
+}
+
+// The build is embedded into the executable and served from the host's own origin: absolute
+// "/assets/" paths, no inline scripts or inlined assets, and no module-preload polyfill.
+export default defineConfig({
+  plugins: [react(), themeStyleSheetPlugin()],
+  base: "/",
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+  },
+  test: {
+    environment: "happy-dom",
+    include: ["src/**/*.test.{ts,tsx}"],
+    setupFiles: ["src/test/setup.ts"],
+  },
+});
