@@ -1,5 +1,8 @@
-// Commands not built yet: declared with their parameters, answered "não implementado".
+// The git commands of the table. Bodies stay thin: they read their arguments, call the
+// operation of their family and answer its JSON; errors are the operations' texts.
 #include "commands/all_commands.h"
+#include "git/command_support.h"
+#include "git/status_reader.h"
 
 namespace korvane {
 
@@ -30,7 +33,8 @@ std::vector<CommandSpec> git_commands() {
       {"git_revert_hunk", CommandMode::Sync, {text("root"), text("path"), pending_record("hunk", "Hunk")}, nullptr},
       {"git_stash", CommandMode::Sync, {text("root")}, nullptr},
       {"git_stash_pop", CommandMode::Sync, {text("root"), text("stash")}, nullptr},
-      {"git_status", CommandMode::Async, {text("root")}, nullptr},
+      {"git_status", CommandMode::Async, {text("root")},
+       [](CommandContext& c) { return answer_git([&] { return read_status(trimmed_root(c)).to_json(); }); }},
       {"git_sync", CommandMode::Async, {text("root")}, nullptr},
       {"git_unstage", CommandMode::Sync, {text("root"), texts("paths")}, nullptr},
   };
