@@ -1,5 +1,6 @@
 // The store's commands: preferences, recent projects, history and conversation files.
 #include "commands/all_commands.h"
+#include "store/clock.h"
 #include "store/prefs.h"
 #include "store/recent_projects.h"
 #include "store/store.h"
@@ -30,6 +31,14 @@ CommandAnswer projects_recent_body(CommandContext& c) {
   return CommandAnswer::json(list);
 }
 
+// Records the path exactly as received, opened now.
+CommandAnswer projects_touch_body(CommandContext& c) {
+  const auto now = static_cast<std::int64_t>(now_unix_secs());
+  if (auto touched = projects_touch(*c.state<Store>(), c.text("path"), now); !touched)
+    return CommandAnswer::error(touched.error());
+  return CommandAnswer::null();
+}
+
 CommandAnswer projects_remove_body(CommandContext& c) {
   if (auto removed = projects_remove(*c.state<Store>(), c.text("path")); !removed)
     return CommandAnswer::error(removed.error());
@@ -52,7 +61,7 @@ std::vector<CommandSpec> store_commands() {
       {"prefs_set", CommandMode::Sync, {state<Store>("store", "Store"), text("key"), json("value")}, prefs_set_body},
       {"projects_recent", CommandMode::Sync, {state<Store>("store", "Store")}, projects_recent_body},
       {"projects_remove", CommandMode::Sync, {state<Store>("store", "Store"), text("path")}, projects_remove_body},
-      {"projects_touch", CommandMode::Sync, {state<Store>("store", "Store"), text("path")}, nullptr},
+      {"projects_touch", CommandMode::Sync, {state<Store>("store", "Store"), text("path")}, projects_touch_body},
   };
 }
 
