@@ -1,0 +1,81 @@
+#include "app/configuration.h"
+
+#include <cmath>
+
+namespace korvane {
+
+namespace {
+
+// Our own update-signing key pair's public half; the private half signs release packages and
+// never enters the repository.
+constexpr const char* kUpdaterPublicKey =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMzZDMEQ4RUZEODlERTAzQwpSV1E4NEozWTc5akFOazdNV3N6WCtP"
+    "ck1jZHRHeXM1VjJmeXcxTk5sUTY0TExDZzlMeFA1Y2xSWAo=";
+
+// Pages may run scripts only from the program's own origin.
+constexpr const char* kContentSecurityPolicy = "script-src 'self'";
+
+AppConfiguration build_configuration() {
+  AppConfiguration c;
+  c.product_name = "Korvane";
+  c.main_binary_name = "korvane";
+  c.version = "2.0.0";
+  c.identifier = "com.korvane.app";
+  c.window = WindowRecord{"main", "Korvane", "index.html", 1280, 800, 960, 600};
+  c.dev_url = "http://localhost:1420/";
+  c.built_interface = "../dist";
+  c.content_security_policy = kContentSecurityPolicy;
+  c.package = PackageSettings{
+      {"icons/128x128@2x.png", "icons/128x128.png", "icons/32x32.png", "icons/icon.icns", "icons/icon.ico"},
+      {"binaries/korvane-core"},
+      "1",
+      "10.13",
+      "14.0"};
+  c.cli_description = "korvane [pasta] — abre a pasta (ou a corrente) como projeto ativo";
+  c.cli_arguments = {{"path", 1, true, false, "Pasta do projeto (padrão: diretório corrente)"}};
+  c.updater = UpdaterSettings{
+      {"https://updates.korvane.app/harness/{{target}}/{{arch}}/{{current_version}}?bundle_type={{bundle_type}}"},
+      kUpdaterPublicKey};
+  return c;
+}
+
+// A round badge in the interface's accent colour with a lighter ring, on transparency.
+WindowIcon build_icon() {
+  WindowIcon icon{};
+  const double centre = (WindowIcon::kSize - 1) / 2.0;
+  for (int y = 0; y < WindowIcon::kSize; ++y) {
+    for (int x = 0; x < WindowIcon::kSize; ++x) {
+      const double distance = std::hypot(x - centre, y - centre);
+      std::uint8_t* pixel = &icon.rgba[(y * WindowIcon::kSize + x) * 4];
+      if (distance > 15.5) continue;
+      const bool ring = distance > 12.5;
+      pixel[0] = ring ? 0x9d : 0x4f;
+      pixel[1] = ring ? 0xb4 : 0x6b;
+      pixel[2] = ring ? 0xff : 0xed;
+      pixel[3] = 0xff;
+    }
+  }
+  return icon;
+}
+
+}  // namespace
+
+const AppConfiguration& app_configuration() {
+  static const AppConfiguration configuration = build_configuration();
+  return configuration;
+}
+
+AppContext generated_context(const AssetTable& assets) {
+  static const WindowIcon icon = build_icon();
+  const AppConfiguration& config = app_configuration();
+  return AppContext{
+      config,
+      assets,
+      WindowCapabilities::korvane(),
+      PackageInfo{config.product_name, config.version, "Korvane — app desktop que embrulha o vemra-harness",
+                  "Korvane <korvane@korvane.app>", config.main_binary_name},
+      icon,
+  };
+}
+
+}  // namespace korvane

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "app/configuration.h"
+
+namespace korvane {
+namespace {
+
+TEST(AppConfiguration, TheFirstWindowAndTheIdentityAreFixed) {
+  const AppContext context = generated_context(AssetTable({}, {}));
+  const AppConfiguration& config = context.config;
+  EXPECT_EQ(config.window.label, "main");
+  EXPECT_EQ(config.window.title, "Korvane");
+  EXPECT_EQ(config.window.page, "index.html");
+  EXPECT_EQ(std::pair(config.window.width, config.window.height), std::pair(1280, 800));
+  EXPECT_EQ(std::pair(config.window.min_width, config.window.min_height), std::pair(960, 600));
+  EXPECT_EQ(config.identifier, "com.korvane.app");
+  EXPECT_EQ(context.package.version, "2.0.0");
+  EXPECT_EQ(config.package.external_binaries, std::vector<std::string>{"binaries/korvane-core"});
+  EXPECT_EQ(config.content_security_policy, "script-src 'self'");
+}
+
+TEST(AppConfiguration, TheUpdaterAddressEndsWithTargetArchitectureAndVersionAndCarriesThePackageType) {
+  const auto& updater = app_configuration().updater;
+  ASSERT_EQ(updater.endpoints.size(), 1u);
+  const std::string& endpoint = updater.endpoints[0];
+  EXPECT_EQ(endpoint.rfind("https://", 0), 0u);
+  EXPECT_NE(endpoint.find("/harness/{{target}}/{{arch}}/{{current_version}}?bundle_type={{bundle_type}}"),
+            std::string::npos);
+  EXPECT_EQ(updater.public_key.size(), 152u);
+}
+
+}  // namespace
+}  // namespace korvane
