@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -19,6 +20,17 @@ struct WindowRecord {
   int height = 800;
   int min_width = 960;
   int min_height = 600;
+};
+
+// What the application hears of its windows. Every handler runs on the main thread; an unset
+// handler is passed over.
+struct WindowEventHandlers {
+  // The user asks to close the window: answer true to keep it open.
+  std::function<bool(const std::string& label)> close_requested;
+  // The window is gone, closed by the user or destroyed by the backend.
+  std::function<void(const std::string& label)> destroyed;
+  // The window gained the keyboard focus.
+  std::function<void(const std::string& label)> focused;
 };
 
 // Where an event goes: one window by label, or every window.
@@ -52,6 +64,24 @@ class Shell {
 
   // Ends the window system's loop; the program then runs its exit path with `code`.
   virtual void quit(int code) = 0;
+
+  // Sets who hears window events; main thread, before the first window is built.
+  void set_window_event_handlers(WindowEventHandlers handlers) { window_events_ = std::move(handlers); }
+
+ protected:
+  // Hosts report their windows' events through these, on the main thread.
+  bool window_close_requested(const std::string& label) {
+    return window_events_.close_requested && window_events_.close_requested(label);
+  }
+  void window_destroyed(const std::string& label) {
+    if (window_events_.destroyed) window_events_.destroyed(label);
+  }
+  void window_focused(const std::string& label) {
+    if (window_events_.focused) window_events_.focused(label);
+  }
+
+ private:
+  WindowEventHandlers window_events_;
 };
 
 }  // namespace korvane

@@ -1,0 +1,50 @@
+#include "shell/loopback/event_streams.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+std::shared_ptr<EventStreams::Stream> EventStreams::open(const std::string& label) {
+  auto stream = std::make_shared<Stream>();
+  stream->label = label;
+  stream->frames.push_back(": connected\n\n");
+  std::lock_guard lock(mutex_);
+  streams_.push_back(stream);
+  return stream;
+}
+
+void EventStreams::close(const std::shared_ptr<Stream>& stream) {
+  std::lock_guard lock(mutex_);
+  streams_.erase(std::remove(streams_.begin(), streams_.end(), stream), streams_.end());
+}
+
+void EventStreams::publish(const std::optional<std::string>& label, const std::string& name,
+                           const std::string& payload_json) {
+  const std::string frame = "event: " + name + "\ndata: " + payload_json + "\n\n";
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& stream : streams_)
+      if (!label || stream->label == *label) stream->frames.push_back(frame);
+  }
+  changed_.notify_all();
+}
+
+std::optional<std::string> EventStreams::next(Stream& stream, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, timeout, [&] { return shut_down_ || !stream.frames.empty(); });
+  if (shut_down_) return std::nullopt;
+  std::string frames;
+  for (auto& frame : stream.frames) frames += frame;
+  stream.frames.clear();
+  return frames;
+}
+
+void EventStreams::shut_down() {
+  {
+    std::lock_guard lock(mutex_);
+    shut_down_ = true;
+  }
+  changed_.notify_all();
+}
+
+}  // namespace korvane
