@@ -1,0 +1,21 @@
+#pragma once
+// The process entry: decides from the command line and the standard handles what this process
+// is, and either ends it with an exit code or runs the desktop application.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// Runs the desktop application with the launch folder (none: no project); answers the exit code.
+using GuiEntry = std::function<int(const std::optional<std::filesystem::path>& folder)>;
+
+// Exit codes: 1 for a subcommand, 2 for a usage error, an unreadable current folder or a folder
+// that cannot be resolved, 0 once a terminal launch has started its detached copy, 1 when that
+// fails; otherwise opens the log, installs the crash handler and answers what `run_gui` answers.
+int start_process(const std::vector<std::string>& argv, const GuiEntry& run_gui);
+
+}  // namespace korvane
