@@ -1,19 +1,81 @@
-// Commands not built yet: declared with their parameters, answered "não implementado".
+// The terminal commands: open, write, resize, kill, and the home folder for a terminal
+// without a project.
 #include "commands/all_commands.h"
+#include "pty/open_terminal.h"
+#include "pty/pty_registry.h"
+#include "pty/terminal.h"
 
 namespace korvane {
 
-class PtyRegistry;
 class Store;
+
+namespace {
+
+const char* const kPoisoned = "estado dos PTYs corrompido";
+
+std::string missing(std::uint64_t id) { return "pty " + std::to_string(id) + " não existe"; }
+
+TerminalSize size_from(const CommandContext& c) {
+  return {std::max<std::uint16_t>(c.uint16("rows"), 1), std::max<std::uint16_t>(c.uint16("cols"), 1)};
+}
+
+CommandAnswer pty_write(CommandContext& c) {
+  const std::uint64_t id = c.uint64("id");
+  std::shared_ptr<Terminal> terminal;
+  try {
+    terminal = c.state<PtyRegistry>()->find(id);
+  } catch (const PtyRegistryPoisoned&) {
+    return CommandAnswer::error(kPoisoned);
+  }
+  if (!terminal) return CommandAnswer::error(missing(id));
+  terminal->events().release();
+  if (auto error = terminal->write(c.text("data")))
+    return CommandAnswer::error("escrita no pty " + std::to_string(id) + ": " + *error);
+  return CommandAnswer::null();
+}
+
+CommandAnswer pty_resize(CommandContext& c) {
+  const std::uint64_t id = c.uint64("id");
+  std::shared_ptr<Terminal> terminal;
+  try {
+    terminal = c.state<PtyRegistry>()->find(id);
+  } catch (const PtyRegistryPoisoned&) {
+    return CommandAnswer::error(kPoisoned);
+  }
+  if (!terminal) return CommandAnswer::error(missing(id));
+  terminal->events().release();
+  if (auto error = terminal->resize(size_from(c)))
+    return CommandAnswer::error("resize do pty " + std::to_string(id) + ": " + *error);
+  return CommandAnswer::null();
+}
+
+CommandAnswer pty_kill(CommandContext& c) {
+  std::shared_ptr<Terminal> terminal;
+  try {
+    terminal = c.state<PtyRegistry>()->take(c.uint64("id"));
+  } catch (const PtyRegistryPoisoned&) {
+    return CommandAnswer::error(kPoisoned);
+  }
+  if (terminal) terminal->kill();
+  return CommandAnswer::null();
+}
+
+CommandAnswer pty_home_dir(CommandContext&) {
+  std::string home;
+  if (auto error = terminal_home_dir(home)) return CommandAnswer::error(*error);
+  return CommandAnswer::json(nlohmann::json(home));
+}
+
+}  // namespace
 
 std::vector<CommandSpec> pty_commands() {
   using namespace param;
   return {
-      {"pty_home_dir", CommandMode::Sync, {}, nullptr},
-      {"pty_kill", CommandMode::Sync, {state<PtyRegistry>("pty", "PtyRegistry"), uint64("id")}, nullptr},
-      {"pty_open", CommandMode::Sync, {window(), state<Store>("store", "Store"), state<PtyRegistry>("pty", "PtyRegistry"), pending_record("options", "PtyOpenOptions")}, nullptr},
-      {"pty_resize", CommandMode::Sync, {state<PtyRegistry>("pty", "PtyRegistry"), uint64("id"), uint16("cols"), uint16("rows")}, nullptr},
-      {"pty_write", CommandMode::Sync, {state<PtyRegistry>("pty", "PtyRegistry"), uint64("id"), text("data")}, nullptr},
+      {"pty_home_dir", CommandMode::Sync, {}, pty_home_dir},
+      {"pty_kill", CommandMode::Sync, {state<PtyRegistry>("pty", "PtyRegistry"), uint64("id")}, pty_kill},
+      {"pty_open", CommandMode::Sync, {window(), state<Store>("store", "Store"), state<PtyRegistry>("pty", "PtyRegistry"), record<PtyOpenOptions>("options", "PtyOpenOptions")}, nullptr},
+      {"pty_resize", CommandMode::Sync, {state<PtyRegistry>("pty", "PtyRegistry"), uint64("id"), uint16("cols"), uint16("rows")}, pty_resize},
+      {"pty_write", CommandMode::Sync, {state<PtyRegistry>("pty", "PtyRegistry"), uint64("id"), text("data")}, pty_write},
   };
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// Starting a terminal: the user's shell on a new pseudo-terminal, registered for its window,
+// with its reader thread running.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "pty/open_options.h"
+
+namespace korvane {
+
+class AppHandle;
+class PtyRegistry;
+
+// The program a terminal runs: `$SHELL`, or /bin/bash when it is unset or blank.
+std::string terminal_shell();
+
+// Opens a terminal for window `owner` with `search_path` as its PATH and answers its id, or
+// the error text for the user. Nothing stays running and no id is used when it fails before
+// registering. Its events go only to `owner`, held until the first write or resize for its
+// id or 500 ms.
+std::variant<std::uint64_t, std::string> open_terminal(AppHandle& app, PtyRegistry& registry, const std::string& owner,
+                                                       const PtyOpenOptions& options, const std::string& search_path);
+
+// Sets `path` to the user's home folder (`HOME`) for a terminal without a project; answers the
+// error text when it is unset, blank, relative or not a folder.
+std::optional<std::string> terminal_home_dir(std::string& path);
+
+}  // namespace korvane
