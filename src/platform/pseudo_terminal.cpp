@@ -42,7 +42,8 @@ struct ChildFailure {
 
 // Runs in the child between fork and exec: only async-signal-safe calls. Never returns.
 [[noreturn]] void become_terminal_program(const char* slave_path, const char* cwd, const char* program,
-                                          char* const argv[], char* const envp[], int error_fd) {
+                                          char* const argv[], char* const envp[], bool stdin_from_null,
+                                          int error_fd) {
   auto fail = [error_fd](int error) {
     const ChildFailure failure{error};
     [[maybe_unused]] ssize_t n = write(error_fd, &failure, sizeof failure);
@@ -55,6 +56,11 @@ struct ChildFailure {
   for (int stream = 0; stream < 3; ++stream)
     if (dup2(slave, stream) < 0) fail(errno);
   if (slave > 2) close(slave);
+  if (stdin_from_null) {
+    const int null = open("/dev/null", O_RDONLY);
+    if (null < 0 || dup2(null, 0) < 0) fail(errno);
+    if (null > 2) close(null);
+  }
 
   sigset_t empty;
   sigemptyset(&empty);
@@ -118,7 +124,7 @@ std::optional<std::string> PtyChild::spawn(const PtyMaster& master, const PtyLau
   }
   if (pid == 0)
     become_terminal_program(master.slave_path().c_str(), launch.cwd.c_str(), launch.program.c_str(), argv.data(),
-                            envp.data(), error_pipe[1]);
+                            envp.data(), launch.stdin_from_null, error_pipe[1]);
 
   close(error_pipe[1]);
   ChildFailure failure{};

@@ -49,6 +49,7 @@ struct PtyLaunch {
   std::vector<std::string> argv;   // argv[0] first
   std::string cwd;
   std::vector<std::string> env;    // NAME=VALUE entries, the whole environment
+  bool stdin_from_null = false;    // standard input from /dev/null instead of the terminal
 };
 
 // A child started on a pseudo-terminal: session leader and leader of its own process group,

@@ -1,14 +1,12 @@
 // The terminal commands: open, write, resize, kill, and the home folder for a terminal
 // without a project.
 #include "commands/all_commands.h"
+#include "engines/search_path.h"
 #include "pty/open_terminal.h"
 #include "pty/pty_registry.h"
 #include "pty/terminal.h"
 
 namespace korvane {
-
-class Store;
-
 namespace {
 
 const char* const kPoisoned = "estado dos PTYs corrompido";
@@ -17,6 +15,13 @@ std::string missing(std::uint64_t id) { return "pty " + std::to_string(id) + " n
 
 TerminalSize size_from(const CommandContext& c) {
   return {std::max<std::uint16_t>(c.uint16("rows"), 1), std::max<std::uint16_t>(c.uint16("cols"), 1)};
+}
+
+CommandAnswer pty_open(CommandContext& c) {
+  const std::string search_path = effective_path(*c.state<Store>());
+  auto opened = open_terminal(c.app(), *c.state<PtyRegistry>(), c.window(), c.record<PtyOpenOptions>("options"), search_path);
+  if (auto* error = std::get_if<std::string>(&opened)) return CommandAnswer::error(*error);
+  return CommandAnswer::json(nlohmann::json(std::get<std::uint64_t>(opened)));
 }
 
 CommandAnswer pty_write(CommandContext& c) {
@@ -73,7 +78,7 @@ std::vector<CommandSpec> pty_commands() {
   return {
       {"pty_home_dir", CommandMode::Sync, {}, pty_home_dir},
       {"pty_kill", CommandMode::Sync, {state<PtyRegistry>("pty", "PtyRegistry"), uint64("id")}, pty_kill},
-      {"pty_open", CommandMode::Sync, {window(), state<Store>("store", "Store"), state<PtyRegistry>("pty", "PtyRegistry"), record<PtyOpenOptions>("options", "PtyOpenOptions")}, nullptr},
+      {"pty_open", CommandMode::Sync, {window(), state<Store>("store", "Store"), state<PtyRegistry>("pty", "PtyRegistry"), record<PtyOpenOptions>("options", "PtyOpenOptions")}, pty_open},
       {"pty_resize", CommandMode::Sync, {state<PtyRegistry>("pty", "PtyRegistry"), uint64("id"), uint16("cols"), uint16("rows")}, pty_resize},
       {"pty_write", CommandMode::Sync, {state<PtyRegistry>("pty", "PtyRegistry"), uint64("id"), text("data")}, pty_write},
   };

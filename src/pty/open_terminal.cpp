@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/pseudo_terminal.h"
+#include "platform/user_shell.h"
 #include "pty/pty_registry.h"
 #include "pty/terminal.h"
 #include "pty/terminal_reader.h"
@@ -26,24 +27,6 @@ constexpr auto kHoldOutput = std::chrono::milliseconds(500);
 bool is_folder(const std::string& path) {
   struct stat st{};
   return path.find('\0') == std::string::npos && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool is_executable_file(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// A name without a slash is looked up along the terminal's search path, as a shell would.
-std::string program_path(const std::string& program, const std::string& search_path) {
-  if (program.find('/') != std::string::npos) return program;
-  std::size_t start = 0;
-  while (start <= search_path.size()) {
-    const std::size_t end = std::min(search_path.find(':', start), search_path.size());
-    const std::string dir = search_path.substr(start, end - start);
-    if (!dir.empty() && is_executable_file(dir + "/" + program)) return dir + "/" + program;
-    start = end + 1;
-  }
-  return program;
 }
 
 std::optional<std::string> check_environment(const std::map<std::string, std::string>& extra) {
@@ -98,15 +81,9 @@ HeldEvents::Deliver emitter(AppHandle& app, const std::string& owner, std::uint6
 
 }  // namespace
 
-std::string terminal_shell() {
-  const char* shell = std::getenv("SHELL");
-  if (shell == nullptr || is_blank(shell)) return "/bin/bash";
-  return shell;
-}
-
 std::variant<std::uint64_t, std::string> open_terminal(AppHandle& app, PtyRegistry& registry, const std::string& owner,
                                                        const PtyOpenOptions& options, const std::string& search_path) {
-  const std::string shell = terminal_shell();
+  const std::string shell = user_shell();
   const std::string cwd(trim_white_space(options.cwd));
   if (cwd.empty() || !is_folder(cwd)) return "pasta `" + cwd + "` não existe para abrir o terminal";
   if (options.cmd && options.cmd->find('\0') != std::string::npos)
@@ -117,7 +94,7 @@ std::variant<std::uint64_t, std::string> open_terminal(AppHandle& app, PtyRegist
   if (auto error = PtyMaster::open(size_of(options), master)) return "openpty: " + *error;
 
   PtyLaunch launch;
-  launch.program = program_path(shell, search_path);
+  launch.program = find_program(shell, search_path);
   launch.argv = {shell};
   if (options.cmd) launch.argv.insert(launch.argv.end(), {"-c", *options.cmd});
   launch.cwd = cwd;

@@ -14,10 +14,8 @@ namespace korvane {
 class AppHandle;
 class PtyRegistry;
 
-// The program a terminal runs: `$SHELL`, or /bin/bash when it is unset or blank.
-std::string terminal_shell();
-
-// Opens a terminal for window `owner` with `search_path` as its PATH and answers its id, or
+// Opens a terminal running the user's shell (interactive, or `-c` with the options' command)
+// for window `owner` with `search_path` as its PATH and answers its id, or
 // the error text for the user. Nothing stays running and no id is used when it fails before
 // registering. Its events go only to `owner`, held until the first write or resize for its
 // id or 500 ms.

@@ -1,6 +1,7 @@
 #pragma once
-// A command harness with the terminal registry, an isolated home and /bin/sh as the user's
-// shell, and readers for what one terminal sent to its window.
+// A command harness with the terminal registry, a store whose cached search path terminals
+// get, an isolated home and /bin/sh as the user's shell, and readers for what one terminal
+// sent to its window.
 
 #include <cstdint>
 #include <memory>
@@ -11,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "pty/open_terminal.h"
 #include "pty/pty_registry.h"
+#include "store/prefs.h"
 #include "support/command_harness.h"
 #include "support/eventually.h"
-#include "support/temp_env.h"
+#include "support/temp_store.h"
 
 namespace korvane::testing {
 
@@ -24,12 +25,16 @@ class TerminalTest : public ::testing::Test {
   TerminalTest() {
     env.set("SHELL", "/bin/sh");
     harness.add_state(registry);
+    harness.add_state(temp_store.shared());
+    EXPECT_TRUE(write_pref(temp_store.store(), "path_cache", search_path));
   }
 
-  // Opens a terminal from `window` with `options` (a PtyOpenOptions object); answers the id or
-  // the error text.
+  // Opens a terminal with `pty_open` from `window` with `options` (a PtyOpenOptions object);
+  // answers the id or the error text.
   std::variant<std::uint64_t, std::string> open(const nlohmann::json& options, const std::string& window = "main") {
-    return open_terminal(harness.app(), *registry, window, options.get<PtyOpenOptions>(), search_path);
+    auto answer = harness.call("pty_open", {{"options", options}}, window);
+    if (!answer.ok()) return answer.data;
+    return answer.json().get<std::uint64_t>();
   }
   std::uint64_t open_ok(const nlohmann::json& options, const std::string& window = "main") {
     auto opened = open(options, window);
@@ -68,7 +73,8 @@ class TerminalTest : public ::testing::Test {
     return output(id).find(text) != std::string::npos;
   }
 
-  TempEnv env;
+  TempStore temp_store;
+  TempEnv& env = temp_store.env();
   std::string search_path = "/usr/local/bin:/usr/bin:/bin";
   CommandHarness harness;
   std::shared_ptr<PtyRegistry> registry = std::make_shared<PtyRegistry>();

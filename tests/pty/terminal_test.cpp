@@ -160,6 +160,25 @@ TEST_F(TerminalTest, RefusesWhatCannotStart) {
   EXPECT_EQ(open_ok({{"cwd", home}, {"cmd", "exit 0"}}), 1u) << "a failed open takes no id";
 }
 
+TEST_F(TerminalTest, OptionsOfTheWrongShapeAreRefusedBeforeAnythingStarts) {
+  const std::string prefix = "invalid args `options` for command `pty_open`: ";
+  struct Case {
+    json options;
+    std::string detail;
+  } cases[] = {
+      {json::object(), "missing field `cwd`"},
+      {{{"cwd", 1}}, "invalid type for field `cwd`, expected a string"},
+      {{{"cwd", "/"}, {"cmd", true}}, "invalid type for field `cmd`, expected a string"},
+      {{{"cwd", "/"}, {"cols", 70000}}, "invalid type for field `cols`, expected u16"},
+      {{{"cwd", "/"}, {"rows", -1}}, "invalid type for field `rows`, expected u16"},
+      {{{"cwd", "/"}, {"envExtra", json::array()}}, "invalid type for field `envExtra`, expected a map"},
+      {{{"cwd", "/"}, {"envExtra", {{"A", 1}}}}, "invalid type for field `envExtra`, expected a string"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(std::get<std::string>(open(c.options)), prefix + c.detail) << c.options.dump();
+  EXPECT_EQ(run("exit 0"), 1u);
+}
+
 TEST_F(TerminalTest, StartsInTheTrimmedFolderWithPathAndTermThatExtrasOverride) {
   std::filesystem::create_directory(env.home() / "proj");
   const std::string show = "printf '%s|%s|%s|%s' \"$(pwd)\" \"$PATH\" \"$TERM\" \"$EXTRA\"";

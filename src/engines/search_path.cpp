@@ -1,0 +1,93 @@
+#include "engines/search_path.h"
+
+#include <cstdio>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "engines/login_shell.h"
+#include "platform/environment.h"
+#include "platform/threads.h"
+#include "store/prefs.h"
+#include "util/white_space.h"
+
+namespace korvane {
+namespace {
+
+// The pieces of a ':'-separated list that are not blank, as written.
+std::vector<std::string_view> entries_of(std::string_view list) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(':', start);
+    if (end == std::string_view::npos) end = list.size();
+    const std::string_view piece = list.substr(start, end - start);
+    if (!is_blank(piece)) out.push_back(piece);
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string_view key_of(std::string_view entry) {
+  while (!entry.empty() && entry.back() == '/') entry.remove_suffix(1);
+  return entry;
+}
+
+}  // namespace
+
+std::string merge_search_paths(std::optional<std::string_view> preferred, std::optional<std::string_view> process_path) {
+  std::vector<std::string_view> candidates = entries_of(preferred.value_or(""));
+  if (candidates.empty()) return std::string(process_path.value_or(""));
+  for (auto entry : entries_of(process_path.value_or(""))) candidates.push_back(entry);
+  std::unordered_set<std::string_view> seen;
+  std::string merged;
+  for (auto entry : candidates) {
+    if (!seen.insert(key_of(entry)).second) continue;
+    if (!merged.empty()) merged += ':';
+    merged += entry;
+  }
+  return merged;
+}
+
+std::optional<std::string> cached_search_path(Store& store) {
+  auto cached = read_pref(store, kPathCacheKey);
+  if (!cached || !cached->is_string()) return std::nullopt;
+  std::string text = cached->get<std::string>();
+  if (is_blank(text)) return std::nullopt;
+  return text;
+}
+
+std::string effective_path(Store& store) {
+  if (auto cached = cached_search_path(store)) return *cached;
+  return env_text("PATH").value_or("");
+}
+
+Result<std::string> rebuild_search_path(Store& store, std::optional<std::string_view> preferred) {
+  std::string merged = merge_search_paths(preferred, env_text("PATH"));
+  if (auto stored = write_pref(store, kPathCacheKey, merged); !stored) return stored.failure();
+  return merged;
+}
+
+Result<std::string> refresh_path_cache(Store& store) {
+  auto login_path = read_login_shell_path();
+  if (!login_path) return login_path.failure();
+  return rebuild_search_path(store, *login_path);
+}
+
+void login_shell_path_thread(Store& store) {
+  auto refreshed = refresh_path_cache(store);
+  if (!refreshed) std::fprintf(stderr, "[engines] PATH do login shell indisponível: %s\n", refreshed.error().c_str());
+}
+
+void start_login_shell_path_thread(std::shared_ptr<Store> store) {
+  try {
+    std::thread([store = std::move(store)] {
+      set_thread_name("korvane-login-shell-path");
+      login_shell_path_thread(*store);
+    }).detach();
+  } catch (const std::system_error&) {
+  }
+}
+
+}  // namespace korvane

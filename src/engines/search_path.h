@@ -1,0 +1,48 @@
+#pragma once
+// The effective search path: the login shell's PATH merged with the one this process
+// inherited, kept in the preference `path_cache` and handed to the core and to terminals.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/result.h"
+
+namespace korvane {
+
+class Store;
+
+inline constexpr const char* kPathCacheKey = "path_cache";
+
+// Merges two ':'-separated search paths. The entries of `preferred` that are not blank come
+// first, then those of `process_path`; an entry whose key (the entry without its trailing
+// '/') was already taken is dropped; entries are otherwise kept as written. When `preferred`
+// gives no entry the answer is `process_path` unchanged (empty when absent).
+std::string merge_search_paths(std::optional<std::string_view> preferred, std::optional<std::string_view> process_path);
+
+// The search path for child processes: `path_cache` when it holds text that is not blank (as
+// stored), else this process's PATH, else empty. A store failure counts as no cache. Never fails.
+std::string effective_path(Store& store);
+
+// The cached search path when `path_cache` holds text that is not blank; none otherwise or
+// when the store cannot read it.
+std::optional<std::string> cached_search_path(Store& store);
+
+// Merges `preferred` with this process's PATH and stores the result as `path_cache` (no
+// event). Fails with the store's text when it cannot be written.
+Result<std::string> rebuild_search_path(Store& store, std::optional<std::string_view> preferred);
+
+// Reads the login shell's PATH and rebuilds the cache from it. Fails with why the login
+// shell gave no PATH, or with the store's text.
+Result<std::string> refresh_path_cache(Store& store);
+
+// The body of the thread `korvane-login-shell-path`: refreshes the cache once; a failure is
+// printed on standard error as "[engines] PATH do login shell indisponível: <text>".
+void login_shell_path_thread(Store& store);
+
+// Starts `korvane-login-shell-path` with its own hold on the store and does not wait for it;
+// a thread that cannot start is not reported.
+void start_login_shell_path_thread(std::shared_ptr<Store> store);
+
+}  // namespace korvane

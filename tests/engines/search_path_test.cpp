@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "engines/search_path.h"
+#include "store/prefs.h"
+#include "support/temp_store.h"
+
+namespace korvane {
+namespace {
+
+using testing::TempStore;
+
+TEST(SearchPath, MergeKeepsTheFirstOfEachEntryLoginShellFirst) {
+  struct Case {
+    const char* title;
+    std::optional<std::string> login;
+    std::optional<std::string> process;
+    std::string merged;
+  } cases[] = {
+      {"login entries first, duplicates by trailing slash dropped", "/usr/local/sbin:/opt/tools/::  :/usr/bin",
+       "/opt/tools:/usr/bin/:/home/u/bin", "/usr/local/sbin:/opt/tools/:/usr/bin:/home/u/bin"},
+      {"names differing in letter case are two folders", "/Opt", "/opt:/Opt/", "/Opt:/opt"},
+      {"entries are kept as written", " /x :/y", "/y/", " /x :/y"},
+      {"no login entry leaves the process path as it is", std::nullopt, "a::a", "a::a"},
+      {"blank login entries count as none", " : ", "/bin::/bin", "/bin::/bin"},
+      {"nothing at all", std::nullopt, std::nullopt, ""},
+      {"login only", "/a:/a/", std::nullopt, "/a"},
+      {"the root folder", "/", "//:/bin", "/:/bin"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(merge_search_paths(c.login, c.process), c.merged) << c.title;
+}
+
+TEST(SearchPath, EffectivePathIsTheCacheWhenItHoldsTextElseThisProcessPath) {
+  TempStore temp;
+  struct Case {
+    const char* title;
+    nlohmann::json cache;  // null: no row
+    std::optional<std::string> process;
+    std::string effective;
+  } cases[] = {
+      {"cache as stored", "  /a:/b ", "/p", "  /a:/b "},
+      {"blank cache", "   ", "/p", "/p"},
+      {"cache not a string", 5, "/p", "/p"},
+      {"no cache", nullptr, "/p", "/p"},
+      {"no cache and no PATH", nullptr, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(prefs_delete(temp.store(), kPathCacheKey));
+    if (!c.cache.is_null()) {
+      ASSERT_TRUE(write_pref(temp.store(), kPathCacheKey, c.cache));
+    }
+    temp.env().set("PATH", c.process);
+    EXPECT_EQ(effective_path(temp.store()), c.effective) << c.title;
+  }
+}
+
+TEST(SearchPath, RebuildStoresTheMergeAsTheCache) {
+  TempStore temp;
+  temp.env().set("PATH", "/usr/bin:/bin");
+  auto merged = rebuild_search_path(temp.store(), "/opt/x/bin:/bin/");
+  ASSERT_TRUE(merged) << merged.error();
+  EXPECT_EQ(*merged, "/opt/x/bin:/bin/:/usr/bin");
+  EXPECT_EQ(*read_pref(temp.store(), kPathCacheKey), "/opt/x/bin:/bin/:/usr/bin");
+  temp.env().set("PATH", std::nullopt);
+  ASSERT_TRUE(rebuild_search_path(temp.store(), std::nullopt));
+  EXPECT_EQ(*read_pref(temp.store(), kPathCacheKey), "");
+  EXPECT_EQ(effective_path(temp.store()), "");
+}
+
+}  // namespace
+}  // namespace korvane
