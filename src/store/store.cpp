@@ -2,7 +2,26 @@
 
 #include <exception>
 
+#include "platform/user_identity.h"
+
 namespace korvane {
+
+Store::Store(std::filesystem::path file, std::unique_ptr<sqlite::Connection> db)
+    : file_(std::move(file)), db_(std::move(db)), identity_(current_user_name) {}
+
+std::optional<std::string> Store::current_identity() const {
+  IdentityProvider provider;
+  {
+    std::lock_guard lock(identity_mutex_);
+    provider = identity_;
+  }
+  return provider();
+}
+
+void Store::set_identity_provider(IdentityProvider provider) {
+  std::lock_guard lock(identity_mutex_);
+  identity_ = std::move(provider);
+}
 
 StoreLock::StoreLock(std::unique_lock<std::mutex> lock, sqlite::Connection* db, bool* poisoned)
     : lock_(std::move(lock)), db_(db), poisoned_(poisoned), exceptions_at_entry_(std::uncaught_exceptions()) {}

@@ -4,8 +4,11 @@
 // poisoned, and every later use of the store fails with the poisoned-lock text.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "store/sqlite.h"
 #include "util/result.h"
@@ -36,15 +39,23 @@ class StoreLock {
   int exceptions_at_entry_;
 };
 
+// Answers the current user's identity, or none; callable from any thread.
+using IdentityProvider = std::function<std::optional<std::string>()>;
+
 class Store {
  public:
-  Store(std::filesystem::path file, std::unique_ptr<sqlite::Connection> db)
-      : file_(std::move(file)), db_(std::move(db)) {}
+  // The identity comes from the operating system's user unless a provider is set.
+  Store(std::filesystem::path file, std::unique_ptr<sqlite::Connection> db);
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
   // The database file, kept for reference.
   const std::filesystem::path& file() const { return file_; }
+
+  // The identity of the current user, from the provider.
+  std::optional<std::string> current_identity() const;
+  // Replaces where the identity comes from (tests stand in for other users with it).
+  void set_identity_provider(IdentityProvider provider);
 
  private:
   friend Result<StoreLock> lock_connection(Store& store);
@@ -53,6 +64,8 @@ class Store {
   std::mutex mutex_;
   bool poisoned_ = false;  // guarded by mutex_
   std::unique_ptr<sqlite::Connection> db_;
+  mutable std::mutex identity_mutex_;
+  IdentityProvider identity_;  // guarded by identity_mutex_
 };
 
 // Takes the connection's lock. Fails with the poisoned-lock text, releasing it at once, when an
