@@ -74,6 +74,7 @@ int main() {
   const sim::Scenario scenario = sim::Scenario::from_environment();
 
   std::string pending;
+  std::size_t scanned = 0;  // bytes of `pending` known to hold no line feed
   char chunk[65536];
   for (;;) {
     if (simulation.mode().stop_reading) {
@@ -86,13 +87,14 @@ int main() {
     pending.append(chunk, static_cast<std::size_t>(got));
     std::size_t start = 0;
     std::size_t end;
-    while (!simulation.mode().stop_reading && (end = pending.find('\n', start)) != std::string::npos) {
+    while (!simulation.mode().stop_reading && (end = pending.find('\n', std::max(start, scanned))) != std::string::npos) {
       std::string line = pending.substr(start, end - start);
       start = end + 1;
       append(log_fd, line + "\n");
       handle_line(line, simulation, scenario, *scheduler);
     }
     pending.erase(0, start);
+    scanned = pending.size();
   }
   _exit(0);
 }

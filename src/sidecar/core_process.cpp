@@ -1,0 +1,168 @@
+#include "sidecar/core_process.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "lifecycle/lifecycle_state.h"
+#include "sidecar/core_events.h"
+#include "sidecar/line_framer.h"
+#include "trello/automation_feed.h"
+#include "util/utf8.h"
+#include "worktree/worktree_executions.h"
+
+namespace korvane {
+
+namespace {
+
+// After this many terminations the core stays down: the first start and five restarts.
+constexpr std::uint32_t kMaxStarts = 6;
+constexpr auto kRestartDelay = std::chrono::milliseconds(500);
+
+std::string effective_search_path() {
+  const char* path = std::getenv("PATH");
+  return path ? path : "";
+}
+
+void print_error(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+std::string trim_trailing_space(std::string text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  return text;
+}
+
+void start_restart(AppHandle& app, const std::shared_ptr<SidecarState>& state);
+
+// The steps after the core ended, in their order.
+void handle_termination(AppHandle& app, const std::shared_ptr<SidecarState>& state,
+                        const std::shared_ptr<CoreConnection>& connection, LineFramer& framer, const ExitStatus& status) {
+  std::string rest = framer.finish();
+  if (!rest.empty()) handle_core_line(app, rest);
+  {
+    std::lock_guard lock(state->child_mutex);
+    if (state->child == connection) state->child.reset();
+  }
+  // What the core started dies with it: its runs no longer hold the project's lock.
+  connection->kill_group();
+  release_all_run_locks(*state);
+  if (auto lifecycle = app.state<LifecycleState>()) lifecycle->clear_executions();
+  if (auto executions = app.state<WorktreeExecutions>()) executions->clear();
+  if (auto feed = app.state<AutomationFeed>()) feed->clear_marks();
+  const std::uint32_t restarts = state->restarts.fetch_add(1) + 1;
+  const bool restarting = restarts < kMaxStarts && !state->shutting_down.load();
+  nlohmann::ordered_json down;
+  down["code"] = status.signal == 0 ? nlohmann::ordered_json(status.code) : nlohmann::ordered_json(nullptr);
+  down["signal"] = status.signal != 0 ? nlohmann::ordered_json(status.signal) : nlohmann::ordered_json(nullptr);
+  down["restarts"] = restarts;
+  down["restarting"] = restarting;
+  app.emit_all("core://down", down);
+  if (restarting) start_restart(app, state);
+}
+
+void core_reader_task(AppHandle& app, std::shared_ptr<SidecarState> state, std::shared_ptr<CoreConnection> connection) {
+  LineFramer framer;
+  std::vector<std::string> lines;
+  CoreOutput output;
+  output.stdout_bytes = [&](std::string_view bytes) {
+    std::size_t dropped = framer.feed(bytes, lines);
+    for (auto& line : lines) handle_core_line(app, line);
+    lines.clear();
+    for (; dropped > 0; --dropped) emit_transport_error(app, "linha do sidecar maior que 16 MiB descartada");
+  };
+  output.stderr_bytes = [](std::string_view bytes) {
+    print_error("[korvane-core] " + trim_trailing_space(repair_utf8(bytes)));
+  };
+  output.read_error = [](const std::string& error) { print_error("[korvane-core] erro de leitura: " + error); };
+  ExitStatus status = connection->pump(output);
+  handle_termination(app, state, connection, framer, status);
+}
+
+void start_restart(AppHandle& app, const std::shared_ptr<SidecarState>& state) {
+  app.runtime().spawn([&app, state] {
+    std::this_thread::sleep_for(kRestartDelay);
+    if (auto error = spawn_core(app, state)) print_error("[korvane-core] falha ao reiniciar: " + *error);
+  });
+}
+
+}  // namespace
+
+std::string default_core_executable() {
+  std::error_code error;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "korvane-core";
+  return (self.parent_path() / "korvane-core").string();
+}
+
+std::optional<std::string> spawn_core(AppHandle& app, const std::shared_ptr<SidecarState>& state) {
+  ChildSpec spec;
+  spec.program = state->core_executable.empty() ? default_core_executable() : state->core_executable;
+  spec.env = {{"KORVANE_HARNESS_ROOT", state->harness_root},
+              {"KORVANE_DATA_DIR", state->data_dir},
+              {"PATH", effective_search_path()}};
+  spec.stdin_mode = StdioMode::Pipe;
+  spec.stdout_mode = StdioMode::Pipe;
+  spec.stderr_mode = StdioMode::Pipe;
+  std::shared_ptr<CoreConnection> connection;
+  try {
+    connection = CoreConnection::start(spec);
+  } catch (const std::system_error& error) {
+    return std::string(error.what());
+  }
+  nlohmann::ordered_json init;
+  init["type"] = "core.init";
+  init["harnessRoot"] = state->harness_root;
+  init["dataDir"] = state->data_dir;
+  if (auto error = connection->write(json_text(init) + "\n")) return error;
+  {
+    // A restart that comes due after the exit began would leave a core nobody stops.
+    std::lock_guard lock(state->child_mutex);
+    if (state->shutting_down.load()) return std::string("o programa está encerrando");
+    state->child = connection;
+  }
+  app.runtime().spawn([&app, state, connection] { core_reader_task(app, state, connection); });
+  return std::nullopt;
+}
+
+std::optional<std::string> write_core_line(SidecarState& state, std::string line) {
+  if (line.empty() || line.back() != '\n') line.push_back('\n');
+  std::lock_guard lock(state.child_mutex);
+  if (!state.child) return std::string("sidecar indisponível");
+  return state.child->write(std::move(line));
+}
+
+void release_all_run_locks(SidecarState& state) {
+  std::map<std::string, HeldRunLock> taken;
+  {
+    std::lock_guard lock(state.held_locks_mutex);
+    taken.swap(state.held_locks);
+  }
+  taken.clear();
+}
+
+void shutdown_core(SidecarState& state) {
+  std::shared_ptr<CoreConnection> connection;
+  {
+    std::lock_guard lock(state.child_mutex);
+    state.shutting_down.store(true);
+    connection.swap(state.child);
+  }
+  if (connection) {
+    // The core gets a moment to pass the cancel on to the assistants before its group dies.
+    if (!connection->write("{\"type\":\"core.cancelAll\"}\n")) connection->close_input(std::chrono::milliseconds(200));
+    connection->kill_group();
+  }
+  release_all_run_locks(state);
+}
+
+bool core_liveness(SidecarState& state) {
+  std::lock_guard lock(state.child_mutex);
+  return state.child != nullptr;
+}
+
+}  // namespace korvane

@@ -1,0 +1,68 @@
+#include "sidecar/line_framer.h"
+
+#include "util/utf8.h"
+
+namespace korvane {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+bool is_blank(std::string_view text) { return trim(text).empty(); }
+
+void LineFramer::take_line(std::string_view bytes, std::vector<std::string>& lines) {
+  if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+  if (is_blank(bytes)) return;
+  lines.push_back(is_valid_utf8(bytes) ? std::string(bytes) : repair_utf8(bytes));
+}
+
+std::size_t LineFramer::feed(std::string_view chunk, std::vector<std::string>& lines) {
+  std::size_t dropped = 0;
+  while (!chunk.empty()) {
+    const std::size_t feed_at = chunk.find('\n');
+    if (discarding_) {
+      if (feed_at == std::string_view::npos) return dropped;
+      discarding_ = false;
+      chunk.remove_prefix(feed_at + 1);
+      continue;
+    }
+    if (feed_at == std::string_view::npos) {
+      if (pending_.size() + chunk.size() > cap_) {
+        pending_.clear();
+        discarding_ = true;
+        ++dropped;
+      } else {
+        pending_.append(chunk);
+      }
+      return dropped;
+    }
+    if (pending_.empty()) {
+      take_line(chunk.substr(0, feed_at), lines);
+    } else {
+      pending_.append(chunk.substr(0, feed_at));
+      take_line(pending_, lines);
+      pending_.clear();
+    }
+    chunk.remove_prefix(feed_at + 1);
+  }
+  return dropped;
+}
+
+std::string LineFramer::finish() {
+  std::string rest = std::move(pending_);
+  pending_.clear();
+  discarding_ = false;
+  std::string_view trimmed = trim(rest);
+  if (trimmed.empty()) return {};
+  return is_valid_utf8(trimmed) ? std::string(trimmed) : repair_utf8(trimmed);
+}
+
+}  // namespace korvane
