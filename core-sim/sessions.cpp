@@ -38,6 +38,19 @@ std::function<bool()> Simulation::session_alive(const std::string& key) {
   };
 }
 
+void Simulation::push_pause(const Steps& steps, const std::string& key, const std::string& kind,
+                            std::function<void(Json&)> fill) {
+  const std::size_t index = steps->size();
+  steps->push_back([this, key, kind, fill, weak = std::weak_ptr<std::vector<Step>>(steps), index] {
+    const bool permission = kind == "permission";
+    Json event = session_event(sessions_.at(key), permission ? "permission.request" : "ask.user");
+    event["request_id"] = (permission ? "perm-" : "ask-") + std::to_string(next_id_++);
+    fill(event);
+    pause_for_user(key, kind, event, weak.lock(), index);
+    return false;
+  });
+}
+
 void Simulation::pause_for_user(const std::string& key, const std::string& kind, Json event, Steps steps, std::size_t index) {
   auto& session = sessions_.at(key);
   session.pending = PendingRequest{event.value("request_id", ""), kind,
@@ -106,31 +119,17 @@ Steps Simulation::turn_steps(const std::string& key, const std::string& text) {
     return true;
   });
   if (contains(text, "/perm")) {
-    auto index = steps->size();
-    steps->push_back([this, session, weak = std::weak_ptr<std::vector<Step>>(steps), index, key] {
-      auto& s = session();
-      std::string request_id = "perm-" + std::to_string(next_id_++);
-      Json event = session_event(s, "permission.request");
-      event["request_id"] = request_id;
+    push_pause(steps, key, "permission", [](Json& event) {
       event["tool"] = "Bash";
       event["input_summary"] = "ls -la";
-      pause_for_user(key, "permission", event, weak.lock(), index);
-      return false;
     });
   }
   if (contains(text, "/ask")) {
-    auto index = steps->size();
-    steps->push_back([this, session, weak = std::weak_ptr<std::vector<Step>>(steps), index, key] {
-      auto& s = session();
-      std::string request_id = "ask-" + std::to_string(next_id_++);
-      Json event = session_event(s, "ask.user");
-      event["request_id"] = request_id;
+    push_pause(steps, key, "ask", [](Json& event) {
       event["questions"] = Json::array({Json{{"question", "Qual caminho seguir?"}, {"header", "Caminho"},
                                              {"options", Json::array({Json{{"label", "Simples"}, {"description", "menos mudanças"}},
                                                                       Json{{"label", "Completo"}}})},
                                              {"multiSelect", false}}});
-      pause_for_user(key, "ask", event, weak.lock(), index);
-      return false;
     });
   }
   steps->push_back([this, session] {
@@ -171,17 +170,10 @@ Steps Simulation::command_steps(const std::string& key, const std::string& args)
   auto session = [this, key]() -> SimSession& { return sessions_.at(key); };
   const std::string command = sessions_.at(key).command;
   if (command == "planning") {
-    auto index = steps->size();
-    steps->push_back([this, session, weak = std::weak_ptr<std::vector<Step>>(steps), index, key] {
-      auto& s = session();
-      std::string request_id = "ask-" + std::to_string(next_id_++);
-      Json event = session_event(s, "ask.user");
-      event["request_id"] = request_id;
+    push_pause(steps, key, "ask", [](Json& event) {
       event["questions"] = Json::array({Json{{"question", "Incluir testes automatizados no plano?"},
                                              {"options", Json::array({Json{{"label", "Sim"}}, Json{{"label", "Não"}}})},
                                              {"multiSelect", false}}});
-      pause_for_user(key, "ask", event, weak.lock(), index);
-      return false;
     });
     steps->push_back([this, session, args] {
       auto& s = session();

@@ -97,6 +97,8 @@ class Simulation {
   Json session_event(const SimSession& session, const char* type);
   std::function<bool()> session_alive(const std::string& key);
   // Emits a question or permission request and pauses `steps` after `index` until answered.
+  // Adds a step that asks the user (a question or a permission) and pauses until answered.
+  void push_pause(const Steps& steps, const std::string& key, const std::string& kind, std::function<void(Json&)> fill);
   void pause_for_user(const std::string& key, const std::string& kind, Json event, Steps steps, std::size_t index);
   SimSession* find_session(const Json& request);
 

@@ -7,6 +7,7 @@
 #include "sidecar/run_lock_events.h"
 #include "sidecar/sidecar_state.h"
 #include "trello/automation_feed.h"
+#include "worktree/worktree_tracking.h"
 
 namespace korvane {
 
@@ -119,6 +120,7 @@ void handle_core_line(AppHandle& app, const std::string& line) {
   const auto type = text_field(message, "type");
   if (type) {
     if (auto lifecycle = app.state<LifecycleState>()) track_active_executions(*lifecycle, *type, message);
+    track_worktree_event(app, *type, message);
     if (auto feed = app.state<AutomationFeed>()) feed_automation(*feed, *type, message);
     if (auto sidecar = app.state<SidecarState>()) track_run_lock_event(*sidecar, *type, message);
   }

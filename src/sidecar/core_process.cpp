@@ -48,8 +48,6 @@ void handle_termination(AppHandle& app, const std::shared_ptr<SidecarState>& sta
     std::lock_guard lock(state->child_mutex);
     if (state->child == connection) state->child.reset();
   }
-  // What the core started dies with it: its runs no longer hold the project's lock.
-  connection->kill_group();
   release_all_run_locks(*state);
   if (auto lifecycle = app.state<LifecycleState>()) lifecycle->clear_executions();
   if (auto executions = app.state<WorktreeExecutions>()) executions->clear();
@@ -86,6 +84,7 @@ void core_reader_task(AppHandle& app, std::shared_ptr<SidecarState> state, std::
 void start_restart(AppHandle& app, const std::shared_ptr<SidecarState>& state) {
   app.runtime().spawn([&app, state] {
     std::this_thread::sleep_for(kRestartDelay);
+    if (state->shutting_down.load()) return;
     if (auto error = spawn_core(app, state)) print_error("[korvane-core] falha ao reiniciar: " + *error);
   });
 }
