@@ -6,6 +6,7 @@
 #include "sidecar/run_lock_events.h"
 #include "support/stand_in_core.h"
 #include "trello/automation_feed.h"
+#include "worktree/worktree_executions.h"
 
 namespace korvane::testing {
 namespace {
