@@ -10,9 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engines/search_path.h"
 #include "lifecycle/lifecycle_state.h"
 #include "sidecar/core_events.h"
 #include "sidecar/line_framer.h"
+#include "store/store.h"
 #include "trello/automation_feed.h"
 #include "util/utf8.h"
 #include "worktree/worktree_executions.h"
@@ -25,7 +27,9 @@ namespace {
 constexpr std::uint32_t kMaxStarts = 6;
 constexpr auto kRestartDelay = std::chrono::milliseconds(500);
 
-std::string effective_search_path() {
+// The search path handed to the core: the store's effective path, else this process's PATH.
+std::string core_search_path(AppHandle& app) {
+  if (auto store = app.state<Store>()) return effective_path(*store);
   const char* path = std::getenv("PATH");
   return path ? path : "";
 }
@@ -103,7 +107,7 @@ std::optional<std::string> spawn_core(AppHandle& app, const std::shared_ptr<Side
   spec.program = state->core_executable.empty() ? default_core_executable() : state->core_executable;
   spec.env = {{"KORVANE_HARNESS_ROOT", state->harness_root},
               {"KORVANE_DATA_DIR", state->data_dir},
-              {"PATH", effective_search_path()}};
+              {"PATH", core_search_path(app)}};
   spec.stdin_mode = StdioMode::Pipe;
   spec.stdout_mode = StdioMode::Pipe;
   spec.stderr_mode = StdioMode::Pipe;

@@ -11,6 +11,7 @@
 
 #include "platform/child_process.h"
 #include "platform/file_lock.h"
+#include "sidecar/core_process.h"
 #include "sidecar/run_cancel_watcher.h"
 #include "sidecar/run_lock.h"
 #include "sidecar/sidecar_state.h"
