@@ -1,22 +1,9 @@
 #include "sidecar/line_framer.h"
 
 #include "util/utf8.h"
+#include "util/white_space.h"
 
 namespace korvane {
-
-namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
-
-bool is_blank(std::string_view text) { return trim(text).empty(); }
 
 void LineFramer::take_line(std::string_view bytes, std::vector<std::string>& lines) {
   if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
@@ -60,7 +47,7 @@ std::string LineFramer::finish() {
   std::string rest = std::move(pending_);
   pending_.clear();
   discarding_ = false;
-  std::string_view trimmed = trim(rest);
+  std::string_view trimmed = trim_white_space(rest);
   if (trimmed.empty()) return {};
   return is_valid_utf8(trimmed) ? std::string(trimmed) : repair_utf8(trimmed);
 }

@@ -33,7 +33,4 @@ class LineFramer {
   bool discarding_ = false;  // dropping the rest of an over-long line up to its line feed
 };
 
-// Whether `text` holds nothing but white space.
-bool is_blank(std::string_view text);
-
 }  // namespace korvane
