@@ -4,6 +4,7 @@ import { createRoot } from "react-dom/client";
 import "./styles/fonts.css";
 import "virtual:korvane-theme.css";
 import "./styles/base.css";
+import "./styles/shell.css";
 import { designTokens } from "./shell/theme/tokens";
 import { logToBackend, ownWindowLabel } from "./shell/adapter";
 import { App } from "./App";

@@ -1,0 +1,35 @@
+// The workbench's center: the current mode's title and the mode screens. The code and
+// conversation hosts stay mounted while a project is open so they keep their state.
+import { effectiveMode } from "../selectors";
+import { useUiState } from "../store";
+import type { Mode } from "../store_state";
+import { translate } from "../translate";
+
+function ModeHost({ mode, current }: { mode: Mode; current: Mode }) {
+  return <div className="mode-host" data-testid={`mode-host-${mode}`} hidden={mode !== current} />;
+}
+
+export function CenterPanel() {
+  const mode = useUiState(effectiveMode);
+  const hasProject = useUiState((state) => state.project.current !== null);
+  const label = translate(`mode.${mode}`);
+  return (
+    <section className="center-panel bg-app" aria-label={translate("layout.center")} data-layout-panel="center">
+      <header className="center-header border-subtle">
+        <h1 className="text-13 font-semibold text-strong" data-testid="mode-screen-title">
+          {label}
+        </h1>
+      </header>
+      <div
+        className="center-body"
+        role="region"
+        aria-label={translate("mode.screen", { mode: label })}
+        data-mode-screen={mode}
+      >
+        {mode === "inicio" && <div className="mode-host" data-testid="mode-host-inicio" />}
+        {hasProject && <ModeHost mode="codigo" current={mode} />}
+        {hasProject && <ModeHost mode="conversar" current={mode} />}
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,54 @@
+// The window's shell: starts what the window needs when it mounts (project, preferences, the
+// onboarding decision, the start mode) and lays out banners, screens and the close dialog.
+import { useEffect, useState } from "react";
+import { subscribeUntilTeardown } from "../adapter";
+import { BannerQueue } from "../banners/BannerQueue";
+import { CloseConfirmDialog } from "../dialogs/CloseConfirmDialog";
+import {
+  decideOnboarding,
+  loadHideToolCommands,
+  loadTechnicalDetails,
+  startModeOnLaunch,
+} from "../profile";
+import { listenProjectOpened, loadCurrentProject, loadRecentProjects } from "../project";
+import { CenterPanel } from "./CenterPanel";
+import { ProfileOnboarding } from "./ProfileOnboarding";
+import { ScreenHost } from "./ScreenHost";
+
+const ignore = () => undefined;
+
+export function MainApp() {
+  const [onboarding, setOnboarding] = useState(false);
+
+  useEffect(() => {
+    let mounted = true;
+    const stopProjectOpened = subscribeUntilTeardown(listenProjectOpened);
+    loadCurrentProject().catch(ignore);
+    loadRecentProjects().catch(ignore);
+    loadHideToolCommands().catch(ignore);
+    loadTechnicalDetails().catch(ignore);
+    decideOnboarding().then((decision) => {
+      if (decision === "onboarding" && mounted) setOnboarding(true);
+    }, ignore);
+    startModeOnLaunch().catch(ignore);
+    return () => {
+      mounted = false;
+      stopProjectOpened();
+    };
+  }, []);
+
+  return (
+    <>
+      <div className="main-column" data-testid="main-app" inert={onboarding || undefined}>
+        <BannerQueue />
+        <main className="main-area">
+          <ScreenHost>
+            <CenterPanel />
+          </ScreenHost>
+        </main>
+        <CloseConfirmDialog />
+      </div>
+      {onboarding && <ProfileOnboarding onDone={() => setOnboarding(false)} />}
+    </>
+  );
+}

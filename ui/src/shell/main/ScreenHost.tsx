@@ -1,0 +1,40 @@
+// Lays the dashboard and settings screens over the workbench. The workbench stays mounted below
+// and is made inert while another screen covers it; Escape brings the workbench back.
+import { useEffect, type ReactNode } from "react";
+import { setScreen } from "../navigation";
+import { uiStore, useUiState } from "../store";
+
+const BLOCKING_ROLES = '[role="dialog"], [role="alertdialog"], [role="menu"], [role="search"]';
+
+function escapeReturnsToProject(event: KeyboardEvent): void {
+  if (event.key !== "Escape" || event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return;
+  if (event.isComposing || event.defaultPrevented) return;
+  if (uiStore.getState().screen === "project") return;
+  if (document.querySelector(BLOCKING_ROLES)) return;
+  setScreen("project");
+}
+
+export function ScreenHost({ children }: { children: ReactNode }) {
+  const screen = useUiState((state) => state.screen);
+  const covered = screen !== "project";
+
+  useEffect(() => {
+    if (!covered) return;
+    window.addEventListener("keydown", escapeReturnsToProject);
+    return () => window.removeEventListener("keydown", escapeReturnsToProject);
+  }, [covered]);
+
+  return (
+    <>
+      <div
+        className="screen-below"
+        data-testid="screen-overlay-below"
+        inert={covered || undefined}
+        aria-hidden={covered ? "true" : undefined}
+      >
+        {children}
+      </div>
+      {covered && <div className="screen-overlay bg-app" data-testid="screen-overlay" data-screen={screen} />}
+    </>
+  );
+}

@@ -1,0 +1,26 @@
+// Reading and writing preferences through the backend. A read answers the stored JSON value or
+// null; callers pick their own default when a read fails. Writes of the interface's own keys
+// never fail an action: their errors are dropped.
+import { invokeCommand } from "./adapter";
+
+export function readPreference(key: string): Promise<unknown> {
+  return invokeCommand("prefs_get", { key });
+}
+
+export async function writePreference(key: string, value: unknown): Promise<void> {
+  try {
+    await invokeCommand("prefs_set", { key, value });
+  } catch {
+    // The interface keeps the chosen state; the next start reads the old value.
+  }
+}
+
+/** Reads a true/false preference; the fallback when missing, not a flag, or unreadable. */
+export async function readFlag(key: string, fallback: boolean): Promise<boolean> {
+  try {
+    const value = await readPreference(key);
+    return typeof value === "boolean" ? value : fallback;
+  } catch {
+    return fallback;
+  }
+}

@@ -1,0 +1,360 @@
+// The shape of a window's interface state and its initial values. Each slice belongs to one area
+// of the interface; `initialStoreState` builds fresh values on every call.
+import { emptySession, initialTabs, type SessionState, type TabsSlice } from "../conversations/session_state";
+
+export const MODES = ["inicio", "conversar", "construir", "revisar", "codigo"] as const;
+export type Mode = (typeof MODES)[number];
+
+export type Screen = "project" | "painel" | "settings";
+export type Profile = "guiado" | "desenvolvedor";
+export type StartMode = "inicio" | "codigo";
+
+export interface ProjectInfo {
+  path: string;
+  hasGit: boolean;
+}
+
+export interface ProjectSlice {
+  current: ProjectInfo | null;
+  recent: string[];
+  opening: boolean;
+  gitInitRunning: boolean;
+  error: string | null;
+  testCmd: string | null;
+  stackRule: string | null;
+  initSteps: unknown[] | null;
+}
+
+export interface UiSlice {
+  mode: Mode;
+  centerReveal: number;
+  homeView: "list" | "board";
+  homeBoardFullscreen: boolean;
+  sidebarTab: "files" | "search" | "git";
+  painelTab: "overview" | "runs" | "sessions";
+  settingsSection: string;
+  technicalDetails: boolean;
+  hideToolCommands: boolean;
+  profile: Profile | null;
+  startMode: StartMode | null;
+  commandScreen: string | null;
+  modeFocus: string | null;
+  chatFocus: number;
+  searchFocus: boolean;
+  baseDismissed: Record<string, true>;
+  runDoc: string | null;
+  artifactPath: string | null;
+  sessionEngine: string | null;
+  nextSessionModels: Record<string, string>;
+  gitSections: { staged: boolean; changes: boolean; graph: boolean; worktrees: boolean };
+  gitChangesView: "list" | "tree";
+  gitShowBuilds: boolean;
+  branchSelectorFocus: number;
+  runInWorktree: boolean;
+  sessionInWorktree: boolean;
+  historicalRun: unknown;
+  planningDraft: unknown;
+  chatDraft: unknown;
+  chatAttachments: unknown;
+  buildSummaryClosed: string | null;
+  attachmentsByProject: Record<string, string>;
+}
+
+export interface CoreDown {
+  code: number | null;
+  restarting: boolean;
+  restarts: number;
+}
+
+export interface CoreSlice {
+  ready: boolean;
+  harnessRoot: string | null;
+  harnessVersion: string | null;
+  down: CoreDown | null;
+  errors: unknown[];
+}
+
+export interface RunSlice {
+  state: unknown;
+  log: unknown[];
+  starting: boolean;
+  active: boolean;
+  cancelling: boolean;
+  started: unknown;
+  finished: { run?: string } | null;
+  blocked: unknown;
+  form: { doc?: string | null } | null;
+  externalLock: unknown;
+}
+
+export interface GitStatusEntry {
+  path: string;
+}
+
+export interface GitSlice {
+  status: { staged: GitStatusEntry[]; unstaged: GitStatusEntry[]; untracked: string[] } | null;
+  log: unknown[];
+  loading: boolean;
+  error: string | null;
+  lastCommit: unknown;
+  selected: unknown;
+  diffLayout: "side-by-side" | "inline";
+  commitSelected: unknown;
+  commitFiles: unknown;
+  commitFilesError: string | null;
+  commitFile: unknown;
+  worktreeChange: unknown;
+  branches: unknown;
+  notice: unknown;
+  operation: unknown;
+  result: unknown;
+  toast: unknown;
+  logExhausted: boolean;
+  logLoadingMore: boolean;
+}
+
+export interface UpdateSlice {
+  check: { available?: boolean; version?: string; notes?: string; reason?: string } | null;
+  checking: boolean;
+  installing: boolean;
+  error: string | null;
+  checkedAt: number | null;
+  confirm: unknown;
+  confirming: boolean;
+  confirmError: string | null;
+}
+
+export interface TrelloAutomationSlice {
+  warnings: Array<{ project: string; listId: string }>;
+  writePermissionRequired: boolean;
+  activeCard: { cardId: string } | null;
+  flow: unknown;
+}
+
+export interface ModelsRecord {
+  models: unknown[];
+  status: string;
+  reason: string | null;
+  enginePath: string | null;
+  defaultModel: string | null;
+  defaultState: string;
+  saveError: string | null;
+  warnings: unknown[];
+}
+
+export interface StoreState {
+  screen: Screen;
+  userEpoch: number;
+  project: ProjectSlice;
+  engines: {
+    items: unknown[];
+    checking: boolean;
+    path: string | null;
+    os: string | null;
+    error: string | null;
+    checkedAt: number | null;
+    defaultBuild: { engine: string | null; state: string; saveError: string | null };
+  };
+  models: Record<"claude" | "codex" | "cursor", ModelsRecord>;
+  session: SessionState;
+  tabs: TabsSlice;
+  run: RunSlice;
+  executions: { entries: Record<string, unknown>; displayedRun: unknown; mainRun: unknown };
+  worktrees: {
+    items: unknown[];
+    availability: unknown;
+    notices: unknown[];
+    integrateResult: unknown;
+    loading: boolean;
+    error: string | null;
+  };
+  history: { version: number };
+  terminal: { requests: unknown[]; nextId: number };
+  ui: UiSlice;
+  editor: {
+    tabs: unknown[];
+    active: string | null;
+    reveal: unknown;
+    dirty: Set<string>;
+    keys: Map<string, unknown>;
+  };
+  git: GitSlice;
+  files: { expanded: Set<string>; selected: string | null };
+  core: CoreSlice;
+  update: UpdateSlice;
+  notifications: { muted: boolean; sound: boolean; popup: boolean; loaded: boolean; popupNotice: boolean };
+  notificationCenter: { items: unknown[]; open: boolean; nextId: number };
+  trello: Record<string, unknown>;
+  trelloAutomation: TrelloAutomationSlice;
+  trelloNewCard: { byProject: Record<string, unknown> };
+  painel: {
+    filters: { period: string; project: string | null; boardId: string; currency: string };
+    view: unknown;
+    loading: boolean;
+    trelloLoading: boolean;
+    error: string | null;
+    trelloReadAt: number | null;
+    boards: unknown[];
+    projects: unknown[];
+    exportStatus: { state: string; message: string | null };
+  };
+}
+
+export type SliceName = {
+  [K in keyof StoreState]: StoreState[K] extends object ? K : never;
+}[keyof StoreState];
+
+export function initialUiSlice(): UiSlice {
+  return {
+    mode: "codigo",
+    centerReveal: 0,
+    homeView: "list",
+    homeBoardFullscreen: false,
+    sidebarTab: "files",
+    painelTab: "overview",
+    settingsSection: "engines",
+    technicalDetails: false,
+    hideToolCommands: true,
+    profile: null,
+    startMode: null,
+    commandScreen: null,
+    modeFocus: null,
+    chatFocus: 0,
+    searchFocus: false,
+    baseDismissed: {},
+    runDoc: null,
+    artifactPath: null,
+    sessionEngine: null,
+    nextSessionModels: {},
+    gitSections: { staged: true, changes: true, graph: true, worktrees: true },
+    gitChangesView: "list",
+    gitShowBuilds: false,
+    branchSelectorFocus: 0,
+    runInWorktree: false,
+    sessionInWorktree: false,
+    historicalRun: null,
+    planningDraft: null,
+    chatDraft: null,
+    chatAttachments: null,
+    buildSummaryClosed: null,
+    attachmentsByProject: {},
+  };
+}
+
+export function initialProjectSlice(): ProjectSlice {
+  return {
+    current: null,
+    recent: [],
+    opening: false,
+    gitInitRunning: false,
+    error: null,
+    testCmd: null,
+    stackRule: null,
+    initSteps: null,
+  };
+}
+
+export function initialGitSlice(): GitSlice {
+  return {
+    status: null,
+    log: [],
+    loading: false,
+    error: null,
+    lastCommit: null,
+    selected: null,
+    diffLayout: "side-by-side",
+    commitSelected: null,
+    commitFiles: null,
+    commitFilesError: null,
+    commitFile: null,
+    worktreeChange: null,
+    branches: null,
+    notice: null,
+    operation: null,
+    result: null,
+    toast: null,
+    logExhausted: false,
+    logLoadingMore: false,
+  };
+}
+
+function initialModelsRecord(): ModelsRecord {
+  return {
+    models: [],
+    status: "loading",
+    reason: null,
+    enginePath: null,
+    defaultModel: null,
+    defaultState: "idle",
+    saveError: null,
+    warnings: [],
+  };
+}
+
+/** The whole initial state of a window's store; every call builds fresh values. */
+export function initialStoreState(): StoreState {
+  return {
+    screen: "project",
+    userEpoch: 0,
+    project: initialProjectSlice(),
+    engines: {
+      items: [],
+      checking: false,
+      path: null,
+      os: null,
+      error: null,
+      checkedAt: null,
+      defaultBuild: { engine: null, state: "idle", saveError: null },
+    },
+    models: { claude: initialModelsRecord(), codex: initialModelsRecord(), cursor: initialModelsRecord() },
+    session: emptySession(),
+    tabs: initialTabs(),
+    run: {
+      state: null,
+      log: [],
+      starting: false,
+      active: false,
+      cancelling: false,
+      started: null,
+      finished: null,
+      blocked: null,
+      form: null,
+      externalLock: null,
+    },
+    executions: { entries: {}, displayedRun: null, mainRun: null },
+    worktrees: { items: [], availability: null, notices: [], integrateResult: null, loading: false, error: null },
+    history: { version: 0 },
+    terminal: { requests: [], nextId: 1 },
+    ui: initialUiSlice(),
+    editor: { tabs: [], active: null, reveal: null, dirty: new Set(), keys: new Map() },
+    git: initialGitSlice(),
+    files: { expanded: new Set(), selected: null },
+    core: { ready: false, harnessRoot: null, harnessVersion: null, down: null, errors: [] },
+    update: {
+      check: null,
+      checking: false,
+      installing: false,
+      error: null,
+      checkedAt: null,
+      confirm: null,
+      confirming: false,
+      confirmError: null,
+    },
+    notifications: { muted: false, sound: true, popup: true, loaded: false, popupNotice: false },
+    notificationCenter: { items: [], open: false, nextId: 1 },
+    trello: { selectedBoardId: null, board: null },
+    trelloAutomation: { warnings: [], writePermissionRequired: false, activeCard: null, flow: null },
+    trelloNewCard: { byProject: {} },
+    painel: {
+      filters: { period: "30d", project: null, boardId: "all", currency: "USD" },
+      view: null,
+      loading: false,
+      trelloLoading: false,
+      error: null,
+      trelloReadAt: null,
+      boards: [],
+      projects: [],
+      exportStatus: { state: "idle", message: null },
+    },
+  };
+}
