@@ -1,0 +1,159 @@
+// The interface's shell in a real browser against the real backend.
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterEach, describe, expect, it } from "vitest";
+import { colourEntries } from "../src/shell/theme/tokens";
+import { launchBrowser, type Browser } from "./support/browser";
+import { REPO_ROOT, startTestHost, type TestHost } from "./support/testhost";
+
+const SCREENSHOTS = process.env.KORVANE_SCREENSHOTS ?? join(REPO_ROOT, "build/screenshots");
+
+let host: TestHost | null = null;
+let browser: Browser | null = null;
+const folders: string[] = [];
+
+afterEach(async () => {
+  await browser?.close();
+  await host?.stop();
+  browser = null;
+  host = null;
+  for (const folder of folders.splice(0)) rmSync(folder, { recursive: true, force: true });
+});
+
+async function start(folder?: string) {
+  host = await startTestHost(folder);
+  browser = await launchBrowser();
+  return { host, browser };
+}
+
+function projectFolder(): string {
+  const folder = mkdtempSync(join(tmpdir(), "korvane-e2e-projeto-"));
+  folders.push(folder);
+  return folder;
+}
+
+async function preference(key: string): Promise<unknown> {
+  const answer = await host!.call("prefs_get", { key });
+  expect(answer.status).toBe(200);
+  return answer.body;
+}
+
+describe("first start", () => {
+  it("shows the onboarding; Guiado writes its preferences and the window opens in Início", async () => {
+    const { host, browser } = await start();
+    const { page, commandCounts, errors } = await browser.open(host.pageUrl());
+    const onboarding = page.getByTestId("profile-onboarding");
+    await onboarding.waitFor();
+    await expect(onboarding.textContent()).resolves.toContain("Como você quer usar o Korvane?");
+    mkdirSync(SCREENSHOTS, { recursive: true });
+    await page.screenshot({ path: join(SCREENSHOTS, "onboarding.png") });
+
+    await page.keyboard.press("Escape");
+    await expect(onboarding.isVisible()).resolves.toBe(true);
+
+    await page.locator('[data-profile="guiado"]').click();
+    await onboarding.waitFor({ state: "detached" });
+    expect(await preference("ui.profile")).toBe("guiado");
+    expect(await preference("ui.technicalDetails")).toBe(false);
+    expect(await preference("ui.hideToolCommands")).toBe(true);
+    expect(await preference("ui.startMode")).toBe("inicio");
+    await expect(page.getByTestId("mode-screen-title").textContent()).resolves.toBe("Início");
+
+    // The production build mounts once: every start-up command is called exactly once.
+    for (const command of ["project_current", "projects_recent", "gui_log"]) {
+      expect(commandCounts.get(command), command).toBe(1);
+    }
+    expect(commandCounts.get("prefs_set")).toBe(4);
+    expect(errors).toEqual([]);
+    await page.screenshot({ path: join(SCREENSHOTS, "main-mount.png") });
+  });
+
+  it("a later start with a stored profile skips the onboarding", async () => {
+    const { host, browser } = await start();
+    expect((await host.call("prefs_set", { key: "ui.profile", value: "desenvolvedor" })).status).toBe(200);
+    expect((await host.call("prefs_set", { key: "ui.startMode", value: "codigo" })).status).toBe(200);
+    const { page } = await browser.open(host.pageUrl());
+    await page.getByTestId("main-app").waitFor();
+    await page.waitForFunction(() => document.querySelector('[data-mode-screen]') !== null);
+    await expect(page.getByTestId("profile-onboarding").count()).resolves.toBe(0);
+  });
+});
+
+describe("the page", () => {
+  it("is themed from the tokens: 121 colours, the dark scheme and the five fonts", async () => {
+    const { host, browser } = await start();
+    const { page } = await browser.open(host.pageUrl());
+    await page.getByTestId("main-app").waitFor();
+    const sheet = await page.evaluate((names) => {
+      const style = getComputedStyle(document.documentElement);
+      return {
+        colours: names.map((name) => style.getPropertyValue(`--color-${name}`).trim()),
+        scheme: style.colorScheme,
+        bodyBackground: getComputedStyle(document.body).backgroundColor,
+        lang: document.documentElement.lang,
+        title: document.title,
+        inlineScripts: [...document.scripts].filter((script) => !script.src).length,
+        moduleScripts: [...document.scripts].filter((script) => script.type === "module").length,
+        styleSheets: document.querySelectorAll('link[rel="stylesheet"]').length,
+      };
+    }, colourEntries().map(([name]) => name));
+    expect(sheet.colours).toEqual(colourEntries().map(([, value]) => value));
+    expect(sheet).toMatchObject({
+      scheme: "dark",
+      bodyBackground: "rgb(22, 24, 28)",
+      lang: "pt-BR",
+      title: "Korvane",
+      inlineScripts: 0,
+      moduleScripts: 1,
+      styleSheets: 1,
+    });
+    const fonts = await page.evaluate(async () => {
+      const faces = ['400 13px "Geist"', '500 13px "Geist"', '600 13px "Geist"', '400 13px "Geist Mono"', '500 13px "Geist Mono"'];
+      await Promise.all(faces.map((face) => document.fonts.load(face)));
+      return faces.map((face) => document.fonts.check(face));
+    });
+    expect(fonts).toEqual([true, true, true, true, true]);
+  });
+
+  it("an opened folder is the window's project and names the page", async () => {
+    const folder = projectFolder();
+    const { host, browser } = await start(folder);
+    const { page } = await browser.open(host.pageUrl());
+    await page.waitForFunction((path) => document.title.startsWith(path), folder);
+    expect(await page.title()).toMatch(/ — Korvane$/);
+  });
+});
+
+describe("closing a window with active work", () => {
+  it("shows the close dialog and Confirm calls app_close_confirm", async (context) => {
+    const folder = projectFolder();
+    const { host, browser } = await start(folder);
+    expect((await host.call("prefs_set", { key: "ui.profile", value: "guiado" })).status).toBe(200);
+    const { page, commandCounts } = await browser.open(host.pageUrl());
+    await page.getByTestId("main-app").waitFor();
+    const project = ((await host.call("project_current")).body as { path: string }).path;
+
+    const started = await host.call("core_request", {
+      payload: {
+        type: "sim.emit",
+        line: { type: "session.started", sessionId: "s1", session_id: "a1", project, command: "planning" },
+      },
+    });
+    if (typeof started.body === "string" && started.body.startsWith("não implementado")) {
+      context.skip("o backend ainda não acompanha execuções ativas");
+    }
+    expect(started.status).toBe(200);
+    await expect
+      .poll(async () => ((await host.call("app_active_processes")).body as unknown[]).length, { timeout: 30_000 })
+      .toBe(1);
+
+    await host.control("windows/main/close");
+    const dialog = page.getByRole("dialog", { name: "Fechar o app com processo ativo?" });
+    await dialog.waitFor();
+    await expect(dialog.getByRole("listitem").first().getAttribute("data-kind")).resolves.toBe("sessão");
+    await page.screenshot({ path: join(SCREENSHOTS, "close-dialog.png") });
+    await dialog.getByRole("button", { name: "Fechar mesmo assim" }).click();
+    await expect.poll(() => commandCounts.get("app_close_confirm") ?? 0, { timeout: 30_000 }).toBe(1);
+  });
+});

@@ -1,0 +1,99 @@
+// Starts build/korvane-testhost in a private temporary environment and talks to it directly.
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+
+export const REPO_ROOT = resolve(import.meta.dirname, "../../..");
+const TESTHOST = process.env.KORVANE_TESTHOST ?? join(REPO_ROOT, "build/korvane-testhost");
+const READY_TIMEOUT_MS = 60_000;
+
+export interface TestHost {
+  /** The host's origin with a trailing "/". */
+  url: string;
+  token: string;
+  dataDir: string;
+  /** The page address of a window label. */
+  pageUrl(label?: string): string;
+  /** Calls a command as the window `label` would, answering the HTTP status and the decoded body. */
+  call(command: string, args?: Record<string, unknown>, label?: string): Promise<{ status: number; body: unknown }>;
+  /** A test control under `/__test/`. */
+  control(path: string, method?: "GET" | "POST", body?: unknown): Promise<unknown>;
+  stop(): Promise<void>;
+}
+
+function waitForReady(child: ChildProcess): Promise<{ url: string; token: string }> {
+  return new Promise((resolvePromise, reject) => {
+    const stderr: string[] = [];
+    child.stderr!.on("data", (chunk) => stderr.push(String(chunk)));
+    const timer = setTimeout(() => reject(new Error(`testhost não ficou pronto: ${stderr.join("")}`)), READY_TIMEOUT_MS);
+    const lines = createInterface({ input: child.stdout! });
+    lines.on("line", (line) => {
+      const match = /^KORVANE_TESTHOST_READY (\S+) (\S+)$/.exec(line);
+      if (!match) return;
+      clearTimeout(timer);
+      resolvePromise({ url: match[1], token: match[2] });
+    });
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`testhost terminou (${code}): ${stderr.join("")}`));
+    });
+  });
+}
+
+/** Starts the test host, optionally with a folder opened in window `main`. */
+export async function startTestHost(folder?: string): Promise<TestHost> {
+  const root = mkdtempSync(join(tmpdir(), "korvane-e2e-"));
+  const dataDir = join(root, "data");
+  const runtimeDir = join(root, "run");
+  const home = join(root, "home");
+  for (const dir of [dataDir, runtimeDir, home]) mkdirSync(dir, { recursive: true, mode: 0o700 });
+  const child = spawn(TESTHOST, folder ? [folder] : [], {
+    env: { ...process.env, KORVANE_DATA_DIR: dataDir, XDG_RUNTIME_DIR: runtimeDir, HOME: home },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  const exited = new Promise<void>((done) => child.once("exit", () => done()));
+  const { url, token } = await waitForReady(child);
+
+  const request = async (path: string, init: RequestInit) => {
+    const headers = new Headers(init.headers);
+    headers.set("X-Korvane-Token", token);
+    return fetch(new URL(path, url), { ...init, headers });
+  };
+
+  return {
+    url,
+    token,
+    dataDir,
+    pageUrl: (label = "main") => `${url}?${new URLSearchParams({ label, token })}`,
+    async call(command, args = {}, label = "main") {
+      const response = await request(`/ipc/${command}?label=${encodeURIComponent(label)}`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify(args),
+      });
+      const text = await response.text();
+      return { status: response.status, body: text === "" ? null : JSON.parse(text) };
+    },
+    async control(path, method = "POST", body) {
+      const response = await request(`/__test/${path}`, {
+        method,
+        headers: body === undefined ? {} : { "Content-Type": "application/json" },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+      if (!response.ok) throw new Error(`/__test/${path}: ${response.status} ${await response.text()}`);
+      const text = await response.text();
+      return text === "" ? null : JSON.parse(text);
+    },
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) {
+        child.kill("SIGTERM");
+        const killer = setTimeout(() => child.kill("SIGKILL"), 20_000);
+        await exited;
+        clearTimeout(killer);
+      }
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
