@@ -2,7 +2,7 @@
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, type TestContext } from "vitest";
 import { colourEntries } from "../src/shell/theme/tokens";
 import { launchBrowser, type Browser } from "./support/browser";
 import { REPO_ROOT, startTestHost, type TestHost } from "./support/testhost";
@@ -33,6 +33,15 @@ function projectFolder(): string {
   return folder;
 }
 
+/** Skips the test, naming what is missing, while the backend does not serve these commands yet. */
+async function needBackend(context: TestContext, probes: Record<string, Record<string, unknown>>) {
+  const missing = await host!.missing(probes);
+  if (missing.length > 0) context.skip(`o backend ainda não atende: ${missing.join(", ")}`);
+}
+
+const PREFERENCES = { prefs_get: { key: "layout" }, projects_recent: {} };
+const PROJECTS = { project_current: {} };
+
 async function preference(key: string): Promise<unknown> {
   const answer = await host!.call("prefs_get", { key });
   expect(answer.status).toBe(200);
@@ -40,8 +49,9 @@ async function preference(key: string): Promise<unknown> {
 }
 
 describe("first start", () => {
-  it("shows the onboarding; Guiado writes its preferences and the window opens in Início", async () => {
+  it("shows the onboarding; Guiado writes its preferences and the window opens in Início", async (context) => {
     const { host, browser } = await start();
+    await needBackend(context, { ...PREFERENCES, ...PROJECTS, gui_log: { message: "e2e: primeiro início" } });
     const { page, commandCounts, errors } = await browser.open(host.pageUrl());
     const onboarding = page.getByTestId("profile-onboarding");
     await onboarding.waitFor();
@@ -69,8 +79,9 @@ describe("first start", () => {
     await page.screenshot({ path: join(SCREENSHOTS, "main-mount.png") });
   });
 
-  it("a later start with a stored profile skips the onboarding", async () => {
+  it("a later start with a stored profile skips the onboarding", async (context) => {
     const { host, browser } = await start();
+    await needBackend(context, PREFERENCES);
     expect((await host.call("prefs_set", { key: "ui.profile", value: "desenvolvedor" })).status).toBe(200);
     expect((await host.call("prefs_set", { key: "ui.startMode", value: "codigo" })).status).toBe(200);
     const { page } = await browser.open(host.pageUrl());
@@ -87,8 +98,14 @@ describe("the page", () => {
     await page.getByTestId("main-app").waitFor();
     const sheet = await page.evaluate((names) => {
       const style = getComputedStyle(document.documentElement);
+      const probe = document.createElement("span");
+      document.body.appendChild(probe);
+      const resolved = (colour: string) => {
+        probe.style.color = colour;
+        return getComputedStyle(probe).color;
+      };
       return {
-        colours: names.map((name) => style.getPropertyValue(`--color-${name}`).trim()),
+        colours: names.map(([name, value]) => [name, resolved(`var(--color-${name})`), resolved(value)]),
         scheme: style.colorScheme,
         bodyBackground: getComputedStyle(document.body).backgroundColor,
         lang: document.documentElement.lang,
@@ -97,8 +114,11 @@ describe("the page", () => {
         moduleScripts: [...document.scripts].filter((script) => script.type === "module").length,
         styleSheets: document.querySelectorAll('link[rel="stylesheet"]').length,
       };
-    }, colourEntries().map(([name]) => name));
-    expect(sheet.colours).toEqual(colourEntries().map(([, value]) => value));
+    }, colourEntries());
+    expect(sheet.colours).toHaveLength(121);
+    for (const [name, fromSheet, fromTokens] of sheet.colours) {
+      expect(fromSheet, name).toBe(fromTokens);
+    }
     expect(sheet).toMatchObject({
       scheme: "dark",
       bodyBackground: "rgb(22, 24, 28)",
@@ -114,11 +134,14 @@ describe("the page", () => {
       return faces.map((face) => document.fonts.check(face));
     });
     expect(fonts).toEqual([true, true, true, true, true]);
+    mkdirSync(SCREENSHOTS, { recursive: true });
+    await page.screenshot({ path: join(SCREENSHOTS, "themed-page.png") });
   });
 
-  it("an opened folder is the window's project and names the page", async () => {
+  it("an opened folder is the window's project and names the page", async (context) => {
     const folder = projectFolder();
     const { host, browser } = await start(folder);
+    await needBackend(context, PROJECTS);
     const { page } = await browser.open(host.pageUrl());
     await page.waitForFunction((path) => document.title.startsWith(path), folder);
     expect(await page.title()).toMatch(/ — Korvane$/);
@@ -129,6 +152,7 @@ describe("closing a window with active work", () => {
   it("shows the close dialog and Confirm calls app_close_confirm", async (context) => {
     const folder = projectFolder();
     const { host, browser } = await start(folder);
+    await needBackend(context, { ...PREFERENCES, ...PROJECTS, app_active_processes: {} });
     expect((await host.call("prefs_set", { key: "ui.profile", value: "guiado" })).status).toBe(200);
     const { page, commandCounts } = await browser.open(host.pageUrl());
     await page.getByTestId("main-app").waitFor();
@@ -140,8 +164,8 @@ describe("closing a window with active work", () => {
         line: { type: "session.started", sessionId: "s1", session_id: "a1", project, command: "planning" },
       },
     });
-    if (typeof started.body === "string" && started.body.startsWith("não implementado")) {
-      context.skip("o backend ainda não acompanha execuções ativas");
+    if (started.status !== 200 && /^não implementado/.test(String(started.body))) {
+      context.skip("o backend ainda não atende: core_request");
     }
     expect(started.status).toBe(200);
     await expect

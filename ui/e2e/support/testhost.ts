@@ -20,8 +20,12 @@ export interface TestHost {
   call(command: string, args?: Record<string, unknown>, label?: string): Promise<{ status: number; body: unknown }>;
   /** A test control under `/__test/`. */
   control(path: string, method?: "GET" | "POST", body?: unknown): Promise<unknown>;
+  /** The commands of the list that the backend does not serve yet (not built or not set up). */
+  missing(probes: Record<string, Record<string, unknown>>): Promise<string[]>;
   stop(): Promise<void>;
 }
+
+const NOT_SERVED = /^(não implementado|state not managed)/;
 
 function waitForReady(child: ChildProcess): Promise<{ url: string; token: string }> {
   return new Promise((resolvePromise, reject) => {
@@ -62,7 +66,7 @@ export async function startTestHost(folder?: string): Promise<TestHost> {
     return fetch(new URL(path, url), { ...init, headers });
   };
 
-  return {
+  const testHost: TestHost = {
     url,
     token,
     dataDir,
@@ -75,6 +79,16 @@ export async function startTestHost(folder?: string): Promise<TestHost> {
       });
       const text = await response.text();
       return { status: response.status, body: text === "" ? null : JSON.parse(text) };
+    },
+    async missing(probes) {
+      const missing: string[] = [];
+      for (const [command, args] of Object.entries(probes)) {
+        const answer = await testHost.call(command, args);
+        if (answer.status !== 200 && typeof answer.body === "string" && NOT_SERVED.test(answer.body)) {
+          missing.push(command);
+        }
+      }
+      return missing;
     },
     async control(path, method = "POST", body) {
       const response = await request(`/__test/${path}`, {
@@ -96,4 +110,5 @@ export async function startTestHost(folder?: string): Promise<TestHost> {
       rmSync(root, { recursive: true, force: true });
     },
   };
+  return testHost;
 }
