@@ -6,6 +6,8 @@ import { focusableElements } from "./focusables";
 
 export interface DialogProps {
   title: ReactNode;
+  /** A line shown above the title (a brand or context line). */
+  eyebrow?: ReactNode;
   onClose: () => void;
   initialFocus?: RefObject<HTMLElement | null>;
   allowEscape?: boolean;
@@ -17,6 +19,7 @@ export interface DialogProps {
 
 export function Dialog({
   title,
+  eyebrow,
   onClose,
   initialFocus,
   allowEscape = true,
@@ -61,6 +64,7 @@ export function Dialog({
         data-testid={testId}
         onKeyDown={onKeyDown}
       >
+        {eyebrow !== undefined && <div className="dialog-eyebrow">{eyebrow}</div>}
         <h2 className="dialog-title text-14 font-semibold text-strong" id={titleId}>
           {title}
         </h2>

@@ -3,6 +3,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { FakeShell, settle } from "../../test/fake_shell";
 import { uiStore } from "../store";
 import { MainApp } from "./MainApp";
+import { OverlayCloseButton } from "./OverlayCloseButton";
 
 type Prefs = Record<string, unknown>;
 
@@ -186,5 +187,18 @@ describe("screens and modes", () => {
     expect(screen.queryByTestId("screen-overlay")).toBeNull();
     expect(below.hasAttribute("inert")).toBe(false);
     expect(below.hasAttribute("aria-hidden")).toBe(false);
+  });
+});
+
+describe("OverlayCloseButton", () => {
+  beforeEach(() => uiStore.reset());
+
+  it("is labelled Fechar and brings back the project screen", () => {
+    uiStore.setState({ screen: "painel" });
+    render(<OverlayCloseButton />);
+    const button = screen.getByRole("button", { name: "Fechar" });
+    expect(button.dataset.testid).toBe("overlay-close");
+    act(() => button.click());
+    expect(uiStore.getState().screen).toBe("project");
   });
 });

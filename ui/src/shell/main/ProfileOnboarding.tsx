@@ -18,13 +18,13 @@ export function ProfileOnboarding({ onDone }: { onDone: () => void }) {
 
   return (
     <Dialog
+      eyebrow={<span className="text-12 font-semibold text-accent-soft-fg">{translate("app.name")}</span>}
       title={translate("onboarding.profile.title")}
       onClose={() => undefined}
       allowEscape={false}
       testId="profile-onboarding"
       className="onboarding"
     >
-      <p className="onboarding-brand text-12 font-semibold text-accent-soft-fg">{translate("app.name")}</p>
       <p className="text-2">{translate("onboarding.profile.intro")}</p>
       <div className="onboarding-choices" role="group" aria-label={translate("onboarding.profile.choices")}>
         {PROFILES.map((profile) => (
