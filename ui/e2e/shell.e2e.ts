@@ -138,6 +138,30 @@ describe("the page", () => {
     await page.screenshot({ path: join(SCREENSHOTS, "themed-page.png") });
   });
 
+  it("with reduced motion the indeterminate progress bar stands still and fills its track", async () => {
+    const { host, browser } = await start();
+    const { page } = await browser.open(host.pageUrl());
+    await page.getByTestId("main-app").waitFor();
+    const measure = () =>
+      page.evaluate(() => {
+        const track = document.createElement("div");
+        track.className = "progress-indeterminate";
+        track.style.width = "200px";
+        track.style.height = "4px";
+        const bar = document.createElement("div");
+        bar.className = "progress-bar";
+        track.appendChild(bar);
+        document.body.appendChild(track);
+        const style = getComputedStyle(bar);
+        const result = { animation: style.animationName, width: bar.getBoundingClientRect().width };
+        track.remove();
+        return result;
+      });
+    expect(await measure()).toEqual({ animation: "progress-indeterminate", width: 80 });
+    await page.emulateMedia({ reducedMotion: "reduce" });
+    expect(await measure()).toEqual({ animation: "none", width: 200 });
+  });
+
   it("an opened folder is the window's project and names the page", async (context) => {
     const folder = projectFolder();
     const { host, browser } = await start(folder);
