@@ -1,0 +1,127 @@
+#include "platform/atomic_write.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+std::string message(int error) { return std::strerror(error); }
+
+// Follows `path` through symbolic links to the file that holds the content (which may not
+// exist yet). Answers the final path or an error number.
+int resolve_links(std::string path, std::string& resolved) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return errno;
+      resolved = path;
+      return 0;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      resolved = path;
+      return 0;
+    }
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (length < 0) return errno;
+    std::string next(target, static_cast<std::size_t>(length));
+    if (next.empty() || next.front() != '/') {
+      const auto slash = path.rfind('/');
+      next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
+    }
+    path = std::move(next);
+  }
+  return ELOOP;
+}
+
+std::string folder_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Opens a new temporary file beside `target`; answers its descriptor (or -1) and its path.
+int create_temporary(const std::string& target, std::string& temporary) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  const std::string folder = folder_of(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+    std::string name = "." + name_of(target);
+    if (name.size() > 200) name.resize(200);
+    temporary = folder + "/" + name + "." + suffix + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+void sync_folder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::optional<std::string> atomic_write_file(const std::string& path, std::string_view bytes) {
+  if (path.empty() || path.find('\0') != std::string::npos) return message(EINVAL);
+  std::string target;
+  if (int error = resolve_links(path, target)) return message(error);
+
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists) {
+    if (S_ISDIR(existing.st_mode)) return message(EISDIR);
+    if (!S_ISREG(existing.st_mode)) return message(EINVAL);
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return message(errno);
+  }
+
+  std::string temporary;
+  const int fd = create_temporary(target, temporary);
+  if (fd < 0) return message(errno);
+  int error = write_all(fd, bytes);
+  if (!error && exists) {
+    // The owner is kept where permitted (it fails for another user's file, which is fine);
+    // the mode is set after it because a change of owner clears the set-id bits.
+    [[maybe_unused]] const int owner_kept = ::fchown(fd, existing.st_uid, existing.st_gid);
+    if (::fchmod(fd, existing.st_mode & 07777) != 0) error = errno;
+  }
+  if (!error && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error) {
+    ::unlink(temporary.c_str());
+    return message(error);
+  }
+  sync_folder(folder_of(target));
+  return std::nullopt;
+}
+
+}  // namespace korvane
