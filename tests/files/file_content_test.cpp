@@ -49,8 +49,9 @@ TEST(TextCodec, DecodesEveryFormAndWritesItBackByteForByte) {
     EXPECT_EQ(d.eol, row.eol) << row.title;
     EXPECT_EQ(d.final_newline, row.final_newline) << row.title;
     EXPECT_EQ(d.encoding, row.encoding) << row.title;
-    if (d.encoding != TextEncoding::Binary)
+    if (d.encoding != TextEncoding::Binary) {
       EXPECT_EQ(encode_text(d.text, d.encoding, d.eol, d.final_newline), row.bytes) << row.title;
+    }
   }
   EXPECT_EQ(encode_text("a\r\nb", TextEncoding::Utf8, LineEnding::Crlf, false), "a\r\r\nb");
 }
