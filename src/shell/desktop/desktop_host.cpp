@@ -1,0 +1,174 @@
+#include "shell/desktop/desktop_host.h"
+
+#include <algorithm>
+
+#include "shell/app_handle.h"
+
+namespace korvane {
+
+std::optional<std::string> DesktopHost::open_display() {
+  if (!gtk_init_check(nullptr, nullptr)) return "não há display disponível para abrir janelas";
+  return std::nullopt;
+}
+
+namespace {
+
+void on_scheme_request_thunk(WebKitURISchemeRequest* request, gpointer host) {
+  static_cast<DesktopHost*>(host)->on_scheme_request(request);
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(const AssetTable& assets, const WindowCapabilities& capabilities, DesktopOptions options)
+    : assets_(assets), capabilities_(capabilities), options_(std::move(options)) {
+  context_ = webkit_web_context_new();
+  webkit_web_context_register_uri_scheme(context_, "korvane", on_scheme_request_thunk, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "korvane");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "korvane");
+  reply_context_ = jsc_context_new();
+}
+
+DesktopHost::~DesktopHost() {
+  // The application is gone by now: its window handlers must not run.
+  set_window_event_handlers({});
+  tearing_down_ = true;
+  while (!windows_.empty()) destroy_window(windows_.back()->label);
+  {
+    std::lock_guard lock(main_mutex_);
+    if (drain_source_ != 0) g_source_remove(drain_source_);
+    main_tasks_.clear();
+  }
+  g_object_unref(reply_context_);
+  g_object_unref(context_);
+}
+
+int DesktopHost::run() {
+  gtk_main();
+  return exit_code_;
+}
+
+void DesktopHost::quit(int code) {
+  post_to_main([this, code] {
+    exit_code_ = code;
+    gtk_main_quit();
+  });
+}
+
+void DesktopHost::post_to_main(std::function<void()> task) {
+  std::lock_guard lock(main_mutex_);
+  main_tasks_.push_back(std::move(task));
+  if (drain_source_ != 0) return;
+  drain_source_ = g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer host) -> gboolean {
+        static_cast<DesktopHost*>(host)->run_main_tasks();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+// Runs the queued tasks in the order they were posted, including those they post.
+void DesktopHost::run_main_tasks() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(main_mutex_);
+      if (main_tasks_.empty()) {
+        drain_source_ = 0;
+        return;
+      }
+      task = std::move(main_tasks_.front());
+      main_tasks_.pop_front();
+    }
+    task();
+  }
+}
+
+DesktopHost::Window* DesktopHost::find(const std::string& label) const {
+  for (const auto& window : windows_)
+    if (window->label == label) return window.get();
+  return nullptr;
+}
+
+bool DesktopHost::window_exists(const std::string& label) const { return find(label) != nullptr; }
+
+std::vector<std::string> DesktopHost::window_labels() const {
+  std::vector<std::string> labels;
+  for (const auto& window : windows_) labels.push_back(window->label);
+  return labels;
+}
+
+void DesktopHost::set_title(const std::string& label, const std::string& title) {
+  if (Window* window = find(label)) gtk_window_set_title(GTK_WINDOW(window->window), title.c_str());
+}
+
+void DesktopHost::focus_window(const std::string& label) {
+  Window* window = find(label);
+  if (window == nullptr) return;
+  gtk_window_deiconify(GTK_WINDOW(window->window));
+  gtk_widget_show(window->window);
+  gtk_window_present(GTK_WINDOW(window->window));
+}
+
+std::optional<std::string> DesktopHost::destroy_window(const std::string& label) {
+  Window* window = find(label);
+  if (window == nullptr) return "window not found";
+  gtk_widget_destroy(window->window);  // "destroy" runs on_window_destroyed
+  return std::nullopt;
+}
+
+void DesktopHost::on_window_destroyed(Window& window) {
+  const std::string label = window.label;
+  windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == &window; }),
+                 windows_.end());
+  window_destroyed(label);
+  if (windows_.empty() && !tearing_down_) quit(0);
+}
+
+void DesktopHost::emit(const EventTarget& target, const std::string& name, const std::string& payload_json) {
+  const std::string script = "window.__KORVANE_EVENT__ && window.__KORVANE_EVENT__(" +
+                             json_text(nlohmann::json(name)) + ", " + payload_json + ");";
+  post_to_main([this, target, script] {
+    for (const auto& window : windows_) {
+      if (target.label && *target.label != window->label) continue;
+      if (capabilities_.check_shell_operation(shell_op::event_listen, window->label, true)) continue;
+      evaluate_script(window->label, script);
+    }
+  });
+}
+
+void DesktopHost::evaluate_script(const std::string& label, const std::string& script,
+                                  std::function<void(std::optional<std::string>)> done) {
+  Window* window = find(label);
+  if (window == nullptr) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  if (!done) {
+    webkit_web_view_evaluate_javascript(window->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+    return;
+  }
+  auto* callback = new std::function<void(std::optional<std::string>)>(std::move(done));
+  webkit_web_view_evaluate_javascript(
+      window->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(std::optional<std::string>)>> done(
+            static_cast<std::function<void(std::optional<std::string>)>*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (value == nullptr) {
+          g_error_free(error);
+          (*done)(std::nullopt);
+          return;
+        }
+        char* json = jsc_value_to_json(value, 0);
+        (*done)(json ? std::optional<std::string>(json) : std::optional<std::string>("null"));
+        g_free(json);
+        g_object_unref(value);
+      },
+      callback);
+}
+
+}  // namespace korvane

@@ -1,0 +1,109 @@
+#pragma once
+// The desktop host: native GTK windows, each holding one WebKit web view that shows the
+// embedded interface from the custom scheme korvane://localhost/. Pages reach the backend
+// through a script-message handler (JSON calls) and through fetch on the custom scheme (raw
+// bodies and byte answers); events enter the pages as script calls, in order.
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/asset_table.h"
+#include "shell/capabilities.h"
+#include "shell/page_calls.h"
+#include "shell/shell.h"
+
+namespace korvane {
+
+struct DesktopOptions {
+  std::string version;                  // the answer to `app_version`
+  std::string content_security_policy;  // applied to every page
+  int icon_size = 0;                    // square window icon, RGBA
+  std::vector<std::uint8_t> icon_rgba;
+};
+
+// The origin every page is served from.
+inline constexpr std::string_view kAppOrigin = "korvane://localhost";
+
+class DesktopHost : public Shell {
+ public:
+  // Opens the display; answers the error text when there is none. Call once, before a host.
+  static std::optional<std::string> open_display();
+
+  DesktopHost(const AssetTable& assets, const WindowCapabilities& capabilities, DesktopOptions options);
+  ~DesktopHost() override;
+  DesktopHost(const DesktopHost&) = delete;
+  DesktopHost& operator=(const DesktopHost&) = delete;
+
+  // Who receives the pages' commands; set before the first window.
+  void set_dispatcher(CommandDispatcher dispatcher) { dispatcher_ = std::move(dispatcher); }
+
+  // Runs the window system's loop on the calling (main) thread until quit(); answers the code.
+  // The loop also ends, with code 0, when the last window has closed.
+  int run();
+
+  // Runs `script` in the page of window `label` (main thread). `done`, when given, receives the
+  // script's result as JSON text, or nothing when the window is gone or the script failed.
+  void evaluate_script(const std::string& label, const std::string& script,
+                       std::function<void(std::optional<std::string>)> done = nullptr);
+
+  void emit(const EventTarget& target, const std::string& name, const std::string& payload_json) override;
+  void post_to_main(std::function<void()> task) override;
+  bool window_exists(const std::string& label) const override;
+  std::vector<std::string> window_labels() const override;
+  std::optional<std::string> build_window(const WindowRecord& record) override;
+  void set_title(const std::string& label, const std::string& title) override;
+  void focus_window(const std::string& label) override;
+  std::optional<std::string> destroy_window(const std::string& label) override;
+  void quit(int code) override;
+
+  // One window as its signal handlers see it.
+  struct Window {
+    DesktopHost* host;
+    std::string label;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    std::optional<std::pair<int, int>> drop_at;  // a drop is under way at this point
+  };
+
+  // Called by the window's signal handlers and the page bridge (main thread).
+  void on_window_destroyed(Window& window);
+  void on_window_focused(Window& window) { window_focused(window.label); }
+  bool on_close_requested(Window& window) { return window_close_requested(window.label); }
+  void on_page_message(Window& window, JSCValue* message, WebKitScriptMessageReply* reply);
+  void on_scheme_request(WebKitURISchemeRequest* request);
+  void on_file_drop(Window& window, std::vector<std::string> paths, int x, int y);
+
+ private:
+  Window* find(const std::string& label) const;
+  static bool is_local_page(WebKitWebView* view);
+  void run_main_tasks();
+  void serve_asset(WebKitURISchemeRequest* request, const std::string& path);
+  void serve_ipc(WebKitURISchemeRequest* request, const std::string& command);
+  void shell_operation(Window& window, const std::string& operation, const std::string& args_json,
+                       std::function<void(std::string)> reply);
+
+  const AssetTable& assets_;
+  const WindowCapabilities& capabilities_;
+  DesktopOptions options_;
+  CommandDispatcher dispatcher_;
+  WebKitWebContext* context_ = nullptr;
+  JSCContext* reply_context_ = nullptr;  // makes the values that answer page calls
+  std::vector<std::unique_ptr<Window>> windows_;  // in the order they were built
+
+  std::mutex main_mutex_;
+  std::deque<std::function<void()>> main_tasks_;
+  guint drain_source_ = 0;  // the idle source that runs the queued tasks, while one is pending
+  bool tearing_down_ = false;
+  int exit_code_ = 0;
+};
+
+}  // namespace korvane
