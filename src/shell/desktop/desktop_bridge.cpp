@@ -86,12 +86,14 @@ bool DesktopHost::is_local_page(WebKitWebView* view) {
 
 void DesktopHost::on_page_message(Window& window, JSCValue* message, WebKitScriptMessageReply* reply) {
   webkit_script_message_reply_ref(reply);
+  JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
   // Answers are handed back on the main thread, whichever thread produced them.
-  auto answer = [this, reply](std::string text) {
-    post_to_main([this, reply, text = std::move(text)] {
-      JSCValue* value = jsc_value_new_string(reply_context_, text.c_str());
+  auto answer = [this, reply, js](std::string text) {
+    post_to_main([reply, js, text = std::move(text)] {
+      JSCValue* value = jsc_value_new_string(js, text.c_str());
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
+      g_object_unref(js);
       webkit_script_message_reply_unref(reply);
     });
   };

@@ -26,7 +26,6 @@ DesktopHost::DesktopHost(const AssetTable& assets, const WindowCapabilities& cap
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, "korvane");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "korvane");
-  reply_context_ = jsc_context_new();
 }
 
 DesktopHost::~DesktopHost() {
@@ -39,7 +38,6 @@ DesktopHost::~DesktopHost() {
     if (drain_source_ != 0) g_source_remove(drain_source_);
     main_tasks_.clear();
   }
-  g_object_unref(reply_context_);
   g_object_unref(context_);
 }
 

@@ -96,7 +96,6 @@ class DesktopHost : public Shell {
   DesktopOptions options_;
   CommandDispatcher dispatcher_;
   WebKitWebContext* context_ = nullptr;
-  JSCContext* reply_context_ = nullptr;  // makes the values that answer page calls
   std::vector<std::unique_ptr<Window>> windows_;  // in the order they were built
 
   std::mutex main_mutex_;

@@ -69,7 +69,8 @@ void open_dialog(GtkWindow* parent, const std::string& args_json, Reply reply) {
   }
   if (args.contains("filters")) add_filters(chooser, args["filters"]);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), new DialogRequest{std::move(reply), multiple});
+  auto* request = new DialogRequest{std::move(reply), multiple};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), request);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
