@@ -10,6 +10,7 @@
 #include "app/application.h"
 #include "app/embedded_assets.h"
 #include "commands/all_commands.h"
+#include "log/app_log.h"
 #include "shell/desktop/desktop_host.h"
 #include "support/temp_env.h"
 
@@ -24,6 +25,13 @@ bool pump_until(Predicate done) {
   while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
   g_source_remove(tick);
   return done();
+}
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
 }
 
 // Lets the window system work for a moment (pages load, scripts run).
@@ -47,6 +55,9 @@ class DesktopSmoke : public ::testing::Test {
     if (std::getenv("KORVANE_DESKTOP_SMOKE") == nullptr) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/desktop-smoke";
     ASSERT_EQ(DesktopHost::open_display(), std::nullopt);
     ASSERT_FALSE(embedded_assets().empty()) << "the interface is not built into this program";
+    auto log = open_log(LaunchOrigin::Direto);
+    ASSERT_TRUE(log);
+    install_app_log(std::move(*log));
   }
 
   // Runs a script in the page of `main` and answers its result as JSON text.
@@ -76,13 +87,7 @@ TEST_F(DesktopSmoke, TheEmbeddedPageBootsCallsCommandsAndHearsEventsInOrder) {
                    DesktopOptions{context.config.version, context.config.content_security_policy, 0, {}});
 
   std::optional<RawRequest> received;
-  std::vector<std::string> logged;
   auto commands = all_commands();
-  std::erase_if(commands, [](const CommandSpec& spec) { return spec.name == "gui_log"; });
-  commands.push_back({"gui_log", CommandMode::Sync, {param::text("message")}, [&](CommandContext& ctx) {
-                        logged.push_back("[ui] " + ctx.text("message"));
-                        return CommandAnswer::null();
-                      }});
   commands.push_back({"smoke_raw", CommandMode::Async, {param::raw()}, [&](CommandContext& ctx) {
                         received = ctx.raw();
                         return CommandAnswer::bytes(std::string("\x01\x02\xff", 3));
@@ -92,8 +97,9 @@ TEST_F(DesktopSmoke, TheEmbeddedPageBootsCallsCommandsAndHearsEventsInOrder) {
   ASSERT_EQ(host.build_window(context.config.window), std::nullopt);
 
   // The page boots in its window and logs through gui_log.
-  ASSERT_TRUE(pump_until([&] { return !logged.empty(); })) << "the page never called gui_log";
-  EXPECT_EQ(logged[0], "[ui] interface iniciada na janela main");
+  const auto log_file = app_log_path(env_.data_dir());
+  ASSERT_TRUE(pump_until([&] { return read_file(log_file).find("[ui] interface iniciada na janela main") != std::string::npos; }))
+      << "the log never showed the page's line: " << read_file(log_file);
   EXPECT_TRUE(page_reaches(host, "document.querySelector('[data-testid=main-app]') !== null", "true"));
   EXPECT_EQ(page(host, "document.title"), "\"Korvane\"");
   EXPECT_EQ(page(host, "window.__KORVANE_HOST__.label"), "\"main\"");
