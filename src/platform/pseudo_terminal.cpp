@@ -40,6 +40,24 @@ struct ChildFailure {
   int error;
 };
 
+// The kernel's own sigaction layout. The C library's sigaction refuses the two real-time signals
+// it keeps for itself, yet a parent that ignores them would pass that on to the terminal's
+// program, so the reset goes to the system call directly.
+struct KernelSigaction {
+  void (*handler)(int);
+  unsigned long flags;
+  void (*restorer)();
+  unsigned long mask;
+};
+
+// Async-signal-safe: every signal the kernel knows gets its default action back.
+void reset_every_signal_to_default() {
+  constexpr int kernel_signal_count = 64;
+  const KernelSigaction dfl{SIG_DFL, 0, nullptr, 0};
+  for (int sig = 1; sig <= kernel_signal_count; ++sig)
+    if (sig != SIGKILL && sig != SIGSTOP) syscall(SYS_rt_sigaction, sig, &dfl, nullptr, sizeof dfl.mask);
+}
+
 // Runs in the child between fork and exec: only async-signal-safe calls. Never returns.
 [[noreturn]] void become_terminal_program(const char* slave_path, const char* cwd, const char* program,
                                           char* const argv[], char* const envp[], bool stdin_from_null,
@@ -65,10 +83,7 @@ struct ChildFailure {
   sigset_t empty;
   sigemptyset(&empty);
   sigprocmask(SIG_SETMASK, &empty, nullptr);
-  struct sigaction dfl{};
-  dfl.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig)
-    if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+  reset_every_signal_to_default();
 
   if (chdir(cwd) < 0) fail(errno);
   // Every inherited descriptor beyond the standard streams goes at exec; the error pipe stays

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <future>
@@ -228,6 +229,15 @@ TEST_F(TerminalTest, ChildGetsNoDescriptorOfOursAndADefaultSignalState) {
   const int leaked = ::open("/dev/null", O_RDONLY);  // deliberately without close-on-exec
   ASSERT_GE(leaked, 3);
   signal(SIGPIPE, SIG_IGN);
+  // The C library hides its own real-time signals 32 and 33 from sigaction; a parent may still
+  // have them ignored, which the child must not inherit.
+  struct {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    unsigned long mask;
+  } ignore{SIG_IGN, 0, nullptr, 0};
+  for (int sig : {32, 33}) ASSERT_EQ(syscall(SYS_rt_sigaction, sig, &ignore, nullptr, sizeof ignore.mask), 0);
   const auto id = run("ls /proc/self/fd | tr '\\n' ' '; grep -E '^(SigIgn|SigBlk)' /proc/self/status | tr '\\t\\n' ': '");
   ASSERT_TRUE(eventually([&] { return exited(id); }));
   close(leaked);
