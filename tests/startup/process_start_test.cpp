@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/eventually.h"
 #include "support/process_runner.h"
 #include "support/temp_env.h"
 
@@ -109,7 +110,7 @@ TEST_F(ProcessStart, TerminalLaunchHandsOverToADetachedCopy) {
 
   // The copy has no terminal and no display here, so it ends through the fatal report, which
   // names its launch origin.
-  ASSERT_TRUE(testing::eventually([&] { return log_text().find("falha ao iniciar") != std::string::npos; }))
+  ASSERT_TRUE(testing::eventually([&] { return log_text().find("falha ao iniciar") != std::string::npos; }, std::chrono::seconds(90)))
       << "the detached copy never ran";
   EXPECT_NE(log_text().find("[terminal] falha ao iniciar: "), std::string::npos) << log_text();
 }

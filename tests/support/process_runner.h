@@ -31,20 +31,4 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
 // The built program `name` of the build folder (for example "korvane").
 std::filesystem::path built_program(const std::string& name);
 
-// Waits until `ready` holds, checking every 50 ms, for at most `limit`; answers whether it held.
-template <class Predicate>
-bool eventually(Predicate ready, std::chrono::seconds limit = std::chrono::seconds(60));
-
 }  // namespace korvane::testing
-
-#include <thread>
-
-template <class Predicate>
-bool korvane::testing::eventually(Predicate ready, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
