@@ -8,7 +8,6 @@
 #include "startup/detach.h"
 #include "startup/launch_mode.h"
 #include "support/eventually.h"
-#include "support/process_runner.h"
 #include "support/temp_env.h"
 
 namespace korvane {
