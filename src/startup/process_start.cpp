@@ -13,6 +13,7 @@
 #include "log/app_log.h"
 #include "log/crash_handler.h"
 #include "platform/current_exe.h"
+#include "platform/main_thread.h"
 #include "platform/terminal.h"
 #include "startup/detach.h"
 #include "startup/launch_mode.h"
@@ -73,6 +74,7 @@ int start_process(const std::vector<std::string>& argv, const GuiEntry& run_gui)
   if (auto log = open_log(origin)) install_app_log(std::move(*log));
   install_crash_handler();
   std::signal(SIGPIPE, SIG_IGN);
+  mark_main_thread();
   return run_gui(folder);
 }
 

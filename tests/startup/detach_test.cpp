@@ -7,7 +7,7 @@
 #include "platform/detached_spawn.h"
 #include "startup/detach.h"
 #include "startup/launch_mode.h"
-#include "support/process_runner.h"
+#include "support/eventually.h"
 #include "support/temp_env.h"
 
 namespace korvane {

@@ -1,18 +1,19 @@
 // The korvane executable as a user starts it.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "support/process_runner.h"
+#include "platform/child_process.h"
+#include "support/eventually.h"
 #include "support/temp_env.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProcessOptions;
-using testing::run_process;
+using Env = std::vector<std::pair<std::string, std::string>>;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path);
@@ -21,7 +22,23 @@ std::string read_file(const fs::path& path) {
   return text.str();
 }
 
-std::string korvane() { return testing::built_program("korvane").string(); }
+std::string korvane() { return KORVANE_BUILD_DIR "/korvane"; }
+
+// Runs a program to its end from the test's root folder, with a generous time limit.
+CapturedRun run(std::string program, std::vector<std::string> args, const testing::TempEnv& env, const Env& extra = {}) {
+  // The activation variables count as absent when empty.
+  ChildSpec spec{std::move(program), std::move(args), env.root().string(),
+                 {{"KORVANE_DATA_DIR", env.data_dir().string()},
+                  {"KORVANE_GUI_DETACHED", ""},
+                  {"DESKTOP_STARTUP_ID", ""},
+                  {"XDG_ACTIVATION_TOKEN", ""}}};
+  for (const auto& [name, value] : extra) {
+    auto same = std::find_if(spec.env.begin(), spec.env.end(), [&](const auto& e) { return e.first == name; });
+    if (same != spec.env.end()) same->second = value;
+    else spec.env.emplace_back(name, value);
+  }
+  return run_captured(spec, std::chrono::minutes(2));
+}
 
 // Quotes a text for the shell command line that `script` runs.
 std::string quoted(const std::string& text) {
@@ -32,15 +49,6 @@ std::string quoted(const std::string& text) {
 
 class ProcessStart : public ::testing::Test {
  protected:
-  ProcessOptions options() const {
-    ProcessOptions o;
-    o.env = {{"KORVANE_DATA_DIR", env.data_dir().string()},
-             {"KORVANE_GUI_DETACHED", std::nullopt},
-             {"DESKTOP_STARTUP_ID", std::nullopt},
-             {"XDG_ACTIVATION_TOKEN", std::nullopt}};
-    o.cwd = env.root();
-    return o;
-  }
   std::string log_text() const { return read_file(env.data_dir() / "logs" / "app.log"); }
   testing::TempEnv env;
 };
@@ -54,31 +62,29 @@ TEST_F(ProcessStart, CommandLineRefusalsEndSilentlyWithTheirCodes) {
       {{"-q"}, 2},     {{"-C"}, 2}, {{"--what"}, 2}, {{"run", "--from", "0"}, 2}, {{"F", "--json"}, 2},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> argv{korvane()};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    auto result = run_process(argv, options());
-    EXPECT_EQ(result.exit_code, c.code) << c.args[0];
+    auto result = run(korvane(), c.args, env);
+    EXPECT_EQ(result.status.code, c.code) << c.args[0];
     EXPECT_EQ(result.out + result.err, "") << c.args[0];
   }
   EXPECT_FALSE(fs::exists(env.data_dir() / "logs")) << "nothing is logged for a refused command line";
 }
 
 TEST_F(ProcessStart, UnresolvableFolderIsReportedWithExitCodeTwo) {
-  auto missing = run_process({korvane(), "--project=/nonexistent"}, options());
-  EXPECT_EQ(missing.exit_code, 2);
+  auto missing = run(korvane(), {"--project=/nonexistent"}, env);
+  EXPECT_EQ(missing.status.code, 2);
   EXPECT_EQ(missing.err.rfind("korvane: pasta `/nonexistent` não encontrada: ", 0), 0u) << missing.err;
   EXPECT_EQ(missing.err.back(), '\n');
 
   std::ofstream(env.root() / "arquivo.txt") << "x";
-  auto file = run_process({korvane(), "open", "arquivo.txt"}, options());
-  EXPECT_EQ(file.exit_code, 2);
+  auto file = run(korvane(), {"open", "arquivo.txt"}, env);
+  EXPECT_EQ(file.status.code, 2);
   EXPECT_EQ(file.err, "korvane: `" + (env.root() / "arquivo.txt").string() + "` não é uma pasta\n");
 }
 
 TEST_F(ProcessStart, DesktopLaunchWithoutTerminalEndsThroughTheFatalReport) {
   const struct {
     const char* name;
-    std::map<std::string, std::optional<std::string>> env;
+    Env env;
     const char* origin;
   } cases[] = {
       {"no activation", {}, "[direto]"},
@@ -90,10 +96,8 @@ TEST_F(ProcessStart, DesktopLaunchWithoutTerminalEndsThroughTheFatalReport) {
   };
   for (const auto& c : cases) {
     fs::remove_all(env.data_dir());
-    auto o = options();
-    for (const auto& [name, value] : c.env) o.env[name] = value;
-    auto result = run_process({korvane(), env.root().string()}, o);
-    EXPECT_EQ(result.exit_code, 1) << c.name;
+    auto result = run(korvane(), {env.root().string()}, env, c.env);
+    EXPECT_EQ(result.status.code, 1) << c.name;
     EXPECT_EQ(result.err.rfind("korvane: falha ao iniciar: ", 0), 0u) << c.name << ": " << result.err;
     const std::string log = log_text();
     EXPECT_NE(log.find(std::string(c.origin) + " falha ao iniciar: "), std::string::npos) << c.name << ": " << log;
@@ -103,21 +107,21 @@ TEST_F(ProcessStart, DesktopLaunchWithoutTerminalEndsThroughTheFatalReport) {
 TEST_F(ProcessStart, TerminalLaunchHandsOverToADetachedCopy) {
   fs::create_directories(env.root() / "projeto");
   const std::string command = "cd " + quoted(env.root().string()) + " && " + quoted(korvane()) + " projeto";
-  auto result = run_process({"script", "-qec", command, "/dev/null"}, options());
-  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  auto result = run("script", {"-qec", command, "/dev/null"}, env);
+  EXPECT_EQ(result.status.code, 0) << result.out << result.err;
   EXPECT_EQ(result.out.find("falha"), std::string::npos) << "the terminal process prints nothing: " << result.out;
 
   // The copy has no terminal and no display here, so it ends through the fatal report, which
   // names its launch origin.
-  ASSERT_TRUE(testing::eventually([&] { return log_text().find("falha ao iniciar") != std::string::npos; }))
+  ASSERT_TRUE(testing::eventually([&] { return log_text().find("falha ao iniciar") != std::string::npos; }, std::chrono::seconds(90)))
       << "the detached copy never ran";
   EXPECT_NE(log_text().find("[terminal] falha ao iniciar: "), std::string::npos) << log_text();
 }
 
 TEST_F(ProcessStart, DetachedCopyUnderATerminalDoesNotDetachAgain) {
   const std::string command = "KORVANE_GUI_DETACHED=1 " + quoted(korvane()) + " " + quoted(env.root().string());
-  auto result = run_process({"script", "-qec", command, "/dev/null"}, options());
-  EXPECT_EQ(result.exit_code, 1) << result.out;
+  auto result = run("script", {"-qec", command, "/dev/null"}, env);
+  EXPECT_EQ(result.status.code, 1) << result.out;
   EXPECT_NE(result.out.find("korvane: falha ao iniciar: "), std::string::npos) << result.out;
   EXPECT_NE(log_text().find("[terminal] falha ao iniciar: "), std::string::npos) << log_text();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/all_commands.h"
+#include "platform/main_thread.h"
 
 namespace korvane::testing {
 
@@ -129,7 +130,9 @@ CommandHarness::CommandHarness() : CommandHarness(all_commands()) {}
 
 CommandHarness::CommandHarness(std::vector<CommandSpec> commands)
     : app_(std::make_unique<AppHandle>(shell_, runtime_)),
-      table_(std::make_unique<CommandTable>(*app_, std::move(commands))) {}
+      table_(std::make_unique<CommandTable>(*app_, std::move(commands))) {
+  mark_main_thread();
+}
 
 CommandHarness::~CommandHarness() { runtime_.wait_idle(); }
 
@@ -139,6 +142,9 @@ Answer CommandHarness::deliver(CommandCall call) {
   const std::string name = call.name;
   call.reply = [promise](CommandAnswer answer) { promise->set_value(std::move(answer)); };
   if (!table_->dispatch(std::move(call))) return Answer{CommandAnswer::Kind::Error, command_not_found(name)};
+  // While an asynchronous command runs, this thread plays the main loop: tasks the command
+  // posts to the main thread run here.
+  while (future.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) shell_.drain_main();
   CommandAnswer answer = future.get();
   return Answer{answer.kind, std::move(answer.data)};
 }

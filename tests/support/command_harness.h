@@ -1,7 +1,9 @@
 #pragma once
 // The in-process command harness: the real command table over a fake window system. A test
 // calls a command by name with JSON arguments and a window label and gets its one answer and
-// the events it emitted. State objects are registered by the test as it needs them.
+// the events it emitted. State objects are registered by the test as it needs them. The thread
+// that builds the harness is the main thread; it runs main-thread tasks posted by asynchronous
+// commands while it waits for their answers (other posted tasks wait for `drain_main`).
 
 #include <map>
 #include <memory>
