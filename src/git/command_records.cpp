@@ -26,6 +26,16 @@ void from_json(const nlohmann::json& value, DiffMode& mode) {
   else throw std::invalid_argument("unknown variant `" + text + "`, " + expected);
 }
 
+void from_json(const nlohmann::json& value, DeleteStep& step) {
+  const char* expected = "expected one of `remote`, `local`, `all`";
+  if (!value.is_string()) throw std::invalid_argument("invalid type: " + value.dump() + ", " + expected);
+  const auto& text = value.get_ref<const std::string&>();
+  if (text == "remote") step = DeleteStep::Remote;
+  else if (text == "local") step = DeleteStep::Local;
+  else if (text == "all") step = DeleteStep::All;
+  else throw std::invalid_argument("unknown variant `" + text + "`, " + expected);
+}
+
 void from_json(const nlohmann::json& value, Hunk& hunk) {
   if (!value.is_object()) throw std::invalid_argument("invalid type: " + value.dump() + ", expected struct Hunk");
   hunk.from_a = unsigned_field(value, "from_a");

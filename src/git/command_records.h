@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "git/branch_delete.h"
 #include "git/diff_reader.h"
 #include "git/hunk_revert.h"
 
@@ -11,5 +12,6 @@ namespace korvane {
 
 void from_json(const nlohmann::json& value, DiffMode& mode);  // "unstaged", "staged" or "untracked"
 void from_json(const nlohmann::json& value, Hunk& hunk);      // the five keys of a hunk
+void from_json(const nlohmann::json& value, DeleteStep& step);  // "remote", "local" or "all"
 
 }  // namespace korvane
