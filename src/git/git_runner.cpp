@@ -83,7 +83,15 @@ std::string exit_status_text(const GitOutput& output) {
 }
 
 std::string exit_failure_text(std::string_view command_line, const GitOutput& output) {
-  return "`" + std::string(command_line) + "` falhou (" + exit_status_text(output) + "): " + git_failure_output(output);
+  const std::string text = git_failure_output(output);
+  // An interrupted git run leaves its index lock behind; say so first. The lock is the
+  // user's to remove once no git runs: deleting it here could break a git still at work.
+  const bool locked = text.find("index.lock") != std::string::npos && text.find("File exists") != std::string::npos;
+  const std::string lock_note =
+      locked ? "repositório bloqueado: o arquivo `.git/index.lock` existe (outra operação do git em curso ou interrompida); "
+               "remova-o quando nenhum git estiver rodando. "
+             : "";
+  return lock_note + "`" + std::string(command_line) + "` falhou (" + exit_status_text(output) + "): " + text;
 }
 
 }  // namespace korvane

@@ -57,7 +57,9 @@ std::string git_failure_output(const GitOutput& output);
 // signal that ended git.
 std::string exit_status_text(const GitOutput& output);
 
-// "`<command_line>` falhou (<exit status>): <output>", the shape of every exit failure.
+// "`<command_line>` falhou (<exit status>): <output>", the shape of every exit failure; when git
+// failed on a leftover .git/index.lock, a sentence saying so comes first (the lock is never
+// removed here).
 std::string exit_failure_text(std::string_view command_line, const GitOutput& output);
 
 }  // namespace korvane

@@ -2,16 +2,24 @@
 
 #include <charconv>
 
-#include "util/unicode_space.h"
+#include "util/white_space.h"
 #include "util/utf8.h"
 
 namespace korvane {
+
+std::string trim_text(std::string_view text) { return std::string(trim_white_space(text)); }
+
+bool holds_white_space(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (trim_white_space(text.substr(i)).data() != text.data() + i) return true;
+  return false;
+}
 
 std::string decode(std::string_view bytes) {
   return is_valid_utf8(bytes) ? std::string(bytes) : repair_utf8(bytes);
 }
 
-std::string decode_trimmed(std::string_view bytes) { return trim_unicode(decode(bytes)); }
+std::string decode_trimmed(std::string_view bytes) { return trim_text(decode(bytes)); }
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -29,7 +37,7 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 std::vector<std::string> collect_lines(std::string_view text) {
   std::vector<std::string> out;
   for (auto line : split_lines(text)) {
-    auto trimmed = trim_unicode(line);
+    auto trimmed = trim_text(line);
     if (!trimmed.empty()) out.push_back(std::move(trimmed));
   }
   return out;

@@ -9,6 +9,12 @@
 
 namespace korvane {
 
+// `text` without Unicode white space at both ends, as an owned text.
+std::string trim_text(std::string_view text);
+
+// Whether a Unicode white-space character stands anywhere in `text`.
+bool holds_white_space(std::string_view text);
+
 // The bytes as UTF-8, every ill-formed sequence replaced by U+FFFD.
 std::string decode(std::string_view bytes);
 // `decode`, then trimmed of Unicode white space at both ends.

@@ -5,7 +5,6 @@
 
 #include "git/git_runner.h"
 #include "git/git_text.h"
-#include "util/unicode_space.h"
 
 namespace korvane {
 
@@ -23,11 +22,11 @@ void require_git_repo(const std::string& root) {
 }
 
 std::string validate_branch_name(const std::string& raw) {
-  const std::string name = trim_unicode(raw);
+  const std::string name = trim_text(raw);
   const std::string refused = "branch `" + name + "` inválido: nome não pode ";
   if (name.empty()) throw GitError("nome de branch vazio");
   if (name.front() == '-') throw GitError(refused + "começar por `-`");
-  if (find_unicode_space(name)) throw GitError(refused + "conter espaço");
+  if (holds_white_space(name)) throw GitError(refused + "conter espaço");
   if (name.find("..") != std::string::npos) throw GitError(refused + "conter `..`");
   const auto bad = name.find_first_of("*:?[\\^~");
   if (bad != std::string::npos) throw GitError(refused + "conter `" + name[bad] + "`");

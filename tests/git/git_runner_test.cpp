@@ -186,3 +186,24 @@ TEST(RepoGuards, ProbesAnswerFromTheRepository) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(GitRunner, ALeftoverIndexLockGetsItsOwnMessageAndStays) {
+  testing::GitSandbox sandbox;
+  auto repo = sandbox.dirty();
+  std::ofstream(repo.path() / ".git" / "index.lock") << "";
+  try {
+    run_git_checked(repo.dir(), {"add", "--", "unstaged.txt"});
+    FAIL() << "git ignored the lock";
+  } catch (const GitError& e) {
+    const std::string text = e.what();
+    EXPECT_EQ(text.rfind("repositório bloqueado: o arquivo `.git/index.lock` existe", 0), 0u) << text;
+    EXPECT_NE(text.find("`git add -- unstaged.txt` falhou (exit code: 128): "), std::string::npos) << text;
+  }
+  EXPECT_TRUE(std::filesystem::exists(repo.path() / ".git" / "index.lock"));
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,117 @@
+// Korvane's git readers against plain git on generated repositories, measured side by side:
+// git_status on 50k files (clean, 1k modified, 5k untracked) against `git status
+// --porcelain=v2 -z --untracked-files=all`, the parsing alone, and git_log pages at skip 0,
+// 1k and 10k against plain `git log`. Prints the median of each and the ratios.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "git/log_reader.h"
+#include "git/status_reader.h"
+#include "platform/child_process.h"
+
+namespace fs = std::filesystem;
+using korvane::ChildProcess;
+using korvane::ChildSpec;
+using korvane::StdioMode;
+
+namespace {
+
+constexpr int kRuns = 7;
+
+std::string git_checked(const fs::path& dir, std::vector<std::string> args) {
+  auto run = korvane::run_captured({.program = "git", .args = std::move(args), .cwd = dir.string()});
+  if (!run.status.success()) throw std::runtime_error("git failed: " + run.err);
+  return run.out;
+}
+
+// A repository whose main has `files` files in its first commit and `commits` commits in all.
+fs::path generate(const fs::path& dir, int files, int commits) {
+  fs::create_directories(dir);
+  git_checked(dir, {"init", "-q", "-b", "main"});
+  std::ostringstream stream;
+  for (int c = 0; c < commits; ++c) {
+    const std::string message = "feat: commit " + std::to_string(c) + "\n";
+    stream << "commit refs/heads/main\ncommitter Bench <bench@korvane.invalid> " << 1704110400 + c << " +0000\n"
+           << "data " << message.size() << "\n" << message;
+    for (int i = (c == 0 ? 0 : c % files); i < (c == 0 ? files : c % files + 1); ++i) {
+      const std::string data = "linha " + std::to_string(i) + " " + std::to_string(c) + "\n";
+      stream << "M 100644 inline d" << i % 500 << "/f" << i << ".txt\ndata " << data.size() << "\n" << data;
+    }
+    stream << "\n";
+  }
+  ChildProcess importer = ChildProcess::start({.program = "git", .args = {"fast-import", "--quiet"}, .cwd = dir.string(),
+                                               .stdin_mode = StdioMode::Pipe, .stdout_mode = StdioMode::Null});
+  const std::string data = stream.str();
+  for (std::size_t done = 0; done < data.size();) {
+    const ssize_t n = ::write(importer.stdin_fd(), data.data() + done, data.size() - done);
+    if (n <= 0) throw std::runtime_error("fast-import stopped reading");
+    done += static_cast<std::size_t>(n);
+  }
+  importer.close_stdin();
+  if (!importer.wait().success()) throw std::runtime_error("fast-import failed");
+  git_checked(dir, {"reset", "-q", "--hard", "main"});
+  return dir;
+}
+
+double median_ms(const std::function<void()>& action) {
+  std::vector<double> times;
+  for (int i = 0; i < kRuns; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+std::string plain(const fs::path& dir, std::vector<std::string> args) {
+  return korvane::run_captured({.program = "git", .args = std::move(args), .cwd = dir.string(), .env = {{"GIT_OPTIONAL_LOCKS", "0"}}}).out;
+}
+
+void compare(const std::string& name, double ours, double theirs) {
+  std::printf("%-34s korvane %8.1f ms   git %8.1f ms   ratio %.2f\n", name.c_str(), ours, theirs, ours / theirs);
+}
+
+void bench_status(const fs::path& dir, const std::string& scenario) {
+  const double ours = median_ms([&] { korvane::read_status(dir.string()); });
+  const std::vector<std::string> args = {"status", "--porcelain=v2", "-z", "--untracked-files=all"};
+  const double theirs = median_ms([&] { plain(dir, args); });
+  compare("git_status " + scenario, ours, theirs);
+  const std::string output = plain(dir, args);
+  const double parse = median_ms([&] { korvane::parse_status(output); });
+  std::printf("%-34s %8.2f ms (%zu bytes)\n", ("  parsing " + scenario).c_str(), parse, output.size());
+}
+
+}  // namespace
+
+int main() {
+  char pattern[] = "/tmp/korvane-bench-XXXXXX";
+  const fs::path root = mkdtemp(pattern);
+  setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+  setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
+
+  const fs::path big = generate(root / "status", 50000, 1);
+  bench_status(big, "clean");
+  for (int i = 0; i < 1000; ++i) std::ofstream(big / ("d" + std::to_string(i % 500)) / ("f" + std::to_string(i) + ".txt")) << "mudado\n";
+  bench_status(big, "1k modified");
+  for (int i = 0; i < 5000; ++i) std::ofstream(big / ("d" + std::to_string(i % 500)) / ("novo" + std::to_string(i) + ".txt")) << "novo\n";
+  bench_status(big, "1k modified, 5k untracked");
+
+  const fs::path history = generate(root / "log", 200, 12000);
+  for (int skip : {0, 1000, 10000}) {
+    const double ours = median_ms([&] { korvane::read_log(history.string(), 20, skip); });
+    const double theirs = median_ms([&] { plain(history, {"log", "-n", "20", "--skip=" + std::to_string(skip)}); });
+    compare("git_log skip " + std::to_string(skip), ours, theirs);
+  }
+  fs::remove_all(root);
+}
