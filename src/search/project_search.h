@@ -1,0 +1,46 @@
+#pragma once
+// `project_search`: every occurrence of a literal text in the text files of a project,
+// grouped by file, at most 2000 matches.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "util/result.h"
+
+namespace korvane {
+
+inline constexpr std::uint32_t kMaxSearchMatches = 2000;
+inline constexpr std::uint64_t kMaxSearchedFileBytes = 1048576;
+
+struct SearchMatch {
+  std::uint32_t line = 0;   // from 1
+  std::uint32_t start = 0;  // UTF-16 offsets in `text`, `end` exclusive
+  std::uint32_t end = 0;
+  std::string text;         // the whole line, without its line break and final CR
+};
+
+struct SearchFile {
+  std::string path;  // relative to the canonical root, names joined with "/"
+  std::vector<SearchMatch> matches;
+};
+
+struct SearchResult {
+  std::vector<SearchFile> files;
+  std::uint32_t total = 0;
+  bool truncated = false;  // more than kMaxSearchMatches exist
+};
+
+// Searches the project at `root` for `query` (not trimmed; empty finds nothing). Files over
+// 1048576 bytes, with a zero byte or invalid UTF-8 are left out; a leading byte-order mark is
+// not searched. Fails only when the root cannot be canonicalised or its metadata read:
+// "não foi possível ler {root}: {message}".
+Result<SearchResult> search_project(std::string_view root, std::string_view query, bool case_sensitive);
+
+// The answer's JSON: {files: [{path, matches: [{line, start, end, text}]}], total, truncated}.
+nlohmann::ordered_json search_result_json(const SearchResult& result);
+
+}  // namespace korvane

@@ -1,0 +1,20 @@
+#pragma once
+// The walk of a project search: every file below a canonical root in the order the results
+// are listed, under the ".gitignore" files of the root and of every folder entered (and no
+// other ignore source), with hidden entries walked, ".git" and "node_modules" skipped, and
+// links never followed into folders.
+
+#include <functional>
+#include <string>
+
+namespace korvane {
+
+// Calls `visit` with each searchable file's path relative to `root` (names joined with "/")
+// and the path to read it from, until it answers false. Names in a folder come in byte order
+// and a folder's contents right after the folder. A link is visited only when it resolves to
+// a regular file inside `root` (read from its target, listed under its own path). Unreadable
+// folders and broken entries are passed over.
+void walk_searchable_files(const std::string& root,
+                           const std::function<bool(const std::string& relative, const std::string& file)>& visit);
+
+}  // namespace korvane
