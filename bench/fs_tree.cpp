@@ -44,7 +44,9 @@ struct TempFolder {
 
 // A project of about `files` files: folders of 20 files, four levels deep, a root .gitignore
 // and one in every fifth folder, ignored logs, temporaries and build folders.
+// A git repository, so that fd reads the .gitignore files the way a project's tree does.
 void generate_tree(const std::string& root, int files) {
+  run_shell("git init -q '" + root + "'");
   std::ofstream(root + "/.gitignore") << "*.log\nbuild/\n";
   int made = 0;
   for (int top = 0; made < files; ++top) {
@@ -76,7 +78,7 @@ void collect_visible(const std::vector<korvane::TreeEntry>& entries, const std::
 }
 
 std::set<std::string> fd_paths(const std::string& root) {
-  const std::string out = run_shell("cd '" + root + "' && fdfind -H --no-require-git -j1 .");
+  const std::string out = run_shell("cd '" + root + "' && fdfind -H -E .git -j1 .");
   std::set<std::string> paths;
   std::size_t start = 0;
   for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -127,7 +129,7 @@ int main() {
     const int rounds = files > 100000 ? 3 : 5;
     std::size_t json_bytes = 0;
     const double ours_ms = best_ms(rounds, [&] { json_bytes += korvane::tree_json(*korvane::project_tree(watchers, root)).size(); });
-    const double fd_one_ms = best_ms(rounds, [&] { run_shell("fdfind -H --no-require-git -j1 . '" + root + "' > /dev/null"); });
+    const double fd_one_ms = best_ms(rounds, [&] { run_shell("fdfind -H -E .git -j1 . '" + root + "' > /dev/null"); });
     const double fd_all_ms = best_ms(rounds, [&] { run_shell("fdfind -HI . '" + root + "' > /dev/null"); });
     std::printf("%-8d %9zu %11.1f %11.1f %11.1f %11.2f %12.2f %14.3f\n", files, ours.size(), ours_ms, fd_one_ms,
                 fd_all_ms, ours_ms / fd_one_ms, ours_ms / fd_all_ms, ours_ms * 1000.0 / static_cast<double>(ours.size()));

@@ -4,6 +4,7 @@
 // Paths are byte texts; canonical means resolved by the operating system (every link
 // followed). Canonical paths are compared component by component.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
