@@ -45,7 +45,8 @@ class ProjectOpening : public ::testing::Test {
     return opened;
   }
   std::int64_t last_opened(const std::string& path) {
-    for (const auto& row : *projects_recent(temp.store()))
+    const auto recent = projects_recent(temp.store());
+    for (const auto& row : *recent)
       if (row.path == path) return row.last_opened_at;
     return -1;
   }

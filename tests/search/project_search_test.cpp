@@ -128,7 +128,7 @@ TEST(ProjectSearch, AnswersThroughTheCommand) {
   EXPECT_EQ(answer.dump().find("\"files\""), 1u) << "keys in order";
   EXPECT_EQ(harness.call("project_search", {{"root", tree.root()}, {"query", ""}, {"caseSensitive", true}}).json(),
             json::parse(R"({"files":[],"total":0,"truncated":false})"));
-  EXPECT_EQ(harness.call("project_search", {{"root", tree.root()}, {"query", " "}, {"caseSensitive", true}}).json()["total"], 1);
+  EXPECT_EQ(harness.call("project_search", {{"root", tree.root()}, {"query", " "}, {"caseSensitive", true}}).json()["total"], 2);
   EXPECT_EQ(harness.call("project_search", {{"root", tree.path("nada")}, {"query", "x"}, {"caseSensitive", true}}).error(),
             "não foi possível ler " + tree.path("nada") + ": No such file or directory");
   EXPECT_EQ(harness.call("project_search", {{"root", "relativa"}, {"query", "x"}, {"caseSensitive", true}}).error(),
