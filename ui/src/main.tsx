@@ -5,6 +5,7 @@ import "./styles/fonts.css";
 import "virtual:korvane-theme.css";
 import "./styles/base.css";
 import "./styles/shell.css";
+import "./styles/workbench.css";
 import { designTokens } from "./shell/theme/tokens";
 import { logToBackend, ownWindowLabel } from "./shell/adapter";
 import { App } from "./App";

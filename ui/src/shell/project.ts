@@ -3,6 +3,7 @@
 import { emptySession, initialTabs, type ConversationTab, type SessionState } from "../conversations/session_state";
 import { invokeCommand, listenOwnWindow } from "./adapter";
 import { applyStartMode } from "./profile";
+import { refreshProjectSide } from "./project_flow";
 import { uiStore } from "./store";
 import { initialGitSlice, initialStoreState, type ProjectInfo } from "./store_state";
 import { translate } from "./translate";
@@ -74,6 +75,7 @@ export async function loadCurrentProject(): Promise<ProjectInfo | null> {
   const answer = await invokeCommand("project_current");
   if (!isProjectInfo(answer)) return null;
   applyProject(answer);
+  refreshProjectSide(answer);
   return answer;
 }
 
@@ -82,6 +84,7 @@ export function listenProjectOpened(): Promise<() => void> {
   return listenOwnWindow("project://opened", (payload) => {
     if (!isProjectInfo(payload)) return;
     applyProject(payload);
+    refreshProjectSide(payload);
     loadRecentProjects().catch(() => undefined);
   });
 }

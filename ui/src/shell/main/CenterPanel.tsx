@@ -1,9 +1,12 @@
 // The workbench's center: the current mode's title and the mode screens. The code and
 // conversation hosts stay mounted while a project is open so they keep their state.
+import { PanelActions } from "../layout/PanelActions";
 import { effectiveMode } from "../selectors";
 import { useUiState } from "../store";
 import type { Mode } from "../store_state";
 import { translate } from "../translate";
+import { WelcomeScreen } from "../welcome/WelcomeScreen";
+import { NoGitWarning } from "./NoGitWarning";
 
 function ModeHost({ mode, current }: { mode: Mode; current: Mode }) {
   return <div className="mode-host" data-testid={`mode-host-${mode}`} hidden={mode !== current} />;
@@ -19,6 +22,8 @@ export function CenterPanel() {
         <h1 className="text-13 font-semibold text-strong" data-testid="mode-screen-title">
           {label}
         </h1>
+        <span className="center-header-spacer" />
+        <PanelActions panel="center" />
       </header>
       <div
         className="center-body"
@@ -26,7 +31,11 @@ export function CenterPanel() {
         aria-label={translate("mode.screen", { mode: label })}
         data-mode-screen={mode}
       >
-        {mode === "inicio" && <div className="mode-host" data-testid="mode-host-inicio" />}
+        {mode === "inicio" && (
+          <div className="mode-host" data-testid="mode-host-inicio">
+            {hasProject ? <NoGitWarning /> : <WelcomeScreen />}
+          </div>
+        )}
         {hasProject && <ModeHost mode="codigo" current={mode} />}
         {hasProject && <ModeHost mode="conversar" current={mode} />}
       </div>

@@ -1,9 +1,11 @@
 // The window's shell: starts what the window needs when it mounts (project, preferences, the
-// onboarding decision, the start mode) and lays out banners, screens and the close dialog.
+// onboarding decision, the start mode) and lays out the bars, banners, screens and the close dialog.
 import { useEffect, useState } from "react";
 import { subscribeUntilTeardown } from "../adapter";
 import { BannerQueue } from "../banners/BannerQueue";
 import { CloseConfirmDialog } from "../dialogs/CloseConfirmDialog";
+import { LayoutProvider } from "../layout/LayoutProvider";
+import { Workbench } from "../layout/Workbench";
 import {
   decideOnboarding,
   loadHideToolCommands,
@@ -11,7 +13,8 @@ import {
   startModeOnLaunch,
 } from "../profile";
 import { listenProjectOpened, loadCurrentProject, loadRecentProjects } from "../project";
-import { CenterPanel } from "./CenterPanel";
+import { StatusBar } from "../statusbar/StatusBar";
+import { TopBar } from "../topbar/TopBar";
 import { ProfileOnboarding } from "./ProfileOnboarding";
 import { ScreenHost } from "./ScreenHost";
 
@@ -38,17 +41,19 @@ export function MainApp() {
   }, []);
 
   return (
-    <>
+    <LayoutProvider>
       <div className="main-column" data-testid="main-app" inert={onboarding || undefined}>
+        <TopBar />
         <BannerQueue />
         <main className="main-area">
           <ScreenHost>
-            <CenterPanel />
+            <Workbench />
           </ScreenHost>
         </main>
+        <StatusBar />
         <CloseConfirmDialog />
       </div>
       {onboarding && <ProfileOnboarding onDone={() => setOnboarding(false)} />}
-    </>
+    </LayoutProvider>
   );
 }

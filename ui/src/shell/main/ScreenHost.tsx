@@ -2,15 +2,14 @@
 // and is made inert while another screen covers it; Escape brings the workbench back.
 import { useEffect, type ReactNode } from "react";
 import { setScreen } from "../navigation";
+import { hasOpenPopup } from "../popups";
 import { uiStore, useUiState } from "../store";
-
-const BLOCKING_ROLES = '[role="dialog"], [role="alertdialog"], [role="menu"], [role="search"]';
 
 function escapeReturnsToProject(event: KeyboardEvent): void {
   if (event.key !== "Escape" || event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return;
   if (event.isComposing || event.defaultPrevented) return;
   if (uiStore.getState().screen === "project") return;
-  if (document.querySelector(BLOCKING_ROLES)) return;
+  if (hasOpenPopup()) return;
   setScreen("project");
 }
 

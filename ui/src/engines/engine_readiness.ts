@@ -1,0 +1,45 @@
+// Whether each assistant engine can run a session, from the engine records of the store. Records
+// are keyed by executable name; the interface names the third engine "cursor", its executable is
+// "agent".
+import { translate } from "../shell/translate";
+import type { StoreState } from "../shell/store_state";
+
+export const UI_ENGINE_IDS = ["claude", "codex", "cursor"] as const;
+export type EngineId = (typeof UI_ENGINE_IDS)[number];
+
+export const ENGINE_CLI_NAMES: Readonly<Record<EngineId, string>> = { claude: "claude", codex: "codex", cursor: "agent" };
+export const CLAUDE_MIN_VERSION = "2.1.333";
+
+export interface EngineRecord {
+  name: string;
+  installed?: boolean;
+  auth?: string;
+  version?: string;
+  versionOk?: boolean;
+}
+
+/** The record of an engine among the store's engine items, by its executable name. */
+export function recordOf(items: readonly unknown[], id: EngineId): EngineRecord | null {
+  return (items as EngineRecord[]).find((item) => item.name === ENGINE_CLI_NAMES[id]) ?? null;
+}
+
+export function engineRecord(state: StoreState, id: EngineId): EngineRecord | null {
+  return recordOf(state.engines.items, id);
+}
+
+/** Why the engine cannot run a session; null when it can. */
+export function sessionEngineBlocker(record: EngineRecord | null): string | null {
+  if (!record || !record.installed) return translate("engines.blocker.notInstalled");
+  if (record.auth === "desconectado") return translate("engines.blocker.noAuth");
+  if (record.versionOk === false) {
+    return translate("engines.blocker.version", { minimum: CLAUDE_MIN_VERSION, found: record.version ?? "?" });
+  }
+  return null;
+}
+
+/** The engine of new conversations: the chosen one when usable, else the first usable, else claude. */
+export function conversationEngine(state: StoreState): EngineId {
+  const chosen = state.ui.sessionEngine as EngineId | null;
+  if (chosen && UI_ENGINE_IDS.includes(chosen) && !sessionEngineBlocker(engineRecord(state, chosen))) return chosen;
+  return UI_ENGINE_IDS.find((id) => !sessionEngineBlocker(engineRecord(state, id))) ?? "claude";
+}

@@ -1,0 +1,142 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { FakeShell, settle } from "../../test/fake_shell";
+import { LayoutController, SAVE_DELAY_MS, type PanelDriver } from "./layout_controller";
+import { visibleOf, type EffectiveLayout } from "./layout_model";
+
+function setup(stored: unknown = null, hasProject = true) {
+  const shell = new FakeShell().install();
+  const writes: unknown[] = [];
+  shell.answer("prefs_get", stored);
+  shell.respond("prefs_set", ({ value }) => {
+    writes.push(value);
+    return null;
+  });
+  const env = { project: hasProject, screen: "project", drag: false };
+  const controller = new LayoutController("codigo", {
+    hasProject: () => env.project,
+    showProjectScreen: () => void (env.screen = "project"),
+    userDrag: () => env.drag,
+  });
+  const applied: EffectiveLayout[] = [];
+  const driver: PanelDriver = { apply: (layout) => void applied.push(layout), fittedSize: () => 240 };
+  return { shell, writes, env, controller, applied, driver };
+}
+
+async function loaded(stored: unknown = null, hasProject = true) {
+  const context = setup(stored, hasProject);
+  await context.controller.load();
+  context.controller.attachDriver(context.driver);
+  return context;
+}
+
+const visible = (controller: LayoutController) => visibleOf(controller.getSnapshot().layout!);
+
+describe("LayoutController", () => {
+  beforeEach(() => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame"] }));
+  afterEach(() => vi.useRealTimers());
+
+  it("three quick changes within 300 ms produce one write of version 2", async () => {
+    const { controller, writes } = await loaded();
+    controller.hide("terminal");
+    vi.advanceTimersByTime(100);
+    controller.hide("sidebar");
+    vi.advanceTimersByTime(100);
+    controller.show("terminal");
+    vi.advanceTimersByTime(SAVE_DELAY_MS - 1);
+    expect(writes).toHaveLength(0);
+    vi.advanceTimersByTime(1);
+    await settle();
+    expect(writes).toHaveLength(1);
+    expect(writes[0]).toMatchObject({ version: 2, panels: { terminal: "open", sidebar: "closed" } });
+  });
+
+  it("flush writes a pending change at once and nothing when clean", async () => {
+    const { controller, writes } = await loaded();
+    controller.flush();
+    controller.hide("terminal");
+    controller.flush();
+    await settle();
+    expect(writes).toEqual([expect.objectContaining({ panels: { terminal: "closed" } })]);
+  });
+
+  it("hiding the last visible panel is refused and gives its reason", async () => {
+    const { controller } = await loaded({ version: 2, panels: { sidebar: "closed", center: "closed", planejamento: "closed" } });
+    expect(visible(controller)).toEqual({ sidebar: false, center: false, planejamento: false, terminal: true });
+    expect(controller.hideReason("terminal")).toBe("Pelo menos um painel precisa ficar visível");
+    expect(controller.hideReason("center")).toBeNull();
+    controller.hide("terminal");
+    expect(visible(controller).terminal).toBe(true);
+  });
+
+  it("focus on the terminal shows it alone, writes nothing and restores the layout after", async () => {
+    const { controller, writes, applied } = await loaded({ version: 2, panels: { sidebar: "closed" } });
+    const before = visible(controller);
+    controller.enterFocus("terminal");
+    expect(controller.getSnapshot().focused).toBe("terminal");
+    expect(visible(controller)).toEqual({ sidebar: false, center: false, planejamento: false, terminal: true });
+    expect(controller.hideReason("terminal")).toBeNull();
+    controller.panelResized("terminal", 700, false);
+    vi.advanceTimersByTime(1000);
+    controller.exitFocus();
+    vi.advanceTimersByTime(1000);
+    await settle();
+    expect(visible(controller)).toEqual(before);
+    expect(controller.getSnapshot().layout!.terminal.size).toBe(240);
+    expect(applied.at(-1)).toEqual(controller.getSnapshot().layout);
+    expect(writes).toHaveLength(0);
+  });
+
+  it("toggleFocus picks the given panel, else the last focused visible one, else Planejamento", async () => {
+    const { controller } = await loaded();
+    controller.toggleFocus();
+    expect(controller.getSnapshot().focused).toBe("planejamento");
+    controller.toggleFocus();
+    expect(controller.getSnapshot().focused).toBeNull();
+    controller.noteFocusedPanel("center");
+    controller.toggleFocus();
+    expect(controller.getSnapshot().focused).toBe("center");
+    controller.toggleFocus();
+    controller.toggleFocus("terminal");
+    expect(controller.getSnapshot().focused).toBe("terminal");
+  });
+
+  it("without a project the sidebar and Planejamento cannot be shown or focused and nothing is stored for them", async () => {
+    const { controller, writes } = await loaded(null, false);
+    controller.show("sidebar");
+    controller.toggle("planejamento");
+    controller.enterFocus("sidebar");
+    vi.advanceTimersByTime(1000);
+    await settle();
+    expect(visible(controller)).toMatchObject({ sidebar: false, planejamento: false });
+    expect(controller.getSnapshot().focused).toBeNull();
+    expect(writes).toHaveLength(0);
+  });
+
+  it("a mode change leaves focus, empties the override and applies the mode's layout", async () => {
+    const { controller } = await loaded();
+    controller.autoHide("center");
+    controller.enterFocus("terminal");
+    controller.syncMode("revisar");
+    expect(controller.getSnapshot()).toMatchObject({ focused: null, mode: "revisar" });
+    expect(visible(controller)).toEqual({ sidebar: false, center: true, planejamento: false, terminal: false });
+  });
+
+  it("a drag stores the panel's size for the current mode; a programmatic fit does not", async () => {
+    const { controller, env, writes } = await loaded();
+    controller.panelResized("sidebar", 241, false);
+    env.drag = true;
+    controller.panelResized("sidebar", 320.4, false);
+    vi.advanceTimersByTime(SAVE_DELAY_MS);
+    await settle();
+    expect(writes).toHaveLength(1);
+    expect(writes[0]).toMatchObject({ modes: { codigo: { sidebar: { size: 320 } }, inicio: { sidebar: { size: 240 } } } });
+  });
+
+  it("reveal brings the project screen back and shows the panel", async () => {
+    const { controller, env } = await loaded({ version: 2, panels: { terminal: "closed" } });
+    env.screen = "settings";
+    controller.reveal("terminal");
+    expect(env.screen).toBe("project");
+    expect(visible(controller).terminal).toBe(true);
+  });
+});

@@ -1,0 +1,29 @@
+import { describe, expect, it } from "vitest";
+import { readResizeReport, type ReportContext } from "./resize_reports";
+
+const BASE: ReportContext = {
+  focused: false,
+  userDrag: false,
+  collapsed: false,
+  fittedSize: 240,
+  bound: 1280,
+  settling: false,
+  dependent: false,
+};
+
+describe("readResizeReport", () => {
+  it.each<[string, number, Partial<ReportContext>, ReturnType<typeof readResizeReport>]>([
+    ["a drag stores the rounded size", 301.6, { userDrag: true }, { kind: "size", size: 302 }],
+    ["a fit within 2 px is ignored", 241.5, {}, { kind: "ignore" }],
+    ["outside a drag a real change is stored", 300, {}, { kind: "size", size: 300 }],
+    ["a dependent move is ignored", 300, { userDrag: true, dependent: true }, { kind: "ignore" }],
+    ["focus mode ignores everything", 300, { focused: true, userDrag: true }, { kind: "ignore" }],
+    ["a collapsed panel reporting 0 is ignored", 0, { collapsed: true }, { kind: "ignore" }],
+    ["a size beyond the window is ignored", 1400, { userDrag: true }, { kind: "ignore" }],
+    ["panels that kept their visibility are ignored while settling", 300, { settling: true }, { kind: "ignore" }],
+    ["dragged to 0 closes the panel", 0, { userDrag: true }, { kind: "manual", value: "closed" }],
+    ["dragged out of 0 opens it with its size", 222.2, { userDrag: true, collapsed: true }, { kind: "manual", value: "open", size: 222 }],
+    ["collapsed by the component on its own: hidden for now", 0, {}, { kind: "autoHide" }],
+    ["shown by the component against the layout: apply again", 240, { collapsed: true }, { kind: "reapply" }],
+  ])("%s", (_name, size, context, expected) => expect(readResizeReport(size, { ...BASE, ...context })).toEqual(expected));
+});

@@ -1,0 +1,42 @@
+// The pill of a running build in the top bar, with its phase and elapsed time.
+import { useEffect, useState } from "react";
+import { switchMode } from "../navigation";
+import { useUiState } from "../store";
+import { translate } from "../translate";
+import { formatElapsed, orDash, runProgress } from "./run_progress";
+
+export function RunPill() {
+  const run = useUiState((state) => state.run);
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    if (!run.active) return;
+    setNow(Date.now());
+    const timer = setInterval(() => setNow(Date.now()), 1000);
+    return () => clearInterval(timer);
+  }, [run.active]);
+  const progress = runProgress(run, now);
+  if (progress.kind === "inactive") return null;
+  const text =
+    progress.kind === "waiting"
+      ? translate("topbar.run.waiting")
+      : translate("topbar.run.active", {
+          phase: orDash(progress.phase),
+          total: orDash(progress.phaseTotal),
+          elapsed: progress.elapsedSeconds === null ? "—" : formatElapsed(progress.elapsedSeconds),
+        });
+  return (
+    <div data-topbar="run">
+      <button
+        type="button"
+        className="run-pill rounded-full bg-card border text-12"
+        data-testid="run-pill"
+        data-kind={progress.kind}
+        title={translate("topbar.run.open")}
+        onClick={() => switchMode("construir")}
+      >
+        <span className={`run-dot ${progress.kind === "waiting" ? "bg-warning-dot" : "bg-accent"}`} aria-hidden="true" />
+        {text}
+      </button>
+    </div>
+  );
+}
