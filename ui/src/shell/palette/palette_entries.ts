@@ -61,8 +61,11 @@ export interface PaletteSources {
 
 /** The path of a tree node relative to the project root, with forward slashes. */
 export function relativePath(root: string, path: string): string {
-  const rest = path.startsWith(root) ? path.slice(root.length) : path;
-  return rest.replace(/\\/g, "/").replace(/^\/+/, "");
+  let rest = path.startsWith(root) ? path.slice(root.length) : path;
+  if (rest.includes("\\")) rest = rest.replace(/\\/g, "/");
+  let start = 0;
+  while (rest.charCodeAt(start) === 47) start += 1;
+  return start === 0 ? rest : rest.slice(start);
 }
 
 function commandEntries(sources: PaletteSources): PaletteEntry[] {

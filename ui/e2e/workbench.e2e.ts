@@ -1,0 +1,153 @@
+// The workbench in a real browser against the real backend: opening a project from the welcome
+// screen, the stored layout, focus mode, the command palette and the mode shortcuts.
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterEach, describe, expect, it, type TestContext } from "vitest";
+import type { Page } from "playwright-core";
+import { launchBrowser, type Browser } from "./support/browser";
+import { REPO_ROOT, startTestHost, type TestHost } from "./support/testhost";
+
+const SCREENSHOTS = process.env.KORVANE_SCREENSHOTS ?? join(REPO_ROOT, "build/screenshots");
+
+let host: TestHost | null = null;
+let browser: Browser | null = null;
+const folders: string[] = [];
+
+afterEach(async () => {
+  await browser?.close();
+  await host?.stop();
+  browser = null;
+  host = null;
+  for (const folder of folders.splice(0)) rmSync(folder, { recursive: true, force: true });
+});
+
+function projectFolder(): string {
+  const folder = mkdtempSync(join(tmpdir(), "korvane-e2e-bancada-"));
+  mkdirSync(join(folder, "src"));
+  folders.push(folder);
+  return folder;
+}
+
+/** Starts the host with a stored profile (no onboarding) and, when given, a folder opened in `main`. */
+async function start(context: TestContext, folder?: string, probes: Record<string, Record<string, unknown>> = {}) {
+  host = await startTestHost(folder);
+  browser = await launchBrowser();
+  const missing = await host.missing({ prefs_get: { key: "layout" }, projects_recent: {}, project_current: {}, ...probes });
+  if (missing.length > 0) context.skip(`o backend ainda não atende: ${missing.join(", ")}`);
+  expect((await host.call("prefs_set", { key: "ui.profile", value: "desenvolvedor" })).status).toBe(200);
+  expect((await host.call("prefs_set", { key: "ui.startMode", value: "codigo" })).status).toBe(200);
+  return { host, browser };
+}
+
+/** Every `layout` value the page writes, in order. */
+function layoutWrites(page: Page): unknown[] {
+  const writes: unknown[] = [];
+  page.on("request", (request) => {
+    if (!/\/ipc\/prefs_set/.test(request.url())) return;
+    const body = JSON.parse(request.postData() ?? "{}") as { key?: string; value?: unknown };
+    if (body.key === "layout") writes.push(body.value);
+  });
+  return writes;
+}
+
+async function panelWidth(page: Page, panel: string): Promise<number> {
+  return page.locator(`[data-panel][data-layout-panel="${panel}"]`).evaluate((element) => element.getBoundingClientRect().width);
+}
+
+describe("the welcome screen", () => {
+  it("opens a folder chosen in the dialog; the window is titled with its path", async (context) => {
+    const folder = projectFolder();
+    const { host, browser } = await start(context, undefined, { project_open_window: { path: folder } });
+    await host.call("prefs_set", { key: "ui.profile", value: "guiado" });
+    const { page, errors } = await browser.open(host.pageUrl());
+    const welcome = page.getByTestId("welcome-screen");
+    await welcome.waitFor();
+    mkdirSync(SCREENSHOTS, { recursive: true });
+    await page.screenshot({ path: join(SCREENSHOTS, "welcome.png") });
+
+    await host.control("dialog", "POST", folder);
+    await page.getByTestId("welcome-open").getByRole("button", { name: "Abrir uma pasta" }).click();
+    await page.waitForFunction((path) => document.title === `${path} — Korvane`, folder, { timeout: 30_000 });
+    await welcome.waitFor({ state: "detached" });
+    await expect(page.getByTestId("nav-project").getAttribute("title")).resolves.toBe(folder);
+    expect(errors).toEqual([]);
+  });
+});
+
+describe("the workbench", () => {
+  it("a separator drag writes one layout 300 ms later, kept after a reload", async (context) => {
+    const folder = projectFolder();
+    const { host, browser } = await start(context, folder);
+    const { page } = await browser.open(host.pageUrl());
+    const writes = layoutWrites(page);
+    await page.locator('[data-panel][data-layout-panel="sidebar"]').waitFor();
+    await page.screenshot({ path: join(SCREENSHOTS, "workbench.png") });
+    const before = await panelWidth(page, "sidebar");
+
+    const separator = page.locator("#workbench > [data-separator]").first();
+    const box = (await separator.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 60, box.y + box.height / 2, { steps: 6 });
+    await page.mouse.up();
+    await expect.poll(() => writes.length, { timeout: 10_000 }).toBe(1);
+    await page.waitForTimeout(600);
+    expect(writes).toHaveLength(1);
+    const stored = (await host.call("prefs_get", { key: "layout" })).body as { version: number; modes: Record<string, Record<string, { size: number }>> };
+    expect(stored.version).toBe(2);
+    const size = stored.modes.codigo.sidebar.size;
+    expect(size).toBeGreaterThan(before + 40);
+
+    await page.reload();
+    await page.locator('[data-panel][data-layout-panel="sidebar"]').waitFor();
+    await expect.poll(() => panelWidth(page, "sidebar")).toBeCloseTo(size, -1);
+  });
+
+  it("focus mode shows one panel, restores the sizes and writes nothing", async (context) => {
+    const folder = projectFolder();
+    const { host, browser } = await start(context, folder);
+    const { page } = await browser.open(host.pageUrl());
+    const writes = layoutWrites(page);
+    await page.locator('[data-panel][data-layout-panel="sidebar"]').waitFor();
+    await page.waitForTimeout(500);
+    const sidebar = await panelWidth(page, "sidebar");
+    const planejamento = await panelWidth(page, "planejamento");
+
+    await page.getByTestId("panel-focus-terminal").click();
+    await page.getByTestId("focus-breadcrumb").waitFor();
+    await expect(page.getByTestId("focus-pill-text").textContent()).resolves.toBe("Modo foco");
+    await expect.poll(() => panelWidth(page, "sidebar")).toBe(0);
+    await page.getByTestId("focus-exit").click();
+    await page.getByTestId("focus-breadcrumb").waitFor({ state: "detached" });
+    await expect.poll(() => panelWidth(page, "sidebar")).toBeCloseTo(sidebar, 0);
+    await expect.poll(() => panelWidth(page, "planejamento")).toBeCloseTo(planejamento, 0);
+    await page.waitForTimeout(600);
+    expect(writes).toEqual([]);
+  });
+
+  it("Ctrl+K finds and runs a command; Ctrl+1 to Ctrl+5 switch modes", async (context) => {
+    const folder = projectFolder();
+    const { host, browser } = await start(context, folder);
+    const { page } = await browser.open(host.pageUrl());
+    const title = page.getByTestId("mode-screen-title");
+    await page.locator('[data-panel][data-layout-panel="sidebar"]').waitFor();
+    await expect(title.textContent()).resolves.toBe("Código");
+
+    await page.keyboard.press("Control+k");
+    const palette = page.getByTestId("command-palette");
+    await palette.waitFor();
+    await page.keyboard.type("modo revisar");
+    await expect(palette.getByRole("option").count()).resolves.toBe(1);
+    await page.screenshot({ path: join(SCREENSHOTS, "palette.png") });
+    await page.keyboard.press("Enter");
+    await palette.waitFor({ state: "detached" });
+    await expect.poll(() => title.textContent()).toBe("Revisar");
+
+    const expected = ["Início", "Conversar", "Construir", "Revisar", "Código"];
+    for (const [index, name] of expected.entries()) {
+      await page.keyboard.press(`Control+${index + 1}`);
+      await expect.poll(() => title.textContent()).toBe(name);
+    }
+  });
+});
