@@ -23,7 +23,7 @@ type Refs = Record<PanelName | "column", PanelImperativeHandle | null>;
 /** Brings the library's panels to a layout: the column first, then each panel, sizes fitted. */
 function usePanelDriver(group: React.RefObject<HTMLDivElement | null>, column: React.RefObject<HTMLDivElement | null>) {
   const refs = useRef<Refs>({ sidebar: null, center: null, planejamento: null, terminal: null, column: null });
-  const fitted = useRef<Record<PanelName, number>>({ sidebar: 0, center: 0, planejamento: 0, terminal: 0 });
+  const fitted = useRef<Record<PanelName, number> | null>(null);
 
   const driver = useRef<PanelDriver>({
     apply(layout: EffectiveLayout) {
@@ -54,7 +54,7 @@ function usePanelDriver(group: React.RefObject<HTMLDivElement | null>, column: R
         if (SIZED.includes(panel)) handle.resize(sizes[panel]);
       }
     },
-    fittedSize: (panel) => fitted.current[panel],
+    fittedSize: (panel) => fitted.current?.[panel] ?? null,
   });
 
   const bind = useCallback(
@@ -73,6 +73,9 @@ export function Workbench() {
   const column = useRef<HTMLDivElement>(null);
   const { driver, bind } = usePanelDriver(group, column);
   const loaded = layout !== null;
+  // The panels' first sizes only; later changes reach them through the driver.
+  const first = useRef<EffectiveLayout | null>(null);
+  if (!first.current && layout) first.current = layout;
 
   useGlobalShortcuts();
   useCenterReveal();
@@ -95,28 +98,32 @@ export function Workbench() {
 
   const report = (panel: PanelName, dependent: () => boolean) => (size: { inPixels: number }) =>
     controller.panelResized(panel, size.inPixels, dependent());
+  /** The props of a panel that keeps its pixel size when the window resizes. */
+  const sized = (panel: "sidebar" | "terminal" | "planejamento", dependent: () => boolean = () => false) => ({
+    id: panel,
+    panelRef: bind(panel),
+    collapsible: true,
+    collapsedSize: 0,
+    minSize: MIN_PANEL_SIZES[panel],
+    defaultSize: initialSize(first.current, panel),
+    groupResizeBehavior: "preserve-pixel-size" as const,
+    onResize: report(panel, dependent),
+    "data-layout-panel": panel,
+    "aria-label": translate(`layout.${panel}`),
+  });
+  const separator = (axis: "x" | "y") => (
+    <Separator className={`workbench-separator separator-${axis}`} aria-label={translate("layout.separator")} />
+  );
   const showRail = hasProject && layout.planejamento.collapsed && focused === null;
 
   return (
     <div className="workbench" data-testid="workbench">
       <ActivityBar />
       <Group id="workbench" orientation="horizontal" className="workbench-group" elementRef={group}>
-        <Panel
-          id="sidebar"
-          panelRef={bind("sidebar")}
-          collapsible
-          collapsedSize={0}
-          minSize={MIN_PANEL_SIZES.sidebar}
-          defaultSize={layout.sidebar.collapsed ? 0 : layout.sidebar.size}
-          groupResizeBehavior="preserve-pixel-size"
-          onResize={report("sidebar", () => false)}
-          data-layout-panel="sidebar"
-          aria-label={translate("layout.sidebar")}
-          className="workbench-panel bg-panel"
-        >
+        <Panel {...sized("sidebar")} className="workbench-panel bg-panel">
           <SidebarPanel />
         </Panel>
-        <Separator className="workbench-separator" aria-label={translate("layout.separator")} />
+        {separator("x")}
         <Panel
           id="column"
           panelRef={bind("column")}
@@ -127,54 +134,30 @@ export function Workbench() {
           className="workbench-column"
         >
           <Group id="workbench-center" orientation="vertical" elementRef={column}>
-            <Panel
-              id="center"
-              panelRef={bind("center")}
-              collapsible
-              collapsedSize={0}
-              minSize={MIN_PANEL_SIZES.center}
-              className="workbench-panel"
-            >
+            <Panel id="center" panelRef={bind("center")} collapsible collapsedSize={0} minSize={MIN_PANEL_SIZES.center} className="workbench-panel">
               <CenterPanel />
             </Panel>
-            <Separator className="workbench-separator" aria-label={translate("layout.separator")} />
+            {separator("y")}
             <Panel
-              id="terminal"
-              panelRef={bind("terminal")}
-              collapsible
-              collapsedSize={0}
-              minSize={MIN_PANEL_SIZES.terminal}
-              defaultSize={layout.terminal.collapsed ? 0 : layout.terminal.size}
-              groupResizeBehavior="preserve-pixel-size"
-              onResize={report("terminal", () => controller.getSnapshot().layout?.center.collapsed ?? false)}
-              data-layout-panel="terminal"
-              aria-label={translate("layout.terminal")}
+              {...sized("terminal", () => controller.getSnapshot().layout?.center.collapsed ?? false)}
               className="workbench-panel bg-sunken"
             >
               <PanelHeader title={translate("layout.terminal")} panel="terminal" />
             </Panel>
           </Group>
         </Panel>
-        <Separator className="workbench-separator" aria-label={translate("layout.separator")} />
-        <Panel
-          id="planejamento"
-          panelRef={bind("planejamento")}
-          collapsible
-          collapsedSize={0}
-          minSize={MIN_PANEL_SIZES.planejamento}
-          defaultSize={layout.planejamento.collapsed ? 0 : layout.planejamento.size}
-          groupResizeBehavior="preserve-pixel-size"
-          onResize={report("planejamento", () => false)}
-          data-layout-panel="planejamento"
-          aria-label={translate("layout.planejamento")}
-          className="workbench-panel bg-panel"
-        >
+        {separator("x")}
+        <Panel {...sized("planejamento")} className="workbench-panel bg-panel">
           {hasProject && <PanelHeader title={translate("layout.planejamento")} panel="planejamento" />}
         </Panel>
       </Group>
       {showRail && <PlanejamentoRail onExpand={() => controller.reveal("planejamento")} />}
     </div>
   );
+}
+
+function initialSize(layout: EffectiveLayout | null, panel: PanelName): number {
+  return !layout || layout[panel].collapsed ? 0 : layout[panel].size;
 }
 
 function PlanejamentoRail({ onExpand }: { onExpand: () => void }) {

@@ -9,6 +9,7 @@ const BASE: ReportContext = {
   bound: 1280,
   settling: false,
   dependent: false,
+  absorbs: false,
 };
 
 describe("readResizeReport", () => {
@@ -16,6 +17,8 @@ describe("readResizeReport", () => {
     ["a drag stores the rounded size", 301.6, { userDrag: true }, { kind: "size", size: 302 }],
     ["a fit within 2 px is ignored", 241.5, {}, { kind: "ignore" }],
     ["outside a drag a real change is stored", 300, {}, { kind: "size", size: 300 }],
+    ["outside a drag the center's size never changes", 300, { absorbs: true }, { kind: "ignore" }],
+    ["a drag sets the center's size", 300, { absorbs: true, userDrag: true }, { kind: "size", size: 300 }],
     ["a dependent move is ignored", 300, { userDrag: true, dependent: true }, { kind: "ignore" }],
     ["focus mode ignores everything", 300, { focused: true, userDrag: true }, { kind: "ignore" }],
     ["a collapsed panel reporting 0 is ignored", 0, { collapsed: true }, { kind: "ignore" }],

@@ -16,6 +16,8 @@ export interface ReportContext {
   settling: boolean;
   /** The panel only moved because its column partner is collapsed. */
   dependent: boolean;
+  /** The panel takes whatever width the others leave (the center); only a drag sets its size. */
+  absorbs: boolean;
 }
 
 export type ReportOutcome =
@@ -40,7 +42,7 @@ export function readResizeReport(size: number, context: ReportContext): ReportOu
   }
   if (!context.collapsed && size <= 0) return { kind: "autoHide" };
   if (context.collapsed) return { kind: "reapply" };
-  if (context.dependent) return IGNORE;
+  if (context.dependent || context.absorbs) return IGNORE;
   if (Math.abs(size - context.fittedSize) <= FIT_TOLERANCE) return IGNORE;
   return { kind: "size", size: rounded };
 }
