@@ -1,49 +1,15 @@
 // The interface's shell in a real browser against the real backend.
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { afterEach, describe, expect, it, type TestContext } from "vitest";
+import { describe, expect, it } from "vitest";
 import { colourEntries } from "../src/shell/theme/tokens";
-import { launchBrowser, type Browser } from "./support/browser";
-import { REPO_ROOT, startTestHost, type TestHost } from "./support/testhost";
+import { e2eSession } from "./support/session";
 
-const SCREENSHOTS = process.env.KORVANE_SCREENSHOTS ?? join(REPO_ROOT, "build/screenshots");
-
-let host: TestHost | null = null;
-let browser: Browser | null = null;
-const folders: string[] = [];
-
-afterEach(async () => {
-  await browser?.close();
-  await host?.stop();
-  browser = null;
-  host = null;
-  for (const folder of folders.splice(0)) rmSync(folder, { recursive: true, force: true });
-});
-
-async function start(folder?: string) {
-  host = await startTestHost(folder);
-  browser = await launchBrowser();
-  return { host, browser };
-}
-
-function projectFolder(): string {
-  const folder = mkdtempSync(join(tmpdir(), "korvane-e2e-projeto-"));
-  folders.push(folder);
-  return folder;
-}
-
-/** Skips the test, naming what is missing, while the backend does not serve these commands yet. */
-async function needBackend(context: TestContext, probes: Record<string, Record<string, unknown>>) {
-  const missing = await host!.missing(probes);
-  if (missing.length > 0) context.skip(`o backend ainda não atende: ${missing.join(", ")}`);
-}
+const { start, projectFolder, needBackend, screenshot, host: runningHost } = e2eSession();
 
 const PREFERENCES = { prefs_get: { key: "layout" }, projects_recent: {} };
 const PROJECTS = { project_current: {} };
 
 async function preference(key: string): Promise<unknown> {
-  const answer = await host!.call("prefs_get", { key });
+  const answer = await runningHost().call("prefs_get", { key });
   expect(answer.status).toBe(200);
   return answer.body;
 }
@@ -56,8 +22,7 @@ describe("first start", () => {
     const onboarding = page.getByTestId("profile-onboarding");
     await onboarding.waitFor();
     await expect(onboarding.textContent()).resolves.toContain("Como você quer usar o Korvane?");
-    mkdirSync(SCREENSHOTS, { recursive: true });
-    await page.screenshot({ path: join(SCREENSHOTS, "onboarding.png") });
+    await page.screenshot({ path: screenshot("onboarding.png") });
 
     await page.keyboard.press("Escape");
     await expect(onboarding.isVisible()).resolves.toBe(true);
@@ -76,7 +41,7 @@ describe("first start", () => {
     }
     expect(commandCounts.get("prefs_set")).toBe(4);
     expect(errors).toEqual([]);
-    await page.screenshot({ path: join(SCREENSHOTS, "main-mount.png") });
+    await page.screenshot({ path: screenshot("main-mount.png") });
   });
 
   it("a later start with a stored profile skips the onboarding", async (context) => {
@@ -134,8 +99,7 @@ describe("the page", () => {
       return faces.map((face) => document.fonts.check(face));
     });
     expect(fonts).toEqual([true, true, true, true, true]);
-    mkdirSync(SCREENSHOTS, { recursive: true });
-    await page.screenshot({ path: join(SCREENSHOTS, "themed-page.png") });
+    await page.screenshot({ path: screenshot("themed-page.png") });
   });
 
   it("with reduced motion the indeterminate progress bar stands still and fills its track", async () => {
@@ -200,7 +164,7 @@ describe("closing a window with active work", () => {
     const dialog = page.getByRole("dialog", { name: "Fechar o app com processo ativo?" });
     await dialog.waitFor();
     await expect(dialog.getByRole("listitem").first().getAttribute("data-kind")).resolves.toBe("sessão");
-    await page.screenshot({ path: join(SCREENSHOTS, "close-dialog.png") });
+    await page.screenshot({ path: screenshot("close-dialog.png") });
     await dialog.getByRole("button", { name: "Fechar mesmo assim" }).click();
     await expect.poll(() => commandCounts.get("app_close_confirm") ?? 0, { timeout: 30_000 }).toBe(1);
   });

@@ -1,40 +1,23 @@
 // The workbench in a real browser against the real backend: opening a project from the welcome
 // screen, the stored layout, focus mode, the command palette and the mode shortcuts.
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { afterEach, describe, expect, it, type TestContext } from "vitest";
+import { describe, expect, it, type TestContext } from "vitest";
 import type { Page } from "playwright-core";
-import { launchBrowser, type Browser } from "./support/browser";
-import { REPO_ROOT, startTestHost, type TestHost } from "./support/testhost";
+import { e2eSession } from "./support/session";
 
-const SCREENSHOTS = process.env.KORVANE_SCREENSHOTS ?? join(REPO_ROOT, "build/screenshots");
-
-let host: TestHost | null = null;
-let browser: Browser | null = null;
-const folders: string[] = [];
-
-afterEach(async () => {
-  await browser?.close();
-  await host?.stop();
-  browser = null;
-  host = null;
-  for (const folder of folders.splice(0)) rmSync(folder, { recursive: true, force: true });
-});
+const session = e2eSession();
 
 function projectFolder(): string {
-  const folder = mkdtempSync(join(tmpdir(), "korvane-e2e-bancada-"));
+  const folder = session.projectFolder();
   mkdirSync(join(folder, "src"));
-  folders.push(folder);
   return folder;
 }
 
 /** Starts the host with a stored profile (no onboarding) and, when given, a folder opened in `main`. */
 async function start(context: TestContext, folder?: string, probes: Record<string, Record<string, unknown>> = {}) {
-  host = await startTestHost(folder);
-  browser = await launchBrowser();
-  const missing = await host.missing({ prefs_get: { key: "layout" }, projects_recent: {}, project_current: {}, ...probes });
-  if (missing.length > 0) context.skip(`o backend ainda não atende: ${missing.join(", ")}`);
+  const { host, browser } = await session.start(folder);
+  await session.needBackend(context, { prefs_get: { key: "layout" }, projects_recent: {}, project_current: {}, ...probes });
   expect((await host.call("prefs_set", { key: "ui.profile", value: "desenvolvedor" })).status).toBe(200);
   expect((await host.call("prefs_set", { key: "ui.startMode", value: "codigo" })).status).toBe(200);
   return { host, browser };
@@ -63,8 +46,7 @@ describe("the welcome screen", () => {
     const { page, errors } = await browser.open(host.pageUrl());
     const welcome = page.getByTestId("welcome-screen");
     await welcome.waitFor();
-    mkdirSync(SCREENSHOTS, { recursive: true });
-    await page.screenshot({ path: join(SCREENSHOTS, "welcome.png") });
+    await page.screenshot({ path: session.screenshot("welcome.png") });
 
     await host.control("dialog", "POST", folder);
     await page.getByTestId("welcome-open").getByRole("button", { name: "Abrir uma pasta" }).click();
@@ -82,7 +64,7 @@ describe("the workbench", () => {
     const { page } = await browser.open(host.pageUrl());
     const writes = layoutWrites(page);
     await page.locator('[data-panel][data-layout-panel="sidebar"]').waitFor();
-    await page.screenshot({ path: join(SCREENSHOTS, "workbench.png") });
+    await page.screenshot({ path: session.screenshot("workbench.png") });
     const before = await panelWidth(page, "sidebar");
 
     const separator = page.locator("#workbench > [data-separator]").first();
@@ -139,7 +121,7 @@ describe("the workbench", () => {
     await palette.waitFor();
     await page.keyboard.type("modo revisar");
     await expect(palette.getByRole("option").count()).resolves.toBe(1);
-    await page.screenshot({ path: join(SCREENSHOTS, "palette.png") });
+    await page.screenshot({ path: session.screenshot("palette.png") });
     await page.keyboard.press("Enter");
     await palette.waitFor({ state: "detached" });
     await expect.poll(() => title.textContent()).toBe("Revisar");

@@ -9,6 +9,12 @@ import { useLayout } from "./LayoutProvider";
 
 const VIEWS: ReadonlyArray<UiSlice["sidebarTab"]> = ["files", "search", "git"];
 
+const ICONS: Record<UiSlice["sidebarTab"], string> = {
+  files: "M4 2.5h6l3 3v10H4z M10 2.5v3h3",
+  search: "M8 3.5a4 4 0 1 1 0 8a4 4 0 0 1 0-8z M11 11l3.5 3.5",
+  git: "M6 3v12 M6 9c5 0 6-2 6-4.5 M12 2.5a1.5 1.5 0 1 1 0 3a1.5 1.5 0 0 1 0-3z M6 13.5a1.5 1.5 0 1 1 0 3a1.5 1.5 0 0 1 0-3z",
+};
+
 export function ActivityBar() {
   const { controller, layout } = useLayout();
   const tab = useUiState((state) => state.ui.sidebarTab);
@@ -45,9 +51,9 @@ export function ActivityBar() {
             data-view={view}
             onClick={() => choose(view)}
           >
-            <span className="activity-icon" aria-hidden="true">
-              {label.slice(0, 1)}
-            </span>
+            <svg className="activity-icon" width="18" height="18" viewBox="0 0 18 18" aria-hidden="true">
+              <path d={ICONS[view]} fill="none" stroke="currentColor" strokeWidth="1.4" strokeLinejoin="round" />
+            </svg>
             {view === "git" && changes > 0 && (
               <span
                 className="activity-badge rounded-full bg-accent-fill text-on-accent text-11"

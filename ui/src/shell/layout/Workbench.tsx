@@ -21,14 +21,16 @@ const SIZED: readonly PanelName[] = ["sidebar", "planejamento", "terminal"];
 type Refs = Record<PanelName | "column", PanelImperativeHandle | null>;
 
 /** Brings the library's panels to a layout: the column first, then each panel, sizes fitted. */
-function usePanelDriver(group: React.RefObject<HTMLDivElement | null>, column: React.RefObject<HTMLDivElement | null>) {
+function usePanelDriver(workbench: React.RefObject<HTMLDivElement | null>, column: React.RefObject<HTMLDivElement | null>) {
   const refs = useRef<Refs>({ sidebar: null, center: null, planejamento: null, terminal: null, column: null });
   const fitted = useRef<Record<PanelName, number> | null>(null);
 
   const driver = useRef<PanelDriver>({
     apply(layout: EffectiveLayout) {
       const visible = visibleOf(layout);
-      const width = (group.current?.clientWidth ?? 0) - (visible.planejamento ? 0 : RAIL) - 8;
+      // The workbench less the activity bar, the Planejamento rail while it is collapsed, and
+      // the two separators.
+      const width = (workbench.current?.clientWidth ?? 0) - RAIL - (visible.planejamento ? 0 : RAIL) - 8;
       const height = (column.current?.clientHeight ?? 0) - 4;
       const sizes = fitSizes(
         { sidebar: layout.sidebar.size, center: layout.center.size, planejamento: layout.planejamento.size, terminal: layout.terminal.size },
@@ -69,9 +71,9 @@ function usePanelDriver(group: React.RefObject<HTMLDivElement | null>, column: R
 export function Workbench() {
   const { controller, layout, focused } = useLayout();
   const hasProject = useUiState((state) => state.project.current !== null);
-  const group = useRef<HTMLDivElement>(null);
+  const workbench = useRef<HTMLDivElement>(null);
   const column = useRef<HTMLDivElement>(null);
-  const { driver, bind } = usePanelDriver(group, column);
+  const { driver, bind } = usePanelDriver(workbench, column);
   const loaded = layout !== null;
   // The panels' first sizes only; later changes reach them through the driver.
   const first = useRef<EffectiveLayout | null>(null);
@@ -117,9 +119,9 @@ export function Workbench() {
   const showRail = hasProject && layout.planejamento.collapsed && focused === null;
 
   return (
-    <div className="workbench" data-testid="workbench">
+    <div className="workbench" data-testid="workbench" ref={workbench}>
       <ActivityBar />
-      <Group id="workbench" orientation="horizontal" className="workbench-group" elementRef={group}>
+      <Group id="workbench" orientation="horizontal" className="workbench-group">
         <Panel {...sized("sidebar")} className="workbench-panel bg-panel">
           <SidebarPanel />
         </Panel>

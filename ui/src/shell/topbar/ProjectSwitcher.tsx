@@ -68,7 +68,12 @@ export function ProjectSwitcher() {
   };
 
   return (
-    <div className="project-switcher" ref={root} data-topbar="project">
+    <div
+      className="project-switcher"
+      ref={root}
+      data-topbar="project"
+      onKeyDown={open ? (event) => moveInMenu(event, items(), () => close(true)) : undefined}
+    >
       <button
         ref={button}
         type="button"
@@ -103,7 +108,6 @@ export function ProjectSwitcher() {
           className="project-menu bg-card border rounded-card"
           role="menu"
           aria-label={translate("topbar.project.menu")}
-          onKeyDown={(event) => moveInMenu(event, items(), () => close(true))}
         >
           {recent.length === 0 ? (
             <p className="project-menu-empty text-3">{translate("topbar.project.empty")}</p>
