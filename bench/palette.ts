@@ -75,7 +75,22 @@ const entries = buildPaletteEntries(sources);
 const fileCount = entries.filter((entry) => entry.kind === "file").length;
 console.log(`árvore gerada: ${fileCount} arquivos em ${TOP_FOLDERS * (1 + SUB_FOLDERS)} pastas; ${entries.length} entradas`);
 
-let ok = report("montar as entradas", time(() => buildPaletteEntries(sources)), BUILD_TARGET_MS);
+/** The least any builder pays: one depth-first walk that collects every path. */
+function walkOnly(nodes: TreeNode[]): string[] {
+  const paths: string[] = [];
+  const stack = [...nodes];
+  while (stack.length > 0) {
+    const node = stack.pop()!;
+    paths.push(node.path);
+    if (node.children) stack.push(...node.children);
+  }
+  return paths;
+}
+
+const floor = time(() => walkOnly(tree));
+const build = time(() => buildPaletteEntries(sources));
+let ok = report("montar as entradas", build, BUILD_TARGET_MS);
+console.log(`${"  (só percorrer a árvore: piso da máquina agora)".padEnd(44)} ${floor.toFixed(2).padStart(8)} ms   montar = ${(build / floor).toFixed(1)}x o piso`);
 for (const query of ["c", "pasta_98/componente_19", "nada-casa-com-isto"]) {
   const kept = filterPaletteEntries(entries, query).length;
   ok = report(`filtrar "${query}" (${kept} resultados)`, time(() => filterPaletteEntries(entries, query)), FILTER_TARGET_MS) && ok;

@@ -136,6 +136,53 @@ describe("shortcuts", () => {
   });
 });
 
+describe("panels", () => {
+  beforeEach(() => uiStore.reset());
+
+  it("an activity tab selects its view and a second click on it hides the sidebar", async () => {
+    await mount();
+    const files = screen.getByRole("tab", { name: "Arquivos" });
+    const search = screen.getByRole("tab", { name: "Pesquisar" });
+    expect(files.getAttribute("aria-selected")).toBe("true");
+    act(() => search.click());
+    expect(uiStore.getState().ui.sidebarTab).toBe("search");
+    expect(search.getAttribute("aria-selected")).toBe("true");
+    act(() => search.click());
+    expect(search.getAttribute("aria-selected")).toBe("false");
+    act(() => files.click());
+    expect(files.getAttribute("aria-selected")).toBe("true");
+  });
+
+  it("Ctrl+. inside the center focuses it; the breadcrumb names project, screen and panel", async () => {
+    await mount();
+    const title = screen.getByTestId("mode-screen-title");
+    await key({ key: ".", code: "Period", ctrlKey: true }, title);
+    const crumb = screen.getByTestId("focus-breadcrumb");
+    expect(within(crumb).getAllByRole("listitem").filter((item) => !item.dataset.testid).map((item) => item.textContent)).toEqual([
+      "app",
+      "Projeto",
+      "Área central",
+    ]);
+    expect(within(crumb).getAllByTestId("focus-breadcrumb-separator")).toHaveLength(2);
+    expect(screen.queryByTestId("focus-exit")).toBeNull();
+    expect(screen.queryByTestId("topbar-terminal")).toBeNull();
+  });
+
+  it("the terminal toggle is disabled with the reason when the terminal is the last visible panel", async () => {
+    await mount(PROJECT, {
+      "ui.profile": "desenvolvedor",
+      "ui.startMode": "codigo",
+      layout: { version: 2, panels: { sidebar: "closed", center: "closed", planejamento: "closed" } },
+    });
+    const toggle = screen.getByTestId("topbar-terminal");
+    expect(toggle.getAttribute("aria-pressed")).toBe("true");
+    expect(toggle.getAttribute("aria-disabled")).toBe("true");
+    expect(toggle.title).toBe("Pelo menos um painel precisa ficar visível");
+    expect(screen.getByTestId("panel-hide-terminal").getAttribute("aria-disabled")).toBe("true");
+    expect(screen.getByTestId("planejamento-rail")).toBeTruthy();
+  });
+});
+
 describe("command palette", () => {
   beforeEach(() => uiStore.reset());
 

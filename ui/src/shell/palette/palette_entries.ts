@@ -139,6 +139,31 @@ function commandEntries(sources: PaletteSources): PaletteEntry[] {
   return entries;
 }
 
+/**
+ * A feature folder or a file of the tree. One class for the many tree entries keeps them cheap to
+ * build: the id is computed when asked and the action lives on the prototype.
+ */
+class TreeEntry implements PaletteEntry {
+  readonly reason = null;
+
+  constructor(
+    readonly kind: "spec" | "file",
+    readonly label: string,
+    readonly search: string,
+    private readonly target: string,
+    private readonly actions: PaletteActions,
+  ) {}
+
+  get id(): string {
+    return this.kind === "file" ? `file:${this.target}` : `spec:${this.label}`;
+  }
+
+  run(): void {
+    if (this.kind === "file") this.actions.openFile(this.target);
+    else this.actions.openDocument(this.target);
+  }
+}
+
 /** Walks the tree depth first: feature folders first, then every file. */
 function treeEntries(root: string, tree: TreeNode[], actions: PaletteActions): PaletteEntry[] {
   const specs: PaletteEntry[] = [];
@@ -152,15 +177,13 @@ function treeEntries(root: string, tree: TreeNode[], actions: PaletteActions): P
       if (relative.startsWith(FEATURES)) {
         const segment = relative.slice(FEATURES.length);
         if (segment !== "" && !segment.includes("/")) {
-          const document = `${FEATURES}${segment}/SPEC.md`;
-          specs.push({ id: `spec:${segment}`, kind: "spec", label: segment, search: segment.toLowerCase(), reason: null, run: () => actions.openDocument(document) });
+          specs.push(new TreeEntry("spec", segment, segment.toLowerCase(), `${FEATURES}${segment}/SPEC.md`, actions));
         }
       }
       const children = node.children ?? [];
       for (let index = children.length - 1; index >= 0; index -= 1) stack.push(children[index]);
     } else {
-      const path = node.path;
-      files.push({ id: `file:${path}`, kind: "file", label: relative, search: relative.toLowerCase(), reason: null, run: () => actions.openFile(path) });
+      files.push(new TreeEntry("file", relative, relative.toLowerCase(), node.path, actions));
     }
   }
   return specs.concat(files);
