@@ -35,10 +35,13 @@ describe("first start", () => {
     expect(await preference("ui.startMode")).toBe("inicio");
     await expect(page.getByTestId("mode-screen-title").textContent()).resolves.toBe("Início");
 
-    // The production build mounts once: every start-up command is called exactly once.
-    for (const command of ["project_current", "projects_recent", "gui_log"]) {
+    // The production build mounts once: every start-up command is called exactly once, but for
+    // the recent projects, which the welcome screen reloads when it shows.
+    for (const command of ["project_current", "gui_log"]) {
       expect(commandCounts.get(command), command).toBe(1);
     }
+    await page.getByTestId("welcome-screen").waitFor();
+    expect(commandCounts.get("projects_recent")).toBe(2);
     expect(commandCounts.get("prefs_set")).toBe(4);
     expect(errors).toEqual([]);
     await page.screenshot({ path: screenshot("main-mount.png") });
