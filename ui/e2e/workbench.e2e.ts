@@ -41,7 +41,8 @@ async function panelWidth(page: Page, panel: string): Promise<number> {
 describe("the welcome screen", () => {
   it("opens a folder chosen in the dialog; the window is titled with its path", async (context) => {
     const folder = projectFolder();
-    const { host, browser } = await start(context, undefined, { project_open_window: { path: folder } });
+    // A folder that does not exist tells whether the command is served without opening anything.
+    const { host, browser } = await start(context, undefined, { project_open_window: { path: `${folder}/nao-existe` } });
     await host.call("prefs_set", { key: "ui.profile", value: "guiado" });
     const { page, errors } = await browser.open(host.pageUrl());
     const welcome = page.getByTestId("welcome-screen");
