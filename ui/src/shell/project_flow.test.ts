@@ -1,7 +1,14 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { FakeShell } from "../test/fake_shell";
 import { applyProject } from "./project";
-import { initGitInCurrentProject, openProject, removeRecentProject, startNewIdea } from "./project_flow";
+import {
+  chooseAndOpenProject,
+  initGitInCurrentProject,
+  openFolderForTrello,
+  openProject,
+  removeRecentProject,
+  startNewIdea,
+} from "./project_flow";
 import { uiStore } from "./store";
 
 const A = { path: "/home/ana/a", hasGit: true };
@@ -57,6 +64,20 @@ describe("project flow", () => {
     await openProject(B.path);
     expect(fake.callsOf("core_request")[0].args).toEqual({ payload: { type: "session.cancel", sessionId: "s1", project: A.path } });
     expect(uiStore.getState().session.appSessionId).toBeNull();
+  });
+
+  it("a cancelled folder dialog is no failure and writes nothing", async () => {
+    const fake = shell();
+    await expect(chooseAndOpenProject()).resolves.toBeNull();
+    expect(fake.callsOf("open_dialog")[0].args).toMatchObject({ title: "Abrir pasta do projeto", directory: true });
+    expect(fake.callsOf("project_open_window")).toHaveLength(0);
+    expect(uiStore.getState().project).toMatchObject({ error: null, opening: false });
+  });
+
+  it("a folder opened for Trello shows the Home board when this window got it", async () => {
+    shell().queueDialog(A.path).answer("project_open_window", { target: "current", project: A });
+    await openFolderForTrello();
+    expect(uiStore.getState().ui).toMatchObject({ mode: "inicio", homeView: "board" });
   });
 
   it("git init answering null still marks the project as having git", async () => {
