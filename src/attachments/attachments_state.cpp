@@ -1,8 +1,6 @@
 #include "attachments/attachments_state.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include "platform/user_dirs.h"
 
 namespace korvane {
 
@@ -15,14 +13,7 @@ bool is_valid_attachments_id(std::string_view id) {
   return true;
 }
 
-std::filesystem::path attachments_base() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') return runtime;
-  std::error_code ec;
-  auto temp = std::filesystem::temp_directory_path(ec);
-  if (ec) temp = "/tmp";
-  return temp / ("korvane-" + std::to_string(geteuid()));
-}
+std::filesystem::path attachments_base() { return user_runtime_dir(); }
 
 Result<> AttachmentsState::bind(const std::string& session_id, const std::string& attachments_id) {
   if (!is_valid_attachments_id(attachments_id)) return attachments_failure(AttachmentsError::Code::InvalidId);
