@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lifecycle/window_routing.h"
 #include "shell/app_handle.h"
 
 namespace korvane {
@@ -22,7 +23,10 @@ std::string fs_event_payload(const FsEvent& event) {
 }
 
 void emit_fs_event(AppHandle& app, const FsEvent& event) {
-  app.shell().emit(EventTarget::all(), fs_event_name(event), fs_event_payload(event));
+  const WindowRoute route = window_for_project(app, event.path);
+  if (route.kind == WindowRoute::Kind::NoWindow) return;
+  const EventTarget target = route.kind == WindowRoute::Kind::Window ? EventTarget::window(route.label) : EventTarget::all();
+  app.shell().emit(target, fs_event_name(event), fs_event_payload(event));
 }
 
 }  // namespace korvane

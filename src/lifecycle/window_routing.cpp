@@ -1,6 +1,9 @@
 #include "lifecycle/window_routing.h"
 
+#include "store/store.h"
 #include "util/path_components.h"
+#include "windows/window_registry.h"
+#include "worktree/worktree_records.h"
 
 namespace korvane {
 
@@ -42,10 +45,23 @@ WindowRoute route_to_window(const std::vector<ProjectWindow>& windows, const std
   return WindowRoute::none();
 }
 
-WindowRoute window_for_project(AppHandle&, const std::string& path) {
+WindowRoute window_for_project(AppHandle& app, const std::string& path) {
   if (path.empty()) return WindowRoute::unknown();
-  // The window registry is not part of this program yet: without it every answer is unknown.
-  return WindowRoute::unknown();
+  auto registry = app.state<WindowRegistry>();
+  if (!registry) return WindowRoute::unknown();
+  std::vector<ProjectWindow> windows;
+  for (const auto& [label, project] : registry->bound_windows()) windows.push_back({label, project.string()});
+  if (auto label = first_equal(windows, path)) return WindowRoute::window(*label);
+
+  // The store is asked without the registry's lock; only found worktrees enter the cache.
+  std::optional<std::string> worktree_project;
+  if (auto cached = registry->worktree_project(path)) {
+    worktree_project = cached->string();
+  } else if (auto store = app.state<Store>()) {
+    worktree_project = worktree_project_of(*store, path);
+    if (worktree_project) registry->remember_worktree_project(path, *worktree_project);
+  }
+  return route_to_window(windows, path, worktree_project);
 }
 
 std::vector<ActiveExecution> window_active_executions(const LifecycleState& state, const std::string& label, AppHandle& app) {
