@@ -1,19 +1,30 @@
 // korvane-testhost: the backend behind the loopback host, for browser tests only.
-// Usage: korvane-testhost [FOLDER]. Prints one READY line with its address and token when it
-// serves; SIGTERM and SIGINT run the normal exit path.
+// Usage: korvane-testhost [FOLDER]. It runs the desktop program's single-instance step (under
+// its own name), set-up and exit path; prints one READY line with its address and token when
+// it serves; SIGTERM, SIGINT and SIGHUP run the normal exit path.
 
-#include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "app/application.h"
 #include "app/embedded_assets.h"
+#include "app/exit_cleanup.h"
+#include "app/second_instance.h"
+#include "app/setup.h"
+#include "cli/resolve_folder.h"
+#include "log/app_log.h"
+#include "platform/main_thread.h"
+#include "platform/termination_signals.h"
 #include "shell/loopback/loopback_host.h"
+#include "store/data_dir.h"
+#include "windows/window_projects.h"
 
 namespace {
 
@@ -31,22 +42,37 @@ int fail(const std::string& message) {
   return 1;
 }
 
+std::string current_dir() {
+  std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+  return cwd ? cwd.get() : "/";
+}
+
 }  // namespace
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
   using namespace korvane;
   if (argc > 2) return fail("uso: korvane-testhost [PASTA]");
-
-  // Termination signals are taken by one thread that asks the main loop to end.
-  sigset_t termination;
-  sigemptyset(&termination);
-  sigaddset(&termination, SIGTERM);
-  sigaddset(&termination, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+  mark_main_thread();
+  TerminationSignals::block();
   signal(SIGPIPE, SIG_IGN);
 
   const auto port = port_from_env();
   if (!port) return fail("KORVANE_TESTHOST_PORT inválida");
+
+  // A later launch hands its command line over unresolved: the running host resolves it
+  // against this launch's working directory.
+  auto claim = claim_or_hand_over(std::string(kAppIdentifier) + ".testhost",
+                                  Handover{std::vector<std::string>(argv, argv + argc), current_dir()});
+  if (auto* code = std::get_if<int>(&claim)) return *code;
+  auto listener = std::move(std::get<std::unique_ptr<InstanceListener>>(claim));
+
+  std::optional<std::filesystem::path> folder;
+  if (argc == 2) {
+    auto resolved = resolve_folder(std::string(argv[1]), current_dir());
+    if (!resolved) return fail(resolved.error());
+    folder = *resolved;
+  }
+  if (auto log = open_log(LaunchOrigin::Direto)) install_app_log(std::move(*log));
 
   const AppContext context = generated_context(embedded_assets());
   LoopbackHost host(context.assets, context.capabilities,
@@ -54,22 +80,30 @@ int main(int argc, char**) {
                                     context.config.content_security_policy});
   AssemblyResult assembly = assemble_application(host, context);
   if (!assembly.app) return fail(assembly.error.value_or("montagem falhou"));
-  host.set_dispatcher([&app = *assembly.app](CommandCall call) { return app.dispatch(std::move(call)); });
-  if (auto error = host.start()) return fail(*error);
-
-  std::thread signals([&] {
-    int signal_number = 0;
-    sigwait(&termination, &signal_number);
-    host.quit(0);
+  Application& app = *assembly.app;
+  host.set_dispatcher([&app](CommandCall call) { return app.dispatch(std::move(call)); });
+  host.set_project_lookup([&app](const std::string& label) -> std::optional<std::string> {
+    auto projects = app.handle().state<WindowProjects>();
+    auto project = projects ? projects->get(label) : std::nullopt;
+    return project ? std::optional<std::string>(project->path) : std::nullopt;
   });
+  serve_later_launches(*listener, app.handle());
+  TerminationSignals signals([&host] { host.quit(0); });
 
-  std::printf("KORVANE_TESTHOST_READY %s/ %s\n", host.origin().c_str(), host.token().c_str());
-  std::fflush(stdout);
-
-  const int code = host.run();
-  pthread_kill(signals.native_handle(), SIGTERM);
-  signals.join();
+  int code = 1;
+  if (setup_app(app.handle(), folder)) {
+    if (auto error = host.start()) {
+      fail(*error);
+      exit_cleanup(app.handle());
+    } else {
+      std::printf("KORVANE_TESTHOST_READY %s/ %s\n", host.origin().c_str(), host.token().c_str());
+      std::fflush(stdout);
+      code = host.run();
+      exit_cleanup(app.handle());
+    }
+  }
   host.stop();
+  listener.reset();
   assembly.app.reset();
   return code;
 }

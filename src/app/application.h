@@ -33,8 +33,9 @@ class Application {
   CommandTable table_;
 };
 
-// The assembly both programs share: the command table with every command over `shell`, and the
-// configured window `main` built from the configuration. Answers the application, or the error
+// The assembly both programs share: the command table with every command over `shell`, the
+// application's window-event handler, and the configured window `main` built from the
+// configuration. Answers the application, or the error
 // text when the window system refuses the window. Main thread.
 struct AssemblyResult {
   std::unique_ptr<Application> app;

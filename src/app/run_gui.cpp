@@ -1,13 +1,43 @@
 #include "app/run_gui.h"
 
+#include <unistd.h>
+
+#include <memory>
+
 #include "app/application.h"
 #include "app/embedded_assets.h"
+#include "app/exit_cleanup.h"
+#include "app/second_instance.h"
+#include "app/setup.h"
 #include "log/app_log.h"
+#include "platform/current_exe.h"
+#include "platform/termination_signals.h"
 #include "shell/desktop/desktop_host.h"
+#include "store/data_dir.h"
 
 namespace korvane {
+namespace {
 
-int run_gui(const std::optional<std::filesystem::path>&) {
+// This launch as a later launch hands it over: the program, then `open` and the folder that
+// start-up resolved, and the working directory.
+Handover this_launch(const std::optional<std::filesystem::path>& folder) {
+  Handover handover;
+  auto program = current_executable();
+  handover.args.push_back(program ? program->string() : "korvane");
+  if (folder) handover.args.insert(handover.args.end(), {"open", folder->string()});
+  std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+  handover.cwd = cwd ? cwd.get() : "/";
+  return handover;
+}
+
+}  // namespace
+
+int run_gui(const std::optional<std::filesystem::path>& folder) {
+  TerminationSignals::block();
+  auto claim = claim_or_hand_over(std::string(kAppIdentifier), this_launch(folder));
+  if (auto* code = std::get_if<int>(&claim)) return *code;
+  auto listener = std::move(std::get<std::unique_ptr<InstanceListener>>(claim));
+
   if (auto error = DesktopHost::open_display()) {
     report_fatal("falha ao iniciar: " + *error);
     return 1;
@@ -21,8 +51,17 @@ int run_gui(const std::optional<std::filesystem::path>&) {
     report_fatal("falha ao iniciar: " + assembly.error.value_or("a janela principal não abriu"));
     return 1;
   }
-  host.set_dispatcher([&app = *assembly.app](CommandCall call) { return app.dispatch(std::move(call)); });
-  const int code = host.run();
+  Application& app = *assembly.app;
+  host.set_dispatcher([&app](CommandCall call) { return app.dispatch(std::move(call)); });
+  serve_later_launches(*listener, app.handle());
+  TerminationSignals signals([&host] { host.quit(0); });
+
+  int code = 1;
+  if (setup_app(app.handle(), folder)) {
+    code = host.run();
+    exit_cleanup(app.handle());
+  }
+  listener.reset();
   assembly.app.reset();
   return code;
 }

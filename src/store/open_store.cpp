@@ -21,7 +21,13 @@ bool is_contention(const std::string& text) {
          text.find("duplicate column name") != std::string::npos;
 }
 
-// The data directory with every missing parent; one this call creates is private to the user.
+Result<> pragma(sqlite::Connection& db, const std::string& sql, const std::string& context) {
+  if (auto done = db.exec(sql); !done) return Failure{context + ": " + done.error()};
+  return {};
+}
+
+}  // namespace
+
 Result<> create_data_dir(const std::filesystem::path& dir) {
   std::error_code ec;
   const bool created = std::filesystem::create_directories(dir, ec);
@@ -29,13 +35,6 @@ Result<> create_data_dir(const std::filesystem::path& dir) {
   if (created) ::chmod(dir.c_str(), S_IRWXU);
   return {};
 }
-
-Result<> pragma(sqlite::Connection& db, const std::string& sql, const std::string& context) {
-  if (auto done = db.exec(sql); !done) return Failure{context + ": " + done.error()};
-  return {};
-}
-
-}  // namespace
 
 Result<> retry_while_contended(std::chrono::steady_clock::time_point deadline,
                                const std::function<Result<>()>& attempt) {

@@ -14,6 +14,10 @@ namespace korvane {
 
 inline constexpr const char* kDatabaseFileName = "korvane.sqlite";
 
+// Creates the data directory with every missing parent; the folder this call creates is private
+// to the user. Fails with "não foi possível criar <dir>: <reason>".
+Result<> create_data_dir(const std::filesystem::path& dir);
+
 // Creates `data_dir` when missing, opens `korvane.sqlite` in it (WAL, busy timeout 5000 ms,
 // foreign keys on) and migrates it. Answers the store to register as the state `store`, or the
 // one text that ends start-up; no partial store is ever answered.

@@ -50,6 +50,11 @@ class LoopbackHost : public Shell {
 
   // Who receives the pages' commands; set before start().
   void set_dispatcher(CommandDispatcher dispatcher) { dispatcher_ = std::move(dispatcher); }
+  // Who tells the project path that a window shows, for the test control's window list; set
+  // before start(). Without it every window lists no project.
+  void set_project_lookup(std::function<std::optional<std::string>(const std::string& label)> lookup) {
+    project_lookup_ = std::move(lookup);
+  }
 
   // Starts serving on 127.0.0.1 on its own threads; answers the error text when it cannot listen.
   std::optional<std::string> start();
@@ -98,6 +103,7 @@ class LoopbackHost : public Shell {
   const WindowCapabilities& capabilities_;
   LoopbackOptions options_;
   CommandDispatcher dispatcher_;
+  std::function<std::optional<std::string>(const std::string& label)> project_lookup_;
   EventStreams streams_;
 
   mutable std::mutex windows_mutex_;

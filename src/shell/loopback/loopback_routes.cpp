@@ -175,11 +175,17 @@ void LoopbackHost::serve_events(const httplib::Request& req, httplib::Response& 
 }
 
 void LoopbackHost::serve_window_list(httplib::Response& res) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  std::vector<Window> windows;
   {
     std::lock_guard lock(windows_mutex_);
-    for (const auto& window : windows_)
-      list.push_back(nlohmann::ordered_json{{"label", window.label}, {"title", window.title}, {"project", nullptr}});
+    windows = windows_;
+  }
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& window : windows) {
+    const auto project = project_lookup_ ? project_lookup_(window.label) : std::nullopt;
+    list.push_back(nlohmann::ordered_json{{"label", window.label},
+                                          {"title", window.title},
+                                          {"project", project ? nlohmann::ordered_json(*project) : nullptr}});
   }
   send(res, {200, kJson, json_text(list)});
 }

@@ -1,0 +1,18 @@
+#include "app/exit_cleanup.h"
+
+#include "app/gui_pid.h"
+#include "pty/pty_registry.h"
+#include "sidecar/core_link.h"
+#include "sidecar/sidecar_state.h"
+
+namespace korvane {
+
+void exit_cleanup(AppHandle& app) {
+  if (auto sidecar = app.state<SidecarState>()) {
+    shut_down_core_link(app);
+    remove_gui_pid_if_ours(sidecar->data_dir);
+  }
+  if (auto terminals = app.state<PtyRegistry>()) terminals->kill_all_terminals();
+}
+
+}  // namespace korvane
