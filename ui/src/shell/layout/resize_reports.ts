@@ -87,9 +87,13 @@ export class DragTracker {
   }
 }
 
+/** Controls whose presses are clicks, even beside a separator. */
+const CONTROLS = "button, a[href], input, select, textarea, [role='button'], [role='tab'], [role='menuitem']";
+
 function nearSeparator(event: PointerEvent): boolean {
   const target = event.target as Element | null;
   if (target?.closest?.("[data-separator]")) return true;
+  if (target?.closest?.(CONTROLS)) return false;
   for (const separator of Array.from(document.querySelectorAll("[data-separator]"))) {
     const box = separator.getBoundingClientRect();
     const dx = Math.max(box.left - event.clientX, 0, event.clientX - box.right);
