@@ -102,7 +102,7 @@ int main() {
   const std::string root = fs::canonical(mkdtemp(pattern.data())).string();
   std::printf("generating %d files...\n", kFiles);
   generate_tree(root);
-  run_shell("cat -- $(find '" + root + "' -type f) > /dev/null 2>&1");  // same warm cache for both
+  run_shell("find '" + root + "' -type f -exec cat -- {} + > /dev/null 2>&1");  // same warm cache for both
 
   int failures = 0;
   for (const auto& [term, case_sensitive] : {std::pair{"zyxwvuraro", true}, std::pair{"zyxwvuraro", false},

@@ -1,5 +1,6 @@
 #include "git/git_runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
@@ -18,7 +19,10 @@ ChildSpec git_spec(const std::string& dir, const GitArgs& args, RunKind kind) {
   spec.env.emplace_back("GIT_TERMINAL_PROMPT", "0");
   spec.env.emplace_back("GIT_PAGER", "cat");
   spec.env.emplace_back("LC_ALL", "C");
-  spec.env.emplace_back("GIT_LITERAL_PATHSPECS", "1");
+  // Paths always follow a `--`; those runs read them literally (never a glob, never magic).
+  // Other runs keep git's own pathspec magic, which some commands use inside (the clean step
+  // of `stash push --include-untracked` names `:/`).
+  if (std::find(args.begin(), args.end(), "--") != args.end()) spec.env.emplace_back("GIT_LITERAL_PATHSPECS", "1");
   return spec;
 }
 

@@ -36,8 +36,9 @@ using GitArgs = std::vector<std::string>;
 std::string git_label(const GitArgs& args);
 
 // Runs git in `dir` to completion, without a time limit. Sets GIT_OPTIONAL_LOCKS=0,
-// GIT_TERMINAL_PROMPT=0, GIT_PAGER=cat, LC_ALL=C, and GIT_LITERAL_PATHSPECS=1 so that a path
-// is always the literal path (never a glob, never magic). Throws when git cannot start:
+// GIT_TERMINAL_PROMPT=0, GIT_PAGER=cat, LC_ALL=C and, when the arguments hold a `--` (paths
+// follow it), GIT_LITERAL_PATHSPECS=1 so that a path is always the literal path (never a glob,
+// never magic). Throws when git cannot start:
 // "não foi possível executar `git …` em `dir`: <system error>".
 GitOutput run_git(const std::string& dir, const GitArgs& args);
 

@@ -91,7 +91,12 @@ nlohmann::ordered_json checkout_remote_branch(const std::string& root, const std
   if (!run_git(root, {"rev-parse", "--verify", "-q", "refs/remotes/" + tracking}).ok())
     throw GitError("branch remoto `" + tracking + "` não existe");
   if (branch_exists(root, name)) throw GitError("branch local `" + name + "` já existe: troque para ele");
-  run_git_checked(root, {"switch", "--track", "--end-of-options", tracking});
+  // git's own `--track` refuses when the fetch rules of two remotes both match the tracking ref
+  // (remotes `origin` and `origin/feature` for `origin/feature/x`); the remote chosen above is
+  // recorded as the upstream directly instead.
+  run_git_checked(root, {"switch", "--no-track", "-c", name, "--end-of-options", "refs/remotes/" + tracking});
+  run_git_checked(root, {"config", "--end-of-options", "branch." + name + ".remote", *remote});
+  run_git_checked(root, {"config", "--end-of-options", "branch." + name + ".merge", "refs/heads/" + name});
   nlohmann::ordered_json out;
   out["branch"] = name;
   return out;

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "util/sha256.h"
-#include "util/unicode_space.h"
+#include "util/white_space.h"
 
 namespace korvane {
 namespace {
@@ -67,7 +67,7 @@ Result<std::optional<std::string>> remembered_owner(Store& store) {
 }  // namespace
 
 std::string normalise_owner(std::string_view identity) {
-  return sha256_hex(unicode_lower(trim_unicode(identity)));
+  return sha256_hex(unicode_lower(std::string(trim_white_space(identity))));
 }
 
 Result<std::optional<std::string>> resolve_active_owner(Store& store) {

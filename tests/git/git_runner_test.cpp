@@ -49,6 +49,8 @@ TEST(GitRunner, PassesArgumentsAsTheyAreWithItsEnvironmentAndNoInput) {
   const GitOutput network = run_git_with_timeout(sandbox.root().string(), {"fetch"}, 60);
   EXPECT_NE(network.out.find("env:GIT_OPTIONAL_LOCKS=unset\nenv:GIT_TERMINAL_PROMPT=0\n"), std::string::npos)
       << network.out;
+  // Without paths git keeps its pathspec magic (stash push --include-untracked relies on it).
+  EXPECT_NE(run_git(sandbox.root().string(), {"stash", "push"}).out.find("env:GIT_LITERAL_PATHSPECS=unset\n"), std::string::npos);
 }
 
 TEST(GitRunner, FailureTextsNameTheRunAndCarryItsOutput) {

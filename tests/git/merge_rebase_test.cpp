@@ -122,10 +122,19 @@ TEST(DeleteBranch, AllDeletesRemoteThenLocalAndResumesAfterALocalFailure) {
   }
   EXPECT_NE(repo.try_git({"ls-remote", "--exit-code", "origin", "refs/heads/diverged"}).status, 0);
   repo.git({"worktree", "remove", "--force", (sandbox.root() / "wt-diverged").string()});
-  EXPECT_EQ(delete_branch(dir, "diverged", true, DeleteStep::All), json::parse(R"({"remoteDeleted":false,"localDeleted":true})"));
+  EXPECT_EQ(delete_branch(dir, "diverged", true, DeleteStep::All).dump(), R"({"remoteDeleted":false,"localDeleted":true})");
 
-  EXPECT_EQ(delete_branch(dir, "behind", false, DeleteStep::Remote), json::parse(R"({"remoteDeleted":true,"localDeleted":false})"));
-  EXPECT_EQ(delete_branch(dir, "local-only", false, DeleteStep::All), json::parse(R"({"remoteDeleted":false,"localDeleted":true})"));
+  EXPECT_EQ(delete_branch(dir, "behind", false, DeleteStep::Remote).dump(), R"({"remoteDeleted":true,"localDeleted":false})");
+  // Without a remote counterpart only the local step runs; `-d` leaves git's own merge check
+  // (into HEAD) in place, and its refusal carries no remote suffix.
+  try {
+    delete_branch(dir, "local-only", false, DeleteStep::All);
+    FAIL() << "git deleted an unmerged branch with -d";
+  } catch (const GitError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("`git branch -d local-only` falhou (exit code: 1): error: The branch 'local-only' is not fully merged.", 0), 0u)
+        << e.what();
+  }
+  EXPECT_EQ(delete_branch(dir, "local-only", true, DeleteStep::All).dump(), R"({"remoteDeleted":false,"localDeleted":true})");
 }
 
 }  // namespace

@@ -95,12 +95,17 @@ TEST(RemoteOps, PublishPicksTheRemote) {
   EXPECT_EQ(publish_current(lone.dir())["remote"], "qualquer");
 }
 
-TEST(RemoteOps, FetchRefusesAnUpstreamWhoseRemoteIsGone) {
+TEST(RemoteOps, FetchNeedsAnUpstreamOnAConfiguredRemote) {
   GitSandbox sandbox;
   auto repo = sandbox.remote();
   repo.git({"switch", "-q", "ahead"});
+  // An upstream on a remote that is not configured: git reports none at all.
   repo.git({"config", "branch.ahead.remote", "sumido"});
-  EXPECT_EQ(error_of([&] { fetch_current(repo.dir()); }), "upstream `origin/ahead` não aponta para um remoto configurado");
+  EXPECT_EQ(error_of([&] { fetch_current(repo.dir()); }), "branch `ahead` sem upstream: nada a buscar");
+  // An upstream that is a local branch: git reports it, but there is no remote to fetch.
+  repo.git({"config", "branch.ahead.remote", "."});
+  repo.git({"config", "branch.ahead.merge", "refs/heads/main"});
+  EXPECT_EQ(error_of([&] { fetch_current(repo.dir()); }), "upstream `main` não aponta para um remoto configurado");
 }
 
 TEST(RemoteOps, GitDaemonAndHttpBackend) {
