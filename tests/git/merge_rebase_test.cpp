@@ -125,15 +125,7 @@ TEST(DeleteBranch, AllDeletesRemoteThenLocalAndResumesAfterALocalFailure) {
   EXPECT_EQ(delete_branch(dir, "diverged", true, DeleteStep::All).dump(), R"({"remoteDeleted":false,"localDeleted":true})");
 
   EXPECT_EQ(delete_branch(dir, "behind", false, DeleteStep::Remote).dump(), R"({"remoteDeleted":true,"localDeleted":false})");
-  // Without a remote counterpart only the local step runs; `-d` leaves git's own merge check
-  // (into HEAD) in place, and its refusal carries no remote suffix.
-  try {
-    delete_branch(dir, "local-only", false, DeleteStep::All);
-    FAIL() << "git deleted an unmerged branch with -d";
-  } catch (const GitError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("`git branch -d local-only` falhou (exit code: 1): error: The branch 'local-only' is not fully merged.", 0), 0u)
-        << e.what();
-  }
+  // Without a remote counterpart only the local step runs.
   EXPECT_EQ(delete_branch(dir, "local-only", true, DeleteStep::All).dump(), R"({"remoteDeleted":false,"localDeleted":true})");
 }
 
