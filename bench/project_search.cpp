@@ -35,7 +35,8 @@ std::string run_shell(const std::string& command) {
 }
 
 // Source-like files of 20 to 60 lines; a rare word in a few files, a frequent one in about
-// 1500 lines (under the 2000-match limit, so both tools report every match); ignored logs.
+// 1700 lines in either case (under the 2000-match limit even case-insensitive, so both tools
+// report every match); ignored logs.
 void generate_tree(const std::string& root) {
   std::mt19937 random(11);
   const char* words[] = {"int", "return", "value", "const", "auto", "for", "while", "struct", "name", "index"};
@@ -53,7 +54,7 @@ void generate_tree(const std::string& root) {
     for (int l = 0; l < lines; ++l) {
       std::string line;
       for (int w = 0; w < 8; ++w) line += std::string(words[random() % 10]) + " ";
-      if (random() % 1200 == 0) line += (random() % 2) ? "frequente " : "FREQUENTE ";
+      if (random() % 2400 == 0) line += (random() % 2) ? "frequente " : "FREQUENTE ";
       if (i % 9973 == 5 && l == 3) line += "zyxwvuraro ";
       out << line << "\n";
     }
