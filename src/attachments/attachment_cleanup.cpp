@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "attachments/attachment_folders.h"
@@ -44,9 +45,14 @@ std::optional<std::string> remove_attachment_ids(const AttachmentsState& state, 
 void remove_session_attachments(const std::shared_ptr<AttachmentsState>& state, const std::string& session_id) {
   auto ids = state->take(session_id);
   if (ids.empty()) return;
-  std::thread([state, ids = std::move(ids)] {
-    if (auto error = remove_attachment_ids(*state, ids)) app_log("[anexos] limpeza: erro=" + *error);
-  }).detach();
+  try {
+    std::thread([state, ids] {
+      if (auto error = remove_attachment_ids(*state, ids)) app_log("[anexos] limpeza: erro=" + *error);
+    }).detach();
+  } catch (const std::system_error&) {
+    // The folders stay for the sweep; the rest of the session's result is handled all the same.
+    app_log("[anexos] limpeza: erro=io_error");
+  }
 }
 
 SweepOutcome sweep_attachments(const AttachmentsState& state, std::chrono::system_clock::time_point now) {

@@ -11,26 +11,12 @@ namespace {
 
 using nlohmann::json;
 
-std::string type_description(const json& value) {
-  switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "a sequence";
-    case json::value_t::object: return "a map";
-    default: return "an unknown value";
-  }
-}
-
 struct Mismatch {
   std::string text;
 };
 
 [[noreturn]] void mismatch(const json& value, std::string_view expected) {
-  throw Mismatch{"invalid type: " + type_description(value) + ", expected " + std::string(expected)};
+  throw Mismatch{"invalid type: " + json_type_description(value) + ", expected " + std::string(expected)};
 }
 
 std::string to_text(const json& v) {
@@ -118,6 +104,20 @@ std::string invalid_args(std::string_view key, std::string_view command, const s
 }
 
 }  // namespace
+
+std::string json_type_description(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case json::value_t::string: return "a string";
+    case json::value_t::array: return "a sequence";
+    case json::value_t::object: return "a map";
+    default: return "an unknown value";
+  }
+}
 
 ParsedArguments parse_arguments(std::string_view text) {
   ParsedArguments out;

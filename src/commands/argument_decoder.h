@@ -19,6 +19,10 @@ struct ParsedArguments {
 };
 ParsedArguments parse_arguments(std::string_view json_text);
 
+// How a wrong value is named in a decoding error: "null", "boolean `true`", "integer `5`",
+// "floating point `1.5`", "a string", "a sequence", "a map".
+std::string json_type_description(const nlohmann::json& value);
+
 // Decodes every declared parameter of `spec` into `context`, in order. Answers the first
 // failure's full error text, or nothing when every parameter decoded.
 std::optional<std::string> decode_parameters(const CommandSpec& spec, const CommandCall& call,

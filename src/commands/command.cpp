@@ -1,5 +1,6 @@
 #include "commands/command.h"
 
+#include <atomic>
 #include <cctype>
 
 namespace korvane {
@@ -19,6 +20,17 @@ std::optional<std::string> RawRequest::header(std::string_view name) const {
     return value;
   }
   return std::nullopt;
+}
+
+std::function<void(CommandAnswer)> CommandContext::answer_later() {
+  if (!answers_later_) {
+    answers_later_ = true;
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    reply_ = [reply = std::move(reply_), answered](CommandAnswer answer) {
+      if (!answered->exchange(true) && reply) reply(std::move(answer));
+    };
+  }
+  return reply_;
 }
 
 CommandAnswer CommandAnswer::json(const nlohmann::json& value) { return {Kind::Json, json_text(value)}; }

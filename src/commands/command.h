@@ -122,10 +122,17 @@ class CommandContext {
   const std::string& window() const { return window_; }
   const RawRequest& raw() const { return raw_; }
 
+  // For a body whose answer is decided by work it hands off (so that a synchronous command
+  // never waits on the main thread): takes over the call's reply, which the work must call
+  // once. The body's own return value is then not answered. Further replies are ignored.
+  std::function<void(CommandAnswer)> answer_later();
+  bool answers_later() const { return answers_later_; }
+
   // Filled by the command table while decoding.
   void put(std::string_view key, std::any value) { values_.emplace_back(key, std::move(value)); }
   void set_window(std::string label) { window_ = std::move(label); }
   void set_raw(RawRequest raw) { raw_ = std::move(raw); }
+  void set_reply(std::function<void(CommandAnswer)> reply) { reply_ = std::move(reply); }
 
  private:
   template <class T>
@@ -140,6 +147,8 @@ class CommandContext {
   std::vector<std::pair<std::string_view, std::any>> values_;
   std::string window_;
   RawRequest raw_;
+  std::function<void(CommandAnswer)> reply_;
+  bool answers_later_ = false;
 };
 
 using CommandBody = std::function<CommandAnswer(CommandContext&)>;

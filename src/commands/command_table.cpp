@@ -21,17 +21,27 @@ const CommandSpec* CommandTable::find(std::string_view name) const {
   return found == by_name_.end() ? nullptr : found->second;
 }
 
-CommandAnswer run_command(AppHandle& app, const CommandSpec& spec, const CommandCall& call) {
+std::optional<CommandAnswer> run_command(AppHandle& app, const CommandSpec& spec, const CommandCall& call) {
   if (!spec.body) return CommandAnswer::error("não implementado: " + std::string(spec.name));
+  CommandContext context(app, spec.name);
+  context.set_reply(call.reply);
+  // A body that already handed its reply on answers its abnormal end through that reply.
+  auto abnormal = [&](std::string text) -> std::optional<CommandAnswer> {
+    CommandAnswer answer = CommandAnswer::error(std::move(text));
+    if (!context.answers_later()) return answer;
+    context.answer_later()(std::move(answer));
+    return std::nullopt;
+  };
   try {
-    CommandContext context(app, spec.name);
     const ParsedArguments args = call.json_args ? parse_arguments(*call.json_args) : ParsedArguments{};
     if (auto failure = decode_parameters(spec, call, args, context)) return CommandAnswer::error(*failure);
-    return spec.body(context);
+    CommandAnswer answer = spec.body(context);
+    if (context.answers_later()) return std::nullopt;
+    return answer;
   } catch (const std::exception& e) {
-    return CommandAnswer::error("o comando `" + std::string(spec.name) + "` terminou de forma anormal: " + e.what());
+    return abnormal("o comando `" + std::string(spec.name) + "` terminou de forma anormal: " + e.what());
   } catch (...) {
-    return CommandAnswer::error("o comando `" + std::string(spec.name) + "` terminou de forma anormal");
+    return abnormal("o comando `" + std::string(spec.name) + "` terminou de forma anormal");
   }
 }
 
@@ -39,14 +49,12 @@ bool CommandTable::dispatch(CommandCall call) {
   const CommandSpec* spec = find(call.name);
   if (spec == nullptr) return false;
   if (spec->mode == CommandMode::Sync) {
-    CommandAnswer answer = run_command(app_, *spec, call);
-    call.reply(std::move(answer));
+    if (auto answer = run_command(app_, *spec, call)) call.reply(std::move(*answer));
     return true;
   }
   auto moved = std::make_shared<CommandCall>(std::move(call));
   app_.runtime().spawn([this, spec, moved] {
-    CommandAnswer answer = run_command(app_, *spec, *moved);
-    moved->reply(std::move(answer));
+    if (auto answer = run_command(app_, *spec, *moved)) moved->reply(std::move(*answer));
   });
   return true;
 }

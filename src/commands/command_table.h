@@ -3,6 +3,7 @@
 // exact name, decodes the declared parameters, runs the body on the main thread (sync) or as
 // a task on the runtime (async), and answers each handled call exactly once.
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -31,8 +32,9 @@ class CommandTable {
 };
 
 // Runs one decoded call of `spec` to its answer: decoding, the body, and the text for a body
-// that ends abnormally. Never throws.
-CommandAnswer run_command(AppHandle& app, const CommandSpec& spec, const CommandCall& call);
+// that ends abnormally. Answers nothing when the body took the reply over to answer later
+// (`CommandContext::answer_later`). Never throws.
+std::optional<CommandAnswer> run_command(AppHandle& app, const CommandSpec& spec, const CommandCall& call);
 
 // The text a host answers for a name outside the table.
 std::string command_not_found(std::string_view name);

@@ -9,8 +9,17 @@ namespace korvane {
 
 namespace {
 
+// The request is checked at once; the rest runs in order on the runtime, and the answer
+// follows when the core has the line (or the run lock refused it).
 CommandAnswer core_request_body(CommandContext& ctx) {
-  if (auto error = core_request(ctx.app(), ctx.window(), ctx.json("payload"))) return CommandAnswer::error(*error);
+  const nlohmann::json& payload = ctx.json("payload");
+  if (auto error = core_payload_error(payload)) return CommandAnswer::error(*error);
+  auto sidecar = ctx.state<SidecarState>();
+  auto reply = ctx.answer_later();
+  sidecar->requests.push(ctx.app().runtime(), [&app = ctx.app(), sidecar, label = ctx.window(), payload, reply] {
+    auto error = forward_core_request(app, *sidecar, label, payload);
+    reply(error ? CommandAnswer::error(*error) : CommandAnswer::null());
+  });
   return CommandAnswer::null();
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "attachments/attachment_cleanup.h"
 #include "lifecycle/lifecycle_state.h"
 #include "lifecycle/window_routing.h"
 #include "sidecar/run_lock_events.h"
@@ -86,6 +87,13 @@ void feed_automation(AutomationFeed& feed, const std::string& type, const json& 
   }
 }
 
+// A finished session's attachments go on a thread of their own.
+void remove_finished_attachments(AppHandle& app, const json& message) {
+  auto attachments = app.state<AttachmentsState>();
+  const std::string session_id = text_field(message, "sessionId").value_or("");
+  if (attachments && !session_id.empty()) remove_session_attachments(attachments, session_id);
+}
+
 void route(AppHandle& app, const json& message) {
   auto project = text_field(message, "project");
   if (!project) {
@@ -122,6 +130,7 @@ void handle_core_line(AppHandle& app, const std::string& line) {
     if (auto lifecycle = app.state<LifecycleState>()) track_active_executions(*lifecycle, *type, message);
     track_worktree_event(app, *type, message);
     if (auto feed = app.state<AutomationFeed>()) feed_automation(*feed, *type, message);
+    if (*type == "session.result") remove_finished_attachments(app, message);
     if (auto sidecar = app.state<SidecarState>()) track_run_lock_event(*sidecar, *type, message);
   }
   route(app, message);

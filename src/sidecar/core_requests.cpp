@@ -65,18 +65,21 @@ json run_blocked_event(const json& payload, const std::string& owner_run_id) {
   return json{{"type", "run.blocked"}, {"project", payload.value("project", json())}, {"reason", run_lock_reason(owner_run_id)}};
 }
 
-std::optional<std::string> core_request(AppHandle& app, const std::string& label, const json& payload) {
+std::optional<std::string> core_payload_error(const json& payload) {
   if (!payload.is_object() || !payload.contains("type") || !payload["type"].is_string())
     return std::string("payload precisa ser um objeto com campo `type`");
+  return std::nullopt;
+}
+
+std::optional<std::string> forward_core_request(AppHandle& app, SidecarState& sidecar, const std::string& label,
+                                                const json& payload) {
   std::string line = json_text(payload);
   const std::string type = payload["type"].get<std::string>();
   if (auto executions = app.state<WorktreeExecutions>()) note_cancel_request(*executions, payload);
   if (auto feed = app.state<AutomationFeed>()) update_session_marks(*feed, type, payload);
-  auto sidecar = app.state<SidecarState>();
-  if (!sidecar) return std::string("sidecar indisponível");
   if (type == "run.start" && payload.contains("project") && payload["project"].is_string())
-    return start_run(app, *sidecar, label, payload, payload["project"].get<std::string>(), std::move(line));
-  return write_core_line(*sidecar, std::move(line));
+    return start_run(app, sidecar, label, payload, payload["project"].get<std::string>(), std::move(line));
+  return write_core_line(sidecar, std::move(line));
 }
 
 }  // namespace korvane

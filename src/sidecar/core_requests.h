@@ -11,10 +11,19 @@
 
 namespace korvane {
 
+class SidecarState;
 class WorktreeExecutions;
 
-// The body of `core_request` for the window `label`: none on success, else the error text.
-std::optional<std::string> core_request(AppHandle& app, const std::string& label, const nlohmann::json& payload);
+// The check of a `core_request` payload: none for an object with a text `type`, else the
+// error text. Nothing else happens for a refused payload.
+std::optional<std::string> core_payload_error(const nlohmann::json& payload);
+
+// The rest of `core_request` for a checked payload from the window `label`: the cancel notes
+// and session marks, the run lock for a run.start (which may wait, so this runs off the main
+// thread), and the line written to the core. None on success, else the error text; a run
+// start refused by the lock answers none and sends `run.blocked` to that window only.
+std::optional<std::string> forward_core_request(AppHandle& app, SidecarState& sidecar, const std::string& label,
+                                                const nlohmann::json& payload);
 
 // Notes cancels that concern worktrees: a session.cancel's project, or every running worktree
 // for core.cancelAll.

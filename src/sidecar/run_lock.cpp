@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/canonical_path.h"
 #include "platform/file_lock.h"
 #include "platform/process_liveness.h"
 #include "util/project_hash.h"
@@ -71,7 +72,8 @@ std::string run_lock_reason(const std::string& run_id) {
 
 RunLockOutcome acquire_run_lock(std::mutex& held_mutex, std::map<std::string, HeldRunLock>& held,
                                 const std::string& data_dir, const std::string& project) {
-  const std::string workdir = canonical_or_same(project);
+  auto canonical = canonical_path(project);
+  const std::string workdir = canonical ? canonical->string() : project;
   const fs::path folder = fs::path(data_dir) / "runs-active";
   std::error_code error;
   fs::create_directories(folder, error);

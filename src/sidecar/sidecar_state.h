@@ -11,6 +11,7 @@
 #include <string>
 
 #include "sidecar/core_connection.h"
+#include "sidecar/request_queue.h"
 #include "sidecar/run_lock.h"
 
 namespace korvane {
@@ -28,6 +29,9 @@ class SidecarState {
 
   std::mutex held_locks_mutex;
   std::map<std::string, HeldRunLock> held_locks;  // by the run.start `project` text as given
+
+  // The interface's requests, forwarded in order off the main thread.
+  RequestQueue requests;
 
   std::atomic<std::uint32_t> restarts{0};
   std::atomic<bool> shutting_down{false};

@@ -7,7 +7,9 @@
 #include "store/prefs.h"
 #include "store/run_history.h"
 #include "store/recent_projects.h"
+#include "store/session_history.h"
 #include "store/store.h"
+#include "worktree/worktree_records.h"
 
 namespace korvane {
 namespace {
@@ -53,6 +55,16 @@ CommandAnswer history_list_body(CommandContext& c) {
   auto listing = list_history(*c.state<Store>(), c.opt_text("project"));
   if (!listing) return CommandAnswer::error(listing.error());
   return CommandAnswer::json(*listing);
+}
+
+CommandAnswer history_record_run_body(CommandContext& c) {
+  auto id = record_run(*c.state<Store>(), c.record<RunRecord>("record"), worktree_main_project);
+  return id ? CommandAnswer::json(nlohmann::json(*id)) : CommandAnswer::error(id.error());
+}
+
+CommandAnswer history_record_session_body(CommandContext& c) {
+  auto id = record_session(*c.state<Store>(), c.record<SessionRecord>("record"), worktree_main_project);
+  return id ? CommandAnswer::json(nlohmann::json(*id)) : CommandAnswer::error(id.error());
 }
 
 CommandAnswer history_update_run_body(CommandContext& c) {
@@ -109,8 +121,8 @@ std::vector<CommandSpec> store_commands() {
       {"conversation_delete", CommandMode::Async, {state<Store>("store", "Store"), opt_text("conversationId"), int64("rowId")}, conversation_delete_body},
       {"conversation_read", CommandMode::Async, {state<Store>("store", "Store"), text("conversationId")}, conversation_read_body},
       {"history_list", CommandMode::Async, {state<Store>("store", "Store"), opt_text("project")}, history_list_body},
-      {"history_record_run", CommandMode::Async, {state<Store>("store", "Store"), pending_record("record", "RunRecord")}, nullptr},
-      {"history_record_session", CommandMode::Async, {state<Store>("store", "Store"), pending_record("record", "SessionRecord")}, nullptr},
+      {"history_record_run", CommandMode::Async, {state<Store>("store", "Store"), record<RunRecord>("record", "RunRecord")}, history_record_run_body},
+      {"history_record_session", CommandMode::Async, {state<Store>("store", "Store"), record<SessionRecord>("record", "SessionRecord")}, history_record_session_body},
       {"history_update_run", CommandMode::Async, {state<Store>("store", "Store"), int64("id"), record<RunUpdate>("update", "RunUpdate")}, history_update_run_body},
       {"prefs_get", CommandMode::Sync, {state<Store>("store", "Store"), text("key")}, prefs_get_body},
       {"prefs_set", CommandMode::Sync, {state<Store>("store", "Store"), text("key"), json("value")}, prefs_set_body},

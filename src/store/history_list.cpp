@@ -104,13 +104,17 @@ Result<ordered_json> list_history(Store& store, const std::optional<std::string>
   auto held = lock_connection(store);
   if (!held) return held.failure();
   const bool by_project = project.has_value();
-  auto runs = read_rows(held->db(), listing_query(kRunColumns, "runs", by_project), project, **owner, {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13}, run_row);
+  auto runs = read_rows(held->db(), runs_listing_sql(by_project), project, **owner, {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13}, run_row);
   if (!runs) return runs.failure();
-  auto sessions = read_rows(held->db(), listing_query(kSessionColumns, "sessions", by_project), project, **owner, {0, 1, 2, 5, 8, 9}, session_row);
+  auto sessions = read_rows(held->db(), sessions_listing_sql(by_project), project, **owner, {0, 1, 2, 5, 8, 9}, session_row);
   if (!sessions) return sessions.failure();
   answer["runs"] = std::move(*runs);
   answer["sessions"] = std::move(*sessions);
   return answer;
 }
+
+std::string runs_listing_sql(bool by_project) { return listing_query(kRunColumns, "runs", by_project); }
+
+std::string sessions_listing_sql(bool by_project) { return listing_query(kSessionColumns, "sessions", by_project); }
 
 }  // namespace korvane

@@ -17,4 +17,9 @@ namespace korvane {
 // parse reads as an empty object; any database failure fails the whole answer.
 Result<nlohmann::ordered_json> list_history(Store& store, const std::optional<std::string>& project);
 
+// The listing's statements, with the parameters ?1 the project (NULL for every project), ?2 the
+// row limit (-1: none) and ?3 the owner.
+std::string runs_listing_sql(bool by_project);
+std::string sessions_listing_sql(bool by_project);
+
 }  // namespace korvane

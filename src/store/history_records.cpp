@@ -8,57 +8,38 @@ using nlohmann::json;
 
 std::string json_to_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+using fields::Member;
+
 void from_json(const json& value, RunRecord& record) {
-  fields::require_object(value, "RunRecord");
-  record.project_path = fields::text(value, "projectPath");
-  record.run_id = fields::text(value, "runId");
-  record.input = fields::text(value, "input");
-  record.engine = fields::text(value, "engine");
-  record.options = fields::value_or(value, "options", json::object());
-  record.started_at = fields::opt_int64(value, "startedAt");
-  record.card_id = fields::opt_text(value, "cardId");
-  record.origin = fields::opt_text(value, "origin");
+  fields::read_members(value, "RunRecord",
+                       {{"projectPath", record.project_path}, {"runId", record.run_id}, {"input", record.input},
+                        {"engine", record.engine}, {"options", record.options}, {"startedAt", record.started_at},
+                        {"cardId", record.card_id}, {"origin", record.origin}});
 }
 
 void from_json(const json& value, PhaseInput& phase) {
-  fields::require_object(value, "PhaseInput");
-  phase.num = fields::int64(value, "num");
-  phase.title = fields::text_or(value, "title", "");
-  phase.status = fields::text_or(value, "status", "");
-  phase.attempt = fields::int64_or(value, "attempt", 0);
-  phase.model = fields::text_or(value, "model", "");
-  phase.effort = fields::text_or(value, "effort", "");
+  fields::read_members(value, "PhaseInput",
+                       {{"num", phase.num}, Member::keep_if_absent("title", phase.title),
+                        Member::keep_if_absent("status", phase.status), Member::keep_if_absent("attempt", phase.attempt),
+                        Member::keep_if_absent("model", phase.model), Member::keep_if_absent("effort", phase.effort)});
 }
 
 void from_json(const json& value, RunUpdate& update) {
-  fields::require_object(value, "RunUpdate");
-  update.status = fields::opt_text(value, "status");
-  update.ended_at = fields::opt_int64(value, "endedAt");
-  update.tokens_in = fields::opt_int64(value, "tokensIn");
-  update.tokens_out = fields::opt_int64(value, "tokensOut");
-  update.tokens_cache_read = fields::opt_int64(value, "tokensCacheRead");
-  update.tokens_cache_create = fields::opt_int64(value, "tokensCacheCreate");
-  update.cost_usd = fields::opt_number(value, "costUsd");
-  update.model = fields::opt_text(value, "model");
-  if (const json* phases = fields::opt_array(value, "phases")) update.phases = phases->get<std::vector<PhaseInput>>();
+  fields::read_members(value, "RunUpdate",
+                       {{"status", update.status}, {"endedAt", update.ended_at}, {"tokensIn", update.tokens_in},
+                        {"tokensOut", update.tokens_out}, {"tokensCacheRead", update.tokens_cache_read},
+                        {"tokensCacheCreate", update.tokens_cache_create}, {"costUsd", update.cost_usd},
+                        {"model", update.model}, {"phases", update.phases}});
 }
 
 void from_json(const json& value, SessionRecord& record) {
-  fields::require_object(value, "SessionRecord");
-  record.id = fields::opt_int64(value, "id");
-  record.project_path = fields::text(value, "projectPath");
-  record.command = fields::text(value, "command");
-  record.session_id = fields::opt_text(value, "sessionId");
-  record.model = fields::opt_text(value, "model");
-  record.started_at = fields::opt_int64(value, "startedAt");
-  record.ended_at = fields::opt_int64(value, "endedAt");
-  record.cost_usd = fields::opt_number(value, "costUsd");
-  record.tokens = fields::value_or(value, "tokens", json::object());
-  record.engine = fields::text_or(value, "engine", "claude");
-  record.card_id = fields::opt_text(value, "cardId");
-  record.worktree_path = fields::opt_text(value, "worktreePath");
-  record.title = fields::opt_text(value, "title");
-  record.conversation_id = fields::opt_text(value, "conversationId");
+  fields::read_members(value, "SessionRecord",
+                       {{"id", record.id}, {"projectPath", record.project_path}, {"command", record.command},
+                        {"sessionId", record.session_id}, {"model", record.model}, {"startedAt", record.started_at},
+                        {"endedAt", record.ended_at}, {"costUsd", record.cost_usd}, {"tokens", record.tokens},
+                        Member::keep_if_absent("engine", record.engine), {"cardId", record.card_id},
+                        {"worktreePath", record.worktree_path}, {"title", record.title},
+                        {"conversationId", record.conversation_id}});
 }
 
 }  // namespace korvane

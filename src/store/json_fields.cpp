@@ -3,36 +3,18 @@
 #include <limits>
 #include <stdexcept>
 
+#include "commands/argument_decoder.h"
+
 namespace korvane::fields {
 namespace {
 
 using nlohmann::json;
 
-std::string describe(const json& value) {
-  switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "a sequence";
-    case json::value_t::object: return "a map";
-    default: return "an unknown value";
-  }
-}
-
 [[noreturn]] void wrong_type(const json& value, std::string_view expected) {
-  throw std::invalid_argument("invalid type: " + describe(value) + ", expected " + std::string(expected));
+  throw std::invalid_argument("invalid type: " + json_type_description(value) + ", expected " + std::string(expected));
 }
 
-const json* find(const json& object, const char* key) {
-  auto found = object.find(key);
-  return found == object.end() ? nullptr : &*found;
-}
-
-const json& required(const json& object, const char* key) {
-  const json* member = find(object, key);
+const json& required(const json* member, const char* key) {
   if (member == nullptr) throw std::invalid_argument(std::string("missing field `") + key + "`");
   return *member;
 }
@@ -43,64 +25,72 @@ std::string as_text(const json& value) {
 }
 
 std::int64_t as_int64(const json& value) {
-  if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
   if (value.is_number_unsigned()) {
     const auto n = value.get<std::uint64_t>();
     if (n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return static_cast<std::int64_t>(n);
     throw std::invalid_argument("invalid value: integer `" + value.dump() + "`, expected i64");
   }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
   wrong_type(value, "i64");
 }
 
+double as_number(const json& value) {
+  if (!value.is_number()) wrong_type(value, "f64");
+  return value.get<double>();
+}
+
+bool absent_or_null(const json* member) { return member == nullptr || member->is_null(); }
+
 }  // namespace
 
-void require_object(const json& value, std::string_view record) {
+Member::Member(const char* key, std::string& field)
+    : Member(key, [&field, key](const json* member) { field = as_text(required(member, key)); }) {}
+
+Member::Member(const char* key, std::int64_t& field)
+    : Member(key, [&field, key](const json* member) { field = as_int64(required(member, key)); }) {}
+
+Member::Member(const char* key, std::optional<std::string>& field)
+    : Member(key, [&field](const json* member) {
+        field = absent_or_null(member) ? std::nullopt : std::optional(as_text(*member));
+      }) {}
+
+Member::Member(const char* key, std::optional<std::int64_t>& field)
+    : Member(key, [&field](const json* member) {
+        field = absent_or_null(member) ? std::nullopt : std::optional(as_int64(*member));
+      }) {}
+
+Member::Member(const char* key, std::optional<double>& field)
+    : Member(key, [&field](const json* member) {
+        field = absent_or_null(member) ? std::nullopt : std::optional(as_number(*member));
+      }) {}
+
+Member::Member(const char* key, json& field)
+    : Member(key, [&field](const json* member) {
+        if (member != nullptr) field = *member;
+      }) {}
+
+Member Member::keep_if_absent(const char* key, std::string& field) {
+  return Member(key, [&field](const json* member) {
+    if (member != nullptr) field = as_text(*member);
+  });
+}
+
+Member Member::keep_if_absent(const char* key, std::int64_t& field) {
+  return Member(key, [&field](const json* member) {
+    if (member != nullptr) field = as_int64(*member);
+  });
+}
+
+void Member::require_array(const json& value) {
+  if (!value.is_array()) wrong_type(value, "a sequence");
+}
+
+void read_members(const json& value, std::string_view record, std::initializer_list<Member> members) {
   if (!value.is_object()) wrong_type(value, "struct " + std::string(record));
-}
-
-std::string text(const json& object, const char* key) { return as_text(required(object, key)); }
-
-std::optional<std::string> opt_text(const json& object, const char* key) {
-  const json* member = find(object, key);
-  if (member == nullptr || member->is_null()) return std::nullopt;
-  return as_text(*member);
-}
-
-std::optional<std::int64_t> opt_int64(const json& object, const char* key) {
-  const json* member = find(object, key);
-  if (member == nullptr || member->is_null()) return std::nullopt;
-  return as_int64(*member);
-}
-
-std::optional<double> opt_number(const json& object, const char* key) {
-  const json* member = find(object, key);
-  if (member == nullptr || member->is_null()) return std::nullopt;
-  if (!member->is_number()) wrong_type(*member, "f64");
-  return member->get<double>();
-}
-
-std::int64_t int64(const json& object, const char* key) { return as_int64(required(object, key)); }
-
-std::string text_or(const json& object, const char* key, std::string fallback) {
-  const json* member = find(object, key);
-  return member == nullptr ? std::move(fallback) : as_text(*member);
-}
-
-std::int64_t int64_or(const json& object, const char* key, std::int64_t fallback) {
-  const json* member = find(object, key);
-  return member == nullptr ? fallback : as_int64(*member);
-}
-
-const json* opt_array(const json& object, const char* key) {
-  const json* member = find(object, key);
-  if (member == nullptr || member->is_null()) return nullptr;
-  if (!member->is_array()) wrong_type(*member, "a sequence");
-  return member;
-}
-
-json value_or(const json& object, const char* key, json fallback) {
-  const json* member = find(object, key);
-  return member == nullptr ? std::move(fallback) : *member;
+  for (const Member& member : members) {
+    auto found = value.find(member.key());
+    member.read(found == value.end() ? nullptr : &*found);
+  }
 }
 
 }  // namespace korvane::fields

@@ -6,9 +6,6 @@
 
 namespace korvane {
 
-// The canonical form of a path (links followed), or the path unchanged when it cannot be
-// resolved.
-std::string canonical_or_same(const std::string& path);
 std::string project_hash(const std::string& path);
 
 }  // namespace korvane

@@ -132,10 +132,16 @@ Result<std::vector<WorktreeRow>> worktrees_list_rows(Store& store, const std::st
                      project_path);
 }
 
-std::optional<std::string> worktree_project_of(Store& store, const std::string& path) {
+Result<std::optional<std::string>> worktree_main_project(Store& store, const std::string& path) {
   auto row = worktree_find_by_path(store, path);
-  if (!row || !*row) return std::nullopt;
-  return (*row)->project_path;
+  if (!row) return row.failure();
+  if (!*row) return std::optional<std::string>();
+  return std::optional<std::string>((*row)->project_path);
+}
+
+std::optional<std::string> worktree_project_of(Store& store, const std::string& path) {
+  auto project = worktree_main_project(store, path);
+  return project ? *project : std::nullopt;
 }
 
 Result<nlohmann::ordered_json> worktree_record_from_row(const WorktreeRow& row, std::uint32_t commits_ahead,

@@ -50,6 +50,8 @@ Result<> worktree_delete(Store& store, const std::string& id);
 Result<std::vector<WorktreeRow>> worktrees_list_rows(Store& store, const std::string& project_path);
 // The main project of a worktree folder; none when there is no row or the store fails.
 std::optional<std::string> worktree_project_of(Store& store, const std::string& path);
+// The same, but a store error fails with the lookup's text ("worktrees find_by_path: ...").
+Result<std::optional<std::string>> worktree_main_project(Store& store, const std::string& path);
 
 // The record the worktree commands answer, keys in their fixed order. Fails on a kind, status
 // or outcome outside its enumeration.

@@ -12,6 +12,8 @@
 #include "attachments/file_names.h"
 #include "attachments/header_text.h"
 #include "commands/all_commands.h"
+#include "sidecar/core_events.h"
+#include "support/eventually.h"
 #include "support/command_harness.h"
 #include "support/temp_env.h"
 
@@ -232,6 +234,12 @@ TEST_F(Attachments, ASessionsResultRemovesItsFoldersButNeverWhatALinkPointsTo) {
   EXPECT_TRUE(std::filesystem::exists(folder("lote-2")));
   EXPECT_TRUE(std::filesystem::exists(outside / "keep.txt"));
   EXPECT_EQ(remove_attachment_ids(*state, {"bad_id"}), "invalid_id");
+
+  ASSERT_TRUE(harness.call("attachments_bind", {{"sessionId", "s-2"}, {"attachmentsId", "lote-2"}}).ok());
+  handle_core_line(harness.app(), R"({"type":"session.result","sessionId":"s-1","project":"/p"})");
+  EXPECT_TRUE(std::filesystem::exists(folder("lote-2"))) << "another session's result leaves it";
+  handle_core_line(harness.app(), R"({"type":"session.result","sessionId":"s-2","project":"/p","is_error":false})");
+  EXPECT_TRUE(testing::eventually([&] { return !std::filesystem::exists(folder("lote-2")); }));
 }
 
 TEST_F(Attachments, TheSweepRemovesOnlyFoldersOlderThanSevenDays) {
