@@ -34,7 +34,8 @@ void update_session_marks(AutomationFeed& feed, const std::string& type, const j
   else if (type == "session.end" && found->second.busy) found->second.cancel_requested = 1;
 }
 
-// Takes the run lock and writes the run.start line, or refuses it with run.blocked.
+// Takes the run lock and writes the run.start line; refuses it with run.blocked when another
+// live program holds the lock, or with the error when the lock cannot be taken.
 std::optional<std::string> start_run(AppHandle& app, SidecarState& sidecar, const std::string& label,
                                      const json& payload, const std::string& project, std::string line) {
   RunLockOutcome outcome = acquire_run_lock(sidecar.held_locks_mutex, sidecar.held_locks, sidecar.data_dir, project);
@@ -42,8 +43,11 @@ std::optional<std::string> start_run(AppHandle& app, SidecarState& sidecar, cons
     emit_core_event_to(app, label, run_blocked_event(payload, blocked->owner.run_id));
     return std::nullopt;
   }
-  if (auto* failed = std::get_if<RunLockFailed>(&outcome))
+  // A run the lock could not guard is refused rather than run beside another one.
+  if (auto* failed = std::get_if<RunLockFailed>(&outcome)) {
     std::fprintf(stderr, "[korvane] trava de run indisponível: %s\n", failed->error.c_str());
+    return "trava de run indisponível: " + failed->error;
+  }
   auto error = write_core_line(sidecar, std::move(line));
   if (error) release_run_lock_of(sidecar.held_locks_mutex, sidecar.held_locks, project);
   return error;

@@ -1,7 +1,6 @@
 #include "sidecar/run_lock_events.h"
 
 #include <charconv>
-#include <vector>
 
 namespace korvane {
 
@@ -52,24 +51,15 @@ std::optional<std::int64_t> run_state_pid(const json& message) {
 }
 
 void track_run_lock_event(SidecarState& state, const std::string& type, const json& message) {
-  if (type == "error") {
-    if (text_of(message, "context") != "runner") return;
-    std::vector<std::string> not_started;
-    {
-      std::lock_guard lock(state.held_locks_mutex);
-      for (const auto& [project, entry] : state.held_locks)
-        if (!entry.started) not_started.push_back(project);
-    }
-    for (const auto& project : not_started) release_run_lock_of(state.held_locks_mutex, state.held_locks, project);
-    return;
-  }
   auto project = project_of(message);
   if (!project) return;
   if (type == "run.finished") {
     release_run_lock_of(state.held_locks_mutex, state.held_locks, *project);
     return;
   }
-  std::optional<HeldRunLock> released;
+  // A runner that failed before its run started frees its own project only.
+  const bool runner_error = type == "error" && text_of(message, "context") == "runner";
+  std::optional<HeldRunLock> released;  // released after the map's mutex
   std::lock_guard lock(state.held_locks_mutex);
   auto found = state.held_locks.find(*project);
   if (found == state.held_locks.end()) return;
@@ -83,7 +73,7 @@ void track_run_lock_event(SidecarState& state, const std::string& type, const js
     const json* meta = run_meta(message);
     std::string run_id = entry.info.run_id.empty() ? text_of(*meta, "run") : entry.info.run_id;
     update_lock_pid(entry, run_id, pid);
-  } else if (type == "run.blocked" && !entry.started) {
+  } else if ((type == "run.blocked" || runner_error) && !entry.started) {
     released.emplace(std::move(entry));
     state.held_locks.erase(found);
   }

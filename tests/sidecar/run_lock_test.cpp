@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "sidecar/core_process.h"
 #include "sidecar/run_cancel_watcher.h"
 #include "sidecar/run_lock.h"
+#include "sidecar/run_lock_events.h"
 #include "sidecar/sidecar_state.h"
 #include "support/stand_in_core.h"
 #include "support/temp_env.h"
@@ -153,6 +155,52 @@ TEST(RunLock, ARunStartBlockedByTheCommandLineToolReachesOnlyItsWindow) {
   EXPECT_EQ(lines.back(), "{\"type\":\"init.unwatch\"}");
   ::close(other);
   fs::remove_all(project);
+}
+
+TEST(RunLock, ALockThatCannotBeTakenRefusesTheRunInsteadOfRunningUnguarded) {
+  StandInCore core;
+  const auto project = make_temp_dir("korvane-project-");
+  std::ofstream(fs::path(core.sidecar()->data_dir) / "runs-active") << "not a folder";
+  Answer refused = core.harness().call("core_request", {{"payload", {{"type", "run.start"}, {"project", project.string()}}}});
+  EXPECT_EQ(refused.error().rfind("trava de run indisponível: não foi possível criar ", 0), 0u) << refused.data;
+  core.request({{"type", "init.unwatch"}});
+  auto lines = core.wait_received(2);
+  ASSERT_EQ(lines.size(), 2u) << "nothing but core.init and the later request reached the core";
+  EXPECT_EQ(lines.back(), "{\"type\":\"init.unwatch\"}");
+  fs::remove_all(project);
+}
+
+TEST(RunLock, ARunnerErrorReleasesOnlyItsOwnProjectsLockBeforeTheRunStarted) {
+  TempEnv env;
+  auto state = std::make_shared<SidecarState>("/h", env.data_dir().string());
+  std::vector<fs::path> projects;
+  for (int i = 0; i < 3; ++i) {
+    projects.push_back(make_temp_dir("korvane-project-"));
+    ASSERT_TRUE(std::holds_alternative<RunLockLocked>(
+        acquire_run_lock(state->held_locks_mutex, state->held_locks, state->data_dir, projects.back().string())));
+  }
+  const std::string started = projects[0].string(), waiting = projects[1].string(), other = projects[2].string();
+  track_run_lock_event(*state, "run.started", {{"type", "run.started"}, {"project", started}, {"run", "r1"}});
+  struct Case {
+    const char* title;
+    json message;
+    std::set<std::string> held_after;
+  };
+  const Case cases[] = {
+      {"another context", {{"type", "error"}, {"context", "session"}, {"project", waiting}}, {started, waiting, other}},
+      {"no project", {{"type", "error"}, {"context", "runner"}}, {started, waiting, other}},
+      {"a started run", {{"type", "error"}, {"context", "runner"}, {"project", started}}, {started, waiting, other}},
+      {"its own project", {{"type", "error"}, {"context", "runner"}, {"project", waiting}}, {started, other}},
+  };
+  for (const Case& c : cases) {
+    track_run_lock_event(*state, "error", c.message);
+    std::set<std::string> held;
+    for (const auto& [project, entry] : state->held_locks) held.insert(project);
+    EXPECT_EQ(held, c.held_after) << c.title;
+  }
+  EXPECT_FALSE(fs::exists(run_lock_path(state->data_dir, waiting)));
+  release_all_run_locks(*state);
+  for (const auto& project : projects) fs::remove_all(project);
 }
 
 TEST(RunLock, ForwardsACancelWrittenIntoTheRecordOnce) {
