@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/threads.h"
@@ -103,6 +104,12 @@ void CoreConnection::kill_group() {
 
 std::optional<ExitStatus> CoreConnection::reap_if_ended() {
   std::lock_guard lock(child_mutex_);
+  if (child_.reaped()) return child_.try_wait();
+  // An ended core is left unreaped until its group is killed, so that the group id still names
+  // only what it started: nothing it started outlives it, whether it crashed or was told to end.
+  siginfo_t ended{};
+  if (::waitid(P_PID, pid_, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0) return std::nullopt;
+  child_.kill_group(SIGKILL);
   return child_.try_wait();
 }
 

@@ -211,7 +211,10 @@ TEST(RunLock, ForwardsACancelWrittenIntoTheRecordOnce) {
   core.request({{"type", "sim.mode"}, {"delayMs", 300}, {"ignoreCancel", true}});
   core.request({{"type", "run.start"}, {"project", project.string()}, {"options", json::object()}});
   ASSERT_TRUE(core.wait_core_event("run.started"));
-  ASSERT_TRUE(core.wait_until([&] { return read_lock_info(record) && !read_lock_info(record)->run_id.empty(); }));
+  ASSERT_TRUE(core.wait_until([&] {
+    auto info = read_lock_info(record);
+    return info && !info->run_id.empty() && info->pgid;
+  }));
 
   LockInfo asked = *read_lock_info(record);
   asked.cancel_requested = true;

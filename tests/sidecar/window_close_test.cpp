@@ -60,7 +60,8 @@ struct ClosingRun {
     WorktreeRow row{"w1", "/p", worktree.string(), "korvane/x-1", "main", std::string(40, 'a'), "run",
                     std::nullopt, std::nullopt, "ativa", std::nullopt, 100, std::nullopt};
     EXPECT_TRUE(worktree_insert(store.store(), row));
-    core.request({{"type", "sim.mode"}, {"delayMs", 300}, {"ignoreCancel", ignore_cancel}});
+    // A core that ignores the cancel keeps its run going well past the close's 10 s wait.
+    core.request({{"type", "sim.mode"}, {"delayMs", ignore_cancel ? 3000 : 300}, {"ignoreCancel", ignore_cancel}});
     core.request({{"type", "run.start"}, {"project", worktree.string()}, {"options", json::object()}});
     EXPECT_TRUE(core.wait_core_event("run.started"));
   }

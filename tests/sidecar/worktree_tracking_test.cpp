@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sidecar/core_events.h"
+#include "sidecar/sidecar_state.h"
 #include "support/command_harness.h"
 #include "support/temp_store.h"
 #include "worktree/worktree_executions.h"
@@ -65,8 +66,10 @@ TEST(WorktreeTracking, SessionsKeepTheirCommandAndCancelWinsOverError) {
   t.line({{"type", "session.started"}, {"project", "/wt/s"}, {"sessionId", "s1"}, {"session_id", "a1"}});
   EXPECT_EQ(t.row("w1").execution_id, "a1");
   EXPECT_EQ(t.row("w1").command, "chat") << "kept without a command in the event";
+  // With no core running the cancel cannot be written, but it is noted all the same.
+  t.harness.add_state(std::make_shared<SidecarState>("/h", t.store.env().data_dir().string()));
   Answer answer = t.harness.call("core_request", {{"payload", {{"type", "session.cancel"}, {"project", "/wt/s"}, {"sessionId", "s1"}}}});
-  EXPECT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "sidecar indisponível");
   t.line({{"type", "session.result"}, {"project", "/wt/s"}, {"sessionId", "s1"}, {"is_error", true}});
   EXPECT_EQ(t.row("w1").outcome, "cancelada");
   EXPECT_FALSE(t.executions->worktree_cancel_requested("/wt/s"));
