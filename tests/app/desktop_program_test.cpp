@@ -4,9 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -23,16 +21,10 @@ namespace fs = std::filesystem;
 using testing::ProgramProcess;
 using namespace std::chrono_literals;
 
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The names of every window on the screen, as the window system lists them.
 std::string window_names() {
-  std::unique_ptr<FILE, decltype(&pclose)> list(popen("xwininfo -root -tree 2>/dev/null", "r"), &pclose);
+  std::unique_ptr<FILE, decltype(&pclose)> list(popen("LC_ALL=C.UTF-8 xwininfo -root -tree 2>/dev/null", "r"), &pclose);
   std::string names;
   char buffer[4096];
   while (list && fgets(buffer, sizeof buffer, list.get()) != nullptr) names += buffer;
@@ -54,20 +46,20 @@ TEST(DesktopProgram, OpensItsFolderTakesALaterLaunchsFolderAndLeavesNothingAtExi
   const fs::path program = fs::path(KORVANE_BUILD_DIR) / "korvane";
   const fs::path log = app_log_path(env.data_dir());
   const auto page_started = [&](const std::string& label) {
-    return testing::eventually([&] { return read_text(log).find("[ui] interface iniciada na janela " + label) != std::string::npos; },
+    return testing::eventually([&] { return testing::read_file_text(log).find("[ui] interface iniciada na janela " + label) != std::string::npos; },
                                120s);
   };
 
   ProgramProcess running(program, {project.string()});
   ASSERT_TRUE(running.started());
-  ASSERT_TRUE(page_started("main")) << running.err() << read_text(log);
+  ASSERT_TRUE(page_started("main")) << running.err() << testing::read_file_text(log);
   EXPECT_TRUE(testing::eventually([&] { return window_names().find("\"" + project.string() + " — Korvane\"") != std::string::npos; }))
       << window_names();
-  EXPECT_EQ(read_text(env.data_dir() / "gui.pid"), std::to_string(running.pid()) + "\n");
+  EXPECT_EQ(testing::read_file_text(env.data_dir() / "gui.pid"), std::to_string(running.pid()) + "\n");
 
   ProgramProcess later(program, {"outra"}, env.root());
   EXPECT_EQ(later.wait_exit(), 0) << later.err();
-  EXPECT_TRUE(page_started(project_window_base_label(other.string()))) << running.err() << read_text(log);
+  EXPECT_TRUE(page_started(project_window_base_label(other.string()))) << running.err() << testing::read_file_text(log);
   EXPECT_TRUE(testing::eventually([&] { return window_names().find("\"" + other.string() + " — Korvane\"") != std::string::npos; }))
       << window_names();
 
@@ -75,7 +67,7 @@ TEST(DesktopProgram, OpensItsFolderTakesALaterLaunchsFolderAndLeavesNothingAtExi
   EXPECT_FALSE(children.empty()) << "the core runs";
   running.signal(SIGTERM);
   ASSERT_EQ(running.wait_exit(), 0) << running.err();
-  const std::string received = read_text(core_log);
+  const std::string received = testing::read_file_text(core_log);
   ASSERT_GE(received.size(), 26u);
   EXPECT_EQ(received.substr(received.size() - 26), "{\"type\":\"core.cancelAll\"}\n");
   EXPECT_FALSE(fs::exists(env.data_dir() / "gui.pid"));

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -33,12 +32,6 @@ using nlohmann::json;
 using testing::CommandHarness;
 using Entries = std::vector<WindowEntry>;
 
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(FrameSetUp, RegistersEveryStateStartsTheCoreAndOpensTheFolderInMain) {
   testing::TempEnv env;
@@ -60,12 +53,12 @@ TEST(FrameSetUp, RegistersEveryStateStartsTheCoreAndOpensTheFolderInMain) {
   EXPECT_EQ(harness.call("project_current").json(), (json{{"path", project.string()}, {"hasGit", false}}));
   harness.shell().drain_main();
   EXPECT_EQ(harness.shell().title("main"), project.string() + " — Korvane");
-  EXPECT_EQ(read_text(env.data_dir() / "gui.pid"), std::to_string(getpid()) + "\n");
-  ASSERT_TRUE(testing::eventually([&] { return read_text(core_log).find("core.init") != std::string::npos; }));
+  EXPECT_EQ(testing::read_file_text(env.data_dir() / "gui.pid"), std::to_string(getpid()) + "\n");
+  ASSERT_TRUE(testing::eventually([&] { return testing::read_file_text(core_log).find("core.init") != std::string::npos; }));
 
   exit_cleanup(app);
   EXPECT_FALSE(fs::exists(env.data_dir() / "gui.pid"));
-  const std::string received = read_text(core_log);
+  const std::string received = testing::read_file_text(core_log);
   EXPECT_EQ(received.substr(received.size() - 26), "{\"type\":\"core.cancelAll\"}\n");
 }
 
@@ -79,7 +72,7 @@ TEST(FrameSetUp, AFatalStepStopsTheSequenceAndReportsIt) {
   EXPECT_NE(err.find("korvane: falha ao iniciar: "), std::string::npos) << err;
   EXPECT_FALSE(harness.app().state<Store>());
   EXPECT_FALSE(harness.app().state<WindowRegistry>());
-  EXPECT_EQ(read_text(env.data_dir() / "gui.pid"), std::to_string(getpid()) + "\n")
+  EXPECT_EQ(testing::read_file_text(env.data_dir() / "gui.pid"), std::to_string(getpid()) + "\n")
       << "before the core link's state exists the exit clean-up cannot find the file";
 }
 
@@ -126,7 +119,9 @@ TEST_F(FrameHandlers, ALaterLaunchOpensItsFolderOrBringsTheLastWindowForward) {
     harness.shell().drain_main();
     EXPECT_EQ(registry->entries(), (Entries{{"main", c.main_project}}));
     EXPECT_EQ(err.substr(0, c.stderr_text.size()), c.stderr_text);
-    if (c.stderr_text.empty()) EXPECT_EQ(err, "");
+    if (c.stderr_text.empty()) {
+      EXPECT_EQ(err, "");
+    }
     const auto focused = harness.shell().focus_requests();
     EXPECT_EQ(std::vector<std::string>(focused.begin() + focused_before, focused.end()), std::vector<std::string>{"main"})
         << "the last window, or the window that took the folder";

@@ -1,7 +1,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -13,21 +12,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(GuiPid, IsWrittenOverAnEarlierProcesssIdInAFreshFolder) {
   testing::TempEnv env;
   const fs::path dir = env.root() / "novo" / "dados";
   ASSERT_EQ(write_gui_pid(dir), std::nullopt);
-  EXPECT_EQ(read_text(dir / "gui.pid"), std::to_string(getpid()) + "\n");
+  EXPECT_EQ(testing::read_file_text(dir / "gui.pid"), std::to_string(getpid()) + "\n");
   std::ofstream(dir / "gui.pid") << "1234567\n";
   ASSERT_EQ(write_gui_pid(dir), std::nullopt);
-  EXPECT_EQ(read_text(dir / "gui.pid"), std::to_string(getpid()) + "\n");
+  EXPECT_EQ(testing::read_file_text(dir / "gui.pid"), std::to_string(getpid()) + "\n");
 }
 
 TEST(GuiPid, FailuresNameWhatCouldNotBeDone) {
@@ -65,7 +58,9 @@ TEST(GuiPid, GoesAtExitOnlyWhileItNamesThisProcess) {
     if (c.content) std::ofstream(file, std::ios::binary) << *c.content;
     remove_gui_pid_if_ours(env.data_dir());
     EXPECT_EQ(!fs::exists(file), c.removed || !c.content) << c.content.value_or("<none>");
-    if (c.content && !c.removed) EXPECT_EQ(read_text(file), *c.content);
+    if (c.content && !c.removed) {
+      EXPECT_EQ(testing::read_file_text(file), *c.content);
+    }
   }
 }
 

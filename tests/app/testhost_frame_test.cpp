@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -25,12 +24,6 @@ using testing::ProgramProcess;
 
 const fs::path kTestHost = fs::path(KORVANE_BUILD_DIR) / "korvane-testhost";
 
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A running test host and a client that carries its token.
 struct Served {
@@ -133,7 +126,7 @@ TEST_F(TestHostFrame, FatalSetUpStepsEndWithExitCodeOneAndTheOthersAreReported) 
     for (const auto& text : c.stderr_holds) EXPECT_NE(host.err().find(text), std::string::npos) << host.err();
     switch (c.pid_file) {
       case PidFile::Absent: EXPECT_FALSE(fs::exists(gui_pid())); break;
-      case PidFile::HoldsTheEndedProcess: EXPECT_EQ(read_text(gui_pid()), std::to_string(host.pid()) + "\n"); break;
+      case PidFile::HoldsTheEndedProcess: EXPECT_EQ(testing::read_file_text(gui_pid()), std::to_string(host.pid()) + "\n"); break;
       case PidFile::StaysADirectory: EXPECT_TRUE(fs::is_directory(gui_pid())); break;
     }
   }
@@ -144,7 +137,7 @@ TEST_F(TestHostFrame, ExitCancelsTheCoreAndLeavesNoProcessNorPidFile) {
   ProgramProcess host(kTestHost, {project.string()});
   auto ready = host.wait_out_line("KORVANE_TESTHOST_READY");
   ASSERT_TRUE(ready) << host.err();
-  EXPECT_EQ(read_text(gui_pid()), std::to_string(host.pid()) + "\n");
+  EXPECT_EQ(testing::read_file_text(gui_pid()), std::to_string(host.pid()) + "\n");
   Served served(*ready);
   EXPECT_EQ(served.windows(), json::parse(R"([{"label":"main","title":")" + project.string() +
                                           R"( — Korvane","project":")" + project.string() + R"("}])"));
@@ -156,13 +149,26 @@ TEST_F(TestHostFrame, ExitCancelsTheCoreAndLeavesNoProcessNorPidFile) {
 
   host.signal(SIGTERM);
   ASSERT_EQ(host.wait_exit(), 0) << host.err();
-  const std::string received = read_text(core_log());
+  const std::string received = testing::read_file_text(core_log());
   ASSERT_GE(received.size(), 2u);
   const std::string last = received.substr(received.rfind('\n', received.size() - 2) + 1);
   EXPECT_EQ(last, "{\"type\":\"core.cancelAll\"}\n");
   for (pid_t child : children)
     EXPECT_TRUE(testing::eventually([&] { return !testing::process_alive(child); })) << "process " << child;
   EXPECT_FALSE(fs::exists(gui_pid()));
+}
+
+TEST_F(TestHostFrame, InterruptAndHangUpEndTheProgramThroughTheSameExitPath) {
+  for (int signal_number : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    ProgramProcess host(kTestHost, {});
+    ASSERT_TRUE(host.wait_out_line("KORVANE_TESTHOST_READY")) << host.err();
+    ASSERT_TRUE(fs::exists(gui_pid()));
+    host.signal(signal_number);
+    EXPECT_EQ(host.wait_exit(), 0) << host.err();
+    EXPECT_FALSE(fs::exists(gui_pid()));
+    EXPECT_TRUE(testing::read_file_text(core_log()).ends_with("{\"type\":\"core.cancelAll\"}\n"));
+  }
 }
 
 TEST_F(TestHostFrame, ALaterLaunchBringsItsFolderIntoTheRunningProgram) {

@@ -25,6 +25,14 @@ struct Received {
   }
 };
 
+sockaddr_un socket_address(const fs::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  std::copy(text.begin(), text.end(), address.sun_path);
+  return address;
+}
+
 std::unique_ptr<InstanceListener> claim_first(const fs::path& dir) {
   auto claim = claim_single_instance(dir, "com.korvane.app", Handover{{"korvane"}, "/"});
   if (!claim) ADD_FAILURE() << claim.error();
@@ -74,11 +82,8 @@ TEST(SingleInstance, TheFirstProcessGoneLeavesThePlaceFree) {
   EXPECT_FALSE(fs::exists(env.runtime_dir() / "com.korvane.app.sock"));
   // A socket file left behind by a process that died is replaced.
   const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = (env.runtime_dir() / "com.korvane.app.sock").string();
-  std::copy(path.begin(), path.end(), address.sun_path);
-  ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const sockaddr_un address = socket_address(env.runtime_dir() / "com.korvane.app.sock");
+  ASSERT_EQ(bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   close(stale);
   EXPECT_TRUE(claim_first(env.runtime_dir()));
 }
@@ -93,11 +98,8 @@ TEST(SingleInstance, AMessageThatIsNotAHandoverIsDropped) {
     received.handovers.push_back(std::move(handover));
   });
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = (env.runtime_dir() / "com.korvane.app.sock").string();
-  std::copy(path.begin(), path.end(), address.sun_path);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const sockaddr_un address = socket_address(env.runtime_dir() / "com.korvane.app.sock");
+  ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(write(fd, "sem terminador", 14), 14);
   shutdown(fd, SHUT_WR);
   char answer = 0;

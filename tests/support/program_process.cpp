@@ -18,12 +18,6 @@ extern char** environ;
 namespace korvane::testing {
 namespace {
 
-std::string read_text(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<pid_t> children_of(pid_t pid) {
   std::vector<pid_t> found;
@@ -74,8 +68,8 @@ ProgramProcess::~ProgramProcess() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
-std::string ProgramProcess::out() const { return read_text(folder_ / "out"); }
-std::string ProgramProcess::err() const { return read_text(folder_ / "err"); }
+std::string ProgramProcess::out() const { return read_file_text(folder_ / "out"); }
+std::string ProgramProcess::err() const { return read_file_text(folder_ / "err"); }
 
 std::optional<std::string> ProgramProcess::wait_out_line(const std::string& prefix, std::chrono::milliseconds limit) {
   std::optional<std::string> found;

@@ -33,4 +33,7 @@ class TempEnv {
 // A fresh empty folder under the system's temporary folder, removed by the caller.
 std::filesystem::path make_temp_dir(const std::string& prefix = "korvane-test-");
 
+// The whole content of a file as bytes; empty when it cannot be read.
+std::string read_file_text(const std::filesystem::path& file);
+
 }  // namespace korvane::testing
