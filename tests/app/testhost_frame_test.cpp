@@ -164,6 +164,8 @@ TEST_F(TestHostFrame, InterruptAndHangUpEndTheProgramThroughTheSameExitPath) {
     ProgramProcess host(kTestHost, {});
     ASSERT_TRUE(host.wait_out_line("KORVANE_TESTHOST_READY")) << host.err();
     ASSERT_TRUE(fs::exists(gui_pid()));
+    ASSERT_TRUE(testing::eventually([&] { return testing::read_file_text(core_log()).find("core.init") != std::string::npos; }))
+        << "the core reads its input";
     host.signal(signal_number);
     EXPECT_EQ(host.wait_exit(), 0) << host.err();
     EXPECT_FALSE(fs::exists(gui_pid()));
