@@ -1,5 +1,7 @@
 // The terminal commands: open, write, resize, kill, and the home folder for a terminal
 // without a project.
+#include <variant>
+
 #include "commands/all_commands.h"
 #include "engines/search_path.h"
 #include "pty/open_terminal.h"
@@ -24,8 +26,9 @@ CommandAnswer pty_open(CommandContext& c) {
   return CommandAnswer::json(nlohmann::json(std::get<std::uint64_t>(opened)));
 }
 
-CommandAnswer pty_write(CommandContext& c) {
-  const std::uint64_t id = c.uint64("id");
+// The terminal `id` names, after releasing the output held until its window listens; or the
+// error to answer when the registry is broken or the terminal is gone.
+std::variant<std::shared_ptr<Terminal>, CommandAnswer> listened_terminal(CommandContext& c, std::uint64_t id) {
   std::shared_ptr<Terminal> terminal;
   try {
     terminal = c.state<PtyRegistry>()->find(id);
@@ -34,22 +37,23 @@ CommandAnswer pty_write(CommandContext& c) {
   }
   if (!terminal) return CommandAnswer::error(missing(id));
   terminal->events().release();
-  if (auto error = terminal->write(c.text("data")))
+  return terminal;
+}
+
+CommandAnswer pty_write(CommandContext& c) {
+  const std::uint64_t id = c.uint64("id");
+  auto found = listened_terminal(c, id);
+  if (auto* answer = std::get_if<CommandAnswer>(&found)) return std::move(*answer);
+  if (auto error = std::get<std::shared_ptr<Terminal>>(found)->write(c.text("data")))
     return CommandAnswer::error("escrita no pty " + std::to_string(id) + ": " + *error);
   return CommandAnswer::null();
 }
 
 CommandAnswer pty_resize(CommandContext& c) {
   const std::uint64_t id = c.uint64("id");
-  std::shared_ptr<Terminal> terminal;
-  try {
-    terminal = c.state<PtyRegistry>()->find(id);
-  } catch (const PtyRegistryPoisoned&) {
-    return CommandAnswer::error(kPoisoned);
-  }
-  if (!terminal) return CommandAnswer::error(missing(id));
-  terminal->events().release();
-  if (auto error = terminal->resize(size_from(c)))
+  auto found = listened_terminal(c, id);
+  if (auto* answer = std::get_if<CommandAnswer>(&found)) return std::move(*answer);
+  if (auto error = std::get<std::shared_ptr<Terminal>>(found)->resize(size_from(c)))
     return CommandAnswer::error("resize do pty " + std::to_string(id) + ": " + *error);
   return CommandAnswer::null();
 }
