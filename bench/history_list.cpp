@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/child_process.h"
-#include "shell/app_handle.h"
 #include "store/history_list.h"
 #include "store/open_store.h"
 #include "store/row_owner.h"
@@ -38,7 +37,8 @@ void fail(const std::string& text) {
   std::exit(1);
 }
 
-// Rows spread evenly over the projects and the two owners, newer rows with later start times.
+// Rows spread evenly over the projects, each project's rows alternating between the two owners,
+// newer rows with later start times.
 void fill(Store& store, const std::string& owner_a, const std::string& owner_b) {
   auto held = lock_connection(store);
   if (!held) fail(held.error());
@@ -46,7 +46,7 @@ void fill(Store& store, const std::string& owner_a, const std::string& owner_b) 
   auto tx = sqlite::Transaction::begin(db, sqlite::Transaction::Kind::Immediate);
   if (!tx) fail(tx.error());
   for (int i = 0; i < kRows; ++i) {
-    const std::string& owner = i % 2 == 0 ? owner_a : owner_b;
+    const std::string& owner = (i / kProjects) % 2 == 0 ? owner_a : owner_b;
     const std::string project = project_name(i % kProjects);
     const std::int64_t started = 1700000000 + i;
     auto run = db.prepare(
@@ -115,14 +115,14 @@ double best_seconds(Work work) {
 }
 
 void compare(Store& store, const fs::path& file, const std::optional<std::string>& project, const std::string& owner) {
-  std::size_t listed = 0;
+  std::string answer;
   const double ours = best_seconds([&] {
     auto listing = list_history(store, project);
     if (!listing) fail(listing.error());
-    listed = (*listing)["runs"].size() + (*listing)["sessions"].size();
-    const std::string answer = json_text(*listing);
-    if (answer.empty()) fail("resposta vazia");
+    answer = std::move(*listing);
   });
+  const auto parsed = nlohmann::json::parse(answer);
+  const std::size_t listed = parsed["runs"].size() + parsed["sessions"].size();
   const auto args = tool_arguments(file, project, owner, "");
   const double tool = best_seconds([&] { run_tool(args, false); });
   std::printf("  %s: %zu rows; history_list %.1f ms, sqlite3 %.1f ms; ratio %.2fx (target <= 2x)\n",

@@ -54,7 +54,7 @@ CommandAnswer projects_remove_body(CommandContext& c) {
 CommandAnswer history_list_body(CommandContext& c) {
   auto listing = list_history(*c.state<Store>(), c.opt_text("project"));
   if (!listing) return CommandAnswer::error(listing.error());
-  return CommandAnswer::json(*listing);
+  return CommandAnswer{CommandAnswer::Kind::Json, std::move(*listing)};
 }
 
 CommandAnswer history_record_run_body(CommandContext& c) {

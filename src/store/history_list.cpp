@@ -1,11 +1,12 @@
 #include "store/history_list.h"
 
+#include <nlohmann/json.hpp>
+
 #include "store/row_owner.h"
+#include "util/json_writer.h"
 
 namespace korvane {
 namespace {
-
-using nlohmann::ordered_json;
 
 constexpr const char* kRunColumns =
     "id, project_path, run_id, input, engine, options_json, started_at, ended_at, status, tokens_in, tokens_out, "
@@ -23,14 +24,20 @@ std::string listing_query(const char* columns, const char* table, bool by_projec
          " AND owner = ?3 ORDER BY started_at DESC, id DESC LIMIT ?2";
 }
 
-ordered_json parse_json_or_empty(const std::string& text) {
-  auto parsed = ordered_json::parse(text, nullptr, false);
-  return parsed.is_discarded() ? ordered_json::object() : parsed;
+// A stored JSON text as it stands when it parses, else an empty object.
+void json_or_empty(JsonWriter& out, std::string_view stored) {
+  out.raw(nlohmann::json::accept(stored) ? stored : std::string_view("{}"));
 }
 
-ordered_json opt(const std::optional<std::string>& text) { return text ? ordered_json(*text) : ordered_json(); }
-ordered_json opt(const std::optional<std::int64_t>& n) { return n ? ordered_json(*n) : ordered_json(); }
-ordered_json opt(const std::optional<double>& n) { return n ? ordered_json(*n) : ordered_json(); }
+void text_or_null(JsonWriter& out, const sqlite::Statement& s, int column) {
+  if (s.is_null(column)) out.null();
+  else out.string(s.text_view(column));
+}
+
+void integer_or_null(JsonWriter& out, const sqlite::Statement& s, int column) {
+  if (s.is_null(column)) out.null();
+  else out.integer(s.int64(column));
+}
 
 // A NULL in a column the row type requires fails the listing, as a type mismatch would.
 Result<> require(const sqlite::Statement& stmt, std::initializer_list<int> columns) {
@@ -39,78 +46,84 @@ Result<> require(const sqlite::Statement& stmt, std::initializer_list<int> colum
   return {};
 }
 
-ordered_json run_row(const sqlite::Statement& s) {
-  ordered_json row;
-  row["id"] = s.int64(0);
-  row["projectPath"] = s.text(1);
-  row["runId"] = s.text(2);
-  row["input"] = s.text(3);
-  row["engine"] = s.text(4);
-  row["options"] = parse_json_or_empty(s.text(5));
-  row["startedAt"] = s.int64(6);
-  row["endedAt"] = opt(s.opt_int64(7));
-  row["status"] = s.text(8);
-  row["tokensIn"] = s.int64(9);
-  row["tokensOut"] = s.int64(10);
-  row["tokensCacheRead"] = s.int64(11);
-  row["tokensCacheCreate"] = s.int64(12);
-  row["costUsd"] = s.real(13);
-  row["origin"] = s.opt_text(14).value_or("unknown");
-  return row;
+void run_row(JsonWriter& out, const sqlite::Statement& s) {
+  out.begin_object();
+  out.key("id").integer(s.int64(0));
+  out.key("projectPath").string(s.text_view(1));
+  out.key("runId").string(s.text_view(2));
+  out.key("input").string(s.text_view(3));
+  out.key("engine").string(s.text_view(4));
+  json_or_empty(out.key("options"), s.text_view(5));
+  out.key("startedAt").integer(s.int64(6));
+  integer_or_null(out.key("endedAt"), s, 7);
+  out.key("status").string(s.text_view(8));
+  out.key("tokensIn").integer(s.int64(9));
+  out.key("tokensOut").integer(s.int64(10));
+  out.key("tokensCacheRead").integer(s.int64(11));
+  out.key("tokensCacheCreate").integer(s.int64(12));
+  out.key("costUsd").number(s.real(13));
+  out.key("origin").string(s.is_null(14) ? std::string_view("unknown") : s.text_view(14));
+  out.end_object();
 }
 
-ordered_json session_row(const sqlite::Statement& s) {
-  ordered_json row;
-  row["id"] = s.int64(0);
-  row["projectPath"] = s.text(1);
-  row["command"] = s.text(2);
-  row["sessionId"] = opt(s.opt_text(3));
-  row["model"] = opt(s.opt_text(4));
-  row["startedAt"] = s.int64(5);
-  row["endedAt"] = opt(s.opt_int64(6));
-  row["costUsd"] = opt(s.opt_real(7));
-  row["tokens"] = parse_json_or_empty(s.text(8));
-  row["engine"] = s.text(9);
-  row["worktreePath"] = opt(s.opt_text(10));
-  row["title"] = opt(s.opt_text(11));
-  row["conversationId"] = opt(s.opt_text(12));
-  return row;
+void session_row(JsonWriter& out, const sqlite::Statement& s) {
+  out.begin_object();
+  out.key("id").integer(s.int64(0));
+  out.key("projectPath").string(s.text_view(1));
+  out.key("command").string(s.text_view(2));
+  text_or_null(out.key("sessionId"), s, 3);
+  text_or_null(out.key("model"), s, 4);
+  out.key("startedAt").integer(s.int64(5));
+  integer_or_null(out.key("endedAt"), s, 6);
+  if (s.is_null(7)) out.key("costUsd").null();
+  else out.key("costUsd").number(s.real(7));
+  json_or_empty(out.key("tokens"), s.text_view(8));
+  out.key("engine").string(s.text_view(9));
+  text_or_null(out.key("worktreePath"), s, 10);
+  text_or_null(out.key("title"), s, 11);
+  text_or_null(out.key("conversationId"), s, 12);
+  out.end_object();
 }
 
-Result<ordered_json> read_rows(sqlite::Connection& db, const std::string& sql, const std::optional<std::string>& project,
-                               const std::string& owner, std::initializer_list<int> required,
-                               ordered_json (*to_row)(const sqlite::Statement&)) {
+// Writes the rows of `sql` as the array that follows the current key.
+Result<> write_rows(JsonWriter& out, sqlite::Connection& db, const std::string& sql,
+                    const std::optional<std::string>& project, const std::string& owner,
+                    std::initializer_list<int> required, void (*to_row)(JsonWriter&, const sqlite::Statement&)) {
   auto stmt = db.prepare(sql);
   if (!stmt) return stmt.failure();
   stmt->bind(1, project).bind(2, std::int64_t{-1}).bind(3, owner);
-  ordered_json rows = ordered_json::array();
+  out.begin_array();
   for (;;) {
     auto row = stmt->step();
     if (!row) return row.failure();
-    if (!*row) return rows;
+    if (!*row) break;
     if (auto present = require(*stmt, required); !present) return present.failure();
-    rows.push_back(to_row(*stmt));
+    to_row(out, *stmt);
   }
+  out.end_array();
+  return {};
 }
 
 }  // namespace
 
-Result<ordered_json> list_history(Store& store, const std::optional<std::string>& project) {
+Result<std::string> list_history(Store& store, const std::optional<std::string>& project) {
   auto owner = resolve_active_owner(store);
   if (!owner) return owner.failure();
-  ordered_json answer{{"runs", ordered_json::array()}, {"sessions", ordered_json::array()}};
-  if (!*owner) return answer;
+  if (!*owner) return std::string(R"({"runs":[],"sessions":[]})");
 
   auto held = lock_connection(store);
   if (!held) return held.failure();
   const bool by_project = project.has_value();
-  auto runs = read_rows(held->db(), runs_listing_sql(by_project), project, **owner, {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13}, run_row);
+  JsonWriter out;
+  out.begin_object();
+  auto runs = write_rows(out.key("runs"), held->db(), runs_listing_sql(by_project), project, **owner,
+                         {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13}, run_row);
   if (!runs) return runs.failure();
-  auto sessions = read_rows(held->db(), sessions_listing_sql(by_project), project, **owner, {0, 1, 2, 5, 8, 9}, session_row);
+  auto sessions = write_rows(out.key("sessions"), held->db(), sessions_listing_sql(by_project), project, **owner,
+                             {0, 1, 2, 5, 8, 9}, session_row);
   if (!sessions) return sessions.failure();
-  answer["runs"] = std::move(*runs);
-  answer["sessions"] = std::move(*sessions);
-  return answer;
+  out.end_object();
+  return out.take();
 }
 
 std::string runs_listing_sql(bool by_project) { return listing_query(kRunColumns, "runs", by_project); }

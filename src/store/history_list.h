@@ -5,17 +5,16 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "store/store.h"
 #include "util/result.h"
 
 namespace korvane {
 
-// An object with `runs` (RunRow) and `sessions` (SessionRow), both read under one hold of the
-// lock; both empty, without reading, when there is no active owner. Stored JSON that does not
-// parse reads as an empty object; any database failure fails the whole answer.
-Result<nlohmann::ordered_json> list_history(Store& store, const std::optional<std::string>& project);
+// The JSON text of an object with `runs` (RunRow) and `sessions` (SessionRow), both read under
+// one hold of the lock; both empty, without reading, when there is no active owner. Stored JSON
+// that does not parse reads as an empty object; any database failure fails the whole answer.
+// Written straight as text: a large history would take several times longer built as a value.
+Result<std::string> list_history(Store& store, const std::optional<std::string>& project);
 
 // The listing's statements, with the parameters ?1 the project (NULL for every project), ?2 the
 // row limit (-1: none) and ?3 the owner.

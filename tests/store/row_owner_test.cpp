@@ -26,7 +26,8 @@ class RowOwner : public ::testing::Test {
   std::size_t listed() {
     auto listing = list_history(temp.store(), std::nullopt);
     EXPECT_TRUE(listing) << listing.error();
-    return (*listing)["runs"].size() + (*listing)["sessions"].size();
+    const auto parsed = nlohmann::json::parse(*listing);
+    return parsed["runs"].size() + parsed["sessions"].size();
   }
 
   TempStore temp;
