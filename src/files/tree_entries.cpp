@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/project_paths.h"
+#include "util/json_writer.h"
 #include "util/utf8.h"
 
 namespace korvane {
@@ -10,50 +11,18 @@ namespace {
 
 std::string as_text(std::string_view bytes) { return is_valid_utf8(bytes) ? std::string(bytes) : repair_utf8(bytes); }
 
-void append_json_string(std::string& out, std::string_view text) {
-  static const char* hex = "0123456789abcdef";
-  out += '"';
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-}
-
-void append_entries(std::string& out, const std::vector<TreeEntry>& entries) {
-  out += '[';
-  bool first = true;
+void append_entries(JsonWriter& out, const std::vector<TreeEntry>& entries) {
+  out.begin_array();
   for (const auto& entry : entries) {
-    if (!first) out += ',';
-    first = false;
-    out += "{\"name\":";
-    append_json_string(out, entry.name);
-    out += ",\"path\":";
-    append_json_string(out, entry.path);
-    out += entry.is_folder ? ",\"kind\":\"dir\"" : ",\"kind\":\"file\"";
-    if (entry.children) {
-      out += ",\"children\":";
-      append_entries(out, *entry.children);
-    }
-    if (entry.ignored) out += ",\"ignored\":true";
-    out += '}';
+    out.begin_object();
+    out.key("name").string(entry.name);
+    out.key("path").string(entry.path);
+    out.key("kind").string(entry.is_folder ? "dir" : "file");
+    if (entry.children) append_entries(out.key("children"), *entry.children);
+    if (entry.ignored) out.key("ignored").boolean(true);
+    out.end_object();
   }
-  out += ']';
+  out.end_array();
 }
 
 std::string join_relative(const std::string& folder, std::string_view name) {
@@ -138,9 +107,9 @@ Result<std::vector<TreeEntry>> build_tree_level(const std::string& folder, const
 }
 
 std::string tree_json(const std::vector<TreeEntry>& entries) {
-  std::string out;
+  JsonWriter out;
   append_entries(out, entries);
-  return out;
+  return out.take();
 }
 
 void rebase_tree_paths(std::vector<TreeEntry>& entries, std::string_view walker_root, std::string_view caller_root) {

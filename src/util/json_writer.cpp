@@ -46,28 +46,15 @@ void JsonWriter::before_value() {
   first_in_level_.back() = false;
 }
 
-JsonWriter& JsonWriter::begin_object() {
+JsonWriter& JsonWriter::open(char bracket) {
   before_value();
-  out_ += '{';
+  out_ += bracket;
   first_in_level_.push_back(true);
   return *this;
 }
 
-JsonWriter& JsonWriter::end_object() {
-  out_ += '}';
-  first_in_level_.pop_back();
-  return *this;
-}
-
-JsonWriter& JsonWriter::begin_array() {
-  before_value();
-  out_ += '[';
-  first_in_level_.push_back(true);
-  return *this;
-}
-
-JsonWriter& JsonWriter::end_array() {
-  out_ += ']';
+JsonWriter& JsonWriter::close(char bracket) {
+  out_ += bracket;
   first_in_level_.pop_back();
   return *this;
 }
@@ -113,6 +100,12 @@ JsonWriter& JsonWriter::number(double value) {
   const std::string_view digits(buffer, static_cast<std::size_t>(written.ptr - buffer));
   out_.append(digits);
   if (digits.find_first_of(".e") == std::string_view::npos) out_ += ".0";
+  return *this;
+}
+
+JsonWriter& JsonWriter::boolean(bool value) {
+  before_value();
+  out_ += value ? "true" : "false";
   return *this;
 }
 

@@ -13,10 +13,10 @@ namespace korvane {
 // characters escaped, every ill-formed sequence as U+FFFD.
 class JsonWriter {
  public:
-  JsonWriter& begin_object();
-  JsonWriter& end_object();
-  JsonWriter& begin_array();
-  JsonWriter& end_array();
+  JsonWriter& begin_object() { return open('{'); }
+  JsonWriter& end_object() { return close('}'); }
+  JsonWriter& begin_array() { return open('['); }
+  JsonWriter& end_array() { return close(']'); }
   // The member name of the value that follows; only inside an object.
   JsonWriter& key(std::string_view name);
 
@@ -25,6 +25,7 @@ class JsonWriter {
   // The shortest text that reads back as `value`, with ".0" after a whole number; infinities
   // and NaN, which JSON cannot hold, as null.
   JsonWriter& number(double value);
+  JsonWriter& boolean(bool value);
   JsonWriter& null();
   // A value that is already JSON text; the caller has checked it.
   JsonWriter& raw(std::string_view json);
@@ -34,6 +35,8 @@ class JsonWriter {
 
  private:
   void before_value();
+  JsonWriter& open(char bracket);
+  JsonWriter& close(char bracket);
 
   std::string out_;
   std::vector<bool> first_in_level_;
