@@ -12,15 +12,6 @@ namespace {
 using nlohmann::json;
 using testing::GitSandbox;
 
-std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const GitError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
 TEST(DiffReader, NameStatusRecords) {
   const std::string nul(1, '\0');
   const auto files = parse_name_status("M" + nul + "a b.txt" + nul + "R087" + nul + "old.txt" + nul + "new.txt" + nul + "A" + nul +
@@ -71,21 +62,21 @@ TEST(DiffReader, CommitDiffSides) {
   EXPECT_EQ(first.after, "# projeto\n");
   EXPECT_NE(first.patch.find("+# projeto"), std::string::npos);
 
-  EXPECT_EQ(error_of([&] { read_commit_diff(dir, "HEAD", " ", std::nullopt); }), "caminho do arquivo vazio");
-  EXPECT_EQ(error_of([&] { read_commit_diff(dir, "", "a", std::nullopt); }), "hash do commit vazio");
-  EXPECT_EQ(error_of([&] { read_commit_diff(dir, "HEAD", "nada.txt", std::nullopt); }),
+  EXPECT_EQ(testing::git_error_of([&] { read_commit_diff(dir, "HEAD", " ", std::nullopt); }), "caminho do arquivo vazio");
+  EXPECT_EQ(testing::git_error_of([&] { read_commit_diff(dir, "", "a", std::nullopt); }), "hash do commit vazio");
+  EXPECT_EQ(testing::git_error_of([&] { read_commit_diff(dir, "HEAD", "nada.txt", std::nullopt); }),
             "arquivo `nada.txt` não existe em HEAD nem no pai");
-  EXPECT_EQ(error_of([&] { read_commit_diff(dir, "deadbeef", "a", std::nullopt); }).rfind(
+  EXPECT_EQ(testing::git_error_of([&] { read_commit_diff(dir, "deadbeef", "a", std::nullopt); }).rfind(
                 "`git rev-list --parents -n 1 --end-of-options deadbeef` falhou (exit code: 128): ", 0),
             0u);
   // A hash that looks like an option is read as a revision, never as an option.
-  EXPECT_NE(error_of([&] { read_commit_diff(dir, "--all", "a", std::nullopt); }).find("falhou (exit code: 128)"), std::string::npos);
+  EXPECT_NE(testing::git_error_of([&] { read_commit_diff(dir, "--all", "a", std::nullopt); }).find("falhou (exit code: 128)"), std::string::npos);
 }
 
 TEST(DiffReader, BinaryCommitContentIsRefused) {
   GitSandbox sandbox;
   auto repo = sandbox.dirty();
-  EXPECT_EQ(error_of([&] { read_commit_diff(repo.dir(), "HEAD", "bin.dat", std::nullopt); }), "arquivo binário: bin.dat em HEAD");
+  EXPECT_EQ(testing::git_error_of([&] { read_commit_diff(repo.dir(), "HEAD", "bin.dat", std::nullopt); }), "arquivo binário: bin.dat em HEAD");
 }
 
 TEST(DiffReader, UntrackedPatch) {

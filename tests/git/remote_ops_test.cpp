@@ -13,15 +13,6 @@ namespace {
 using nlohmann::json;
 using testing::GitSandbox;
 
-std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const GitError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
 TEST(RemoteOps, DetachedAndNoCommitRefusals) {
   GitSandbox sandbox;
   auto detached = sandbox.detached();
@@ -82,14 +73,14 @@ TEST(RemoteOps, PublishPicksTheRemote) {
   const std::string dir = repo.dir();
   repo.git({"switch", "-q", "local-only"});
   repo.git({"remote", "rename", "origin", "primeiro"});
-  EXPECT_EQ(error_of([&] { publish_current(dir); }), "sem remoto de destino: defina remote.pushDefault ou crie origin");
+  EXPECT_EQ(testing::git_error_of([&] { publish_current(dir); }), "sem remoto de destino: defina remote.pushDefault ou crie origin");
   repo.git({"config", "remote.pushDefault", "backup"});
   EXPECT_EQ(publish_current(dir)["upstream"], "backup/local-only");
 
   auto lone = sandbox.empty("lone");
   lone.write("a.txt", "a\n");
   lone.commit_all("feat: a");
-  EXPECT_EQ(error_of([&] { publish_current(lone.dir()); }), "nenhum remoto configurado");
+  EXPECT_EQ(testing::git_error_of([&] { publish_current(lone.dir()); }), "nenhum remoto configurado");
   lone.git({"remote", "add", "qualquer", (sandbox.root() / "remote-backup.git").string()});
   lone.git({"config", "remote.pushDefault", "outro"});
   EXPECT_EQ(publish_current(lone.dir())["remote"], "qualquer");
@@ -101,11 +92,11 @@ TEST(RemoteOps, FetchNeedsAnUpstreamOnAConfiguredRemote) {
   repo.git({"switch", "-q", "ahead"});
   // An upstream on a remote that is not configured: git reports none at all.
   repo.git({"config", "branch.ahead.remote", "sumido"});
-  EXPECT_EQ(error_of([&] { fetch_current(repo.dir()); }), "branch `ahead` sem upstream: nada a buscar");
+  EXPECT_EQ(testing::git_error_of([&] { fetch_current(repo.dir()); }), "branch `ahead` sem upstream: nada a buscar");
   // An upstream that is a local branch: git reports it, but there is no remote to fetch.
   repo.git({"config", "branch.ahead.remote", "."});
   repo.git({"config", "branch.ahead.merge", "refs/heads/main"});
-  EXPECT_EQ(error_of([&] { fetch_current(repo.dir()); }), "upstream `main` não aponta para um remoto configurado");
+  EXPECT_EQ(testing::git_error_of([&] { fetch_current(repo.dir()); }), "upstream `main` não aponta para um remoto configurado");
 }
 
 TEST(RemoteOps, GitDaemonAndHttpBackend) {
@@ -130,7 +121,7 @@ TEST(RemoteOps, RefusedCredentialsFailWithoutAPrompt) {
   auto repo = sandbox.remote();
   testing::GitHttpServer refusing(sandbox.root(), testing::GitHttpServer::Mode::RefuseWithBasicAuth);
   repo.git({"remote", "set-url", "origin", refusing.url("remote-origin.git")});
-  const std::string text = error_of([&] { fetch_current(repo.dir()); });
+  const std::string text = testing::git_error_of([&] { fetch_current(repo.dir()); });
   EXPECT_EQ(text.rfind("`git fetch` falhou (exit code: 128): ", 0), 0u) << text;
   EXPECT_NE(text.find("terminal prompts disabled"), std::string::npos) << text;
 }
@@ -141,8 +132,8 @@ TEST(RemoteOps, AServerThatNeverAnswersIsStoppedAtTheLimit) {
   testing::HungListener hung;
   repo.git({"remote", "set-url", "origin", hung.url()});
   const RemoteTimeLimits short_limits{1, 1, 1};
-  EXPECT_EQ(error_of([&] { fetch_current(repo.dir(), short_limits); }), "`git fetch --end-of-options origin` excedeu o tempo limite (1 s) e foi encerrado");
-  EXPECT_EQ(error_of([&] { push_current(repo.dir(), short_limits); }), "`git push` excedeu o tempo limite (1 s) e foi encerrado");
+  EXPECT_EQ(testing::git_error_of([&] { fetch_current(repo.dir(), short_limits); }), "`git fetch --end-of-options origin` excedeu o tempo limite (1 s) e foi encerrado");
+  EXPECT_EQ(testing::git_error_of([&] { push_current(repo.dir(), short_limits); }), "`git push` excedeu o tempo limite (1 s) e foi encerrado");
   bool lingering = true;
   for (int i = 0; i < 200 && lingering; ++i) {
     lingering = testing::process_running_with(hung.url());

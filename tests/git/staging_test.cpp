@@ -16,15 +16,6 @@ using nlohmann::json;
 using testing::GitSandbox;
 namespace fs = std::filesystem;
 
-std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const GitError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
 std::vector<std::string> staged_paths(const std::string& dir) {
   std::vector<std::string> out;
   for (const auto& e : read_status(dir).staged) out.push_back(e.path);
@@ -33,7 +24,7 @@ std::vector<std::string> staged_paths(const std::string& dir) {
 
 TEST(Staging, CollectPathspecs) {
   EXPECT_EQ(collect_pathspecs({"  a b.txt ", "", "x", "x"}), (std::vector<std::string>{"a b.txt", "x", "x"}));
-  EXPECT_EQ(error_of([] { collect_pathspecs({" ", "\t"}); }), "nenhum arquivo informado");
+  EXPECT_EQ(testing::git_error_of([] { collect_pathspecs({" ", "\t"}); }), "nenhum arquivo informado");
 }
 
 TEST(Staging, PathsAreLiteral) {
@@ -96,7 +87,7 @@ TEST(Staging, RemoveUntrackedChecksEveryPathFirst) {
       {{sandbox.root().string() + "/dirty-outside.txt"}, "caminho `" + sandbox.root().string() + "/dirty-outside.txt` fora do projeto"},
       {{" "}, "nenhum arquivo informado"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of([&] { git_remove_untracked_paths(dir, c.paths); }), c.expected) << c.paths[0];
+  for (const auto& c : cases) EXPECT_EQ(testing::git_error_of([&] { git_remove_untracked_paths(dir, c.paths); }), c.expected) << c.paths[0];
   EXPECT_TRUE(repo.exists("novo dir/um arquivo.txt"));
   EXPECT_TRUE(repo.exists("link-in"));
   EXPECT_TRUE(fs::exists(sandbox.root() / "dirty-outside.txt"));

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "git/git_runner.h"
 #include "platform/child_process.h"
 
 namespace korvane::testing {
@@ -317,6 +318,15 @@ GitRepo GitSandbox::big(const std::string& name, int files, int commits) {
   if (!importer.wait().success()) throw std::runtime_error("git fast-import failed");
   repo.git({"reset", "-q", "--hard", "main"});
   return repo;
+}
+
+std::string git_error_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const GitError& e) {
+    return e.what();
+  }
+  return "(no error)";
 }
 
 }  // namespace korvane::testing

@@ -11,6 +11,7 @@
 // rebase_conflict, stash_stack, remote (bare origin and backup), big (git fast-import).
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -117,5 +118,8 @@ class GitSandbox {
   fs::path root_;
   int clock_ = 0;
 };
+
+// The text of the git error that `action` throws, or "(no error)" when it throws none.
+std::string git_error_of(const std::function<void()>& action);
 
 }  // namespace korvane::testing
