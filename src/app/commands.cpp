@@ -35,12 +35,12 @@ CommandAnswer project_open_window(CommandContext& ctx) {
   return opened ? CommandAnswer::json(open_window_result_json(*opened)) : CommandAnswer::error(opened.error());
 }
 
-// Makes the folder a git repository and binds it to the calling window; the store is not
-// written.
+// Makes the folder a git repository and binds it to the calling window, or to the window that
+// already shows it; the store is not written.
 CommandAnswer project_git_init(CommandContext& ctx) {
   auto project = init_git_repository(ctx.text("path"));
   if (!project) return CommandAnswer::error(project.error());
-  bind_project_to_window(ctx.app(), ctx.window(), *project);
+  bind_initialised_project(ctx.app(), ctx.window(), *project);
   return CommandAnswer::json(project_info_json(*project));
 }
 

@@ -63,7 +63,7 @@ Result<OpenWindowResult> open_current(AppHandle& app, WindowRegistry& registry, 
                                       const std::filesystem::path& canonical) {
   auto project = open_project_in_window(app, d.label, canonical.string());
   if (!project) {
-    registry.set(d.label, std::nullopt);
+    registry.replace_project(d.label, std::nullopt);
     return project.failure();
   }
   focus_window(app.shell(), d.label);
@@ -121,13 +121,23 @@ Result<ProjectInfo> record_project(Store& store, const std::string& path_text) {
 }
 
 void bind_project_to_window(AppHandle& app, const std::string& label, const ProjectInfo& project) {
+  if (auto registry = app.state<WindowRegistry>(); registry && !registry->replace_project(label, std::filesystem::path(project.path)))
+    return;
   if (auto projects = app.state<WindowProjects>()) projects->set(label, project);
-  if (auto registry = app.state<WindowRegistry>()) registry->set(label, std::filesystem::path(project.path));
   Shell& shell = app.shell();
   shell.post_to_main([&shell, label, title = window_title(project)] {
     if (shell.window_exists(label)) shell.set_title(label, title);
   });
   app.emit_to(label, "project://opened", project_info_json(project));
+}
+
+void bind_initialised_project(AppHandle& app, const std::string& caller, const ProjectInfo& project) {
+  std::string label = caller;
+  if (auto registry = app.state<WindowRegistry>()) {
+    for (const auto& entry : registry->entries())
+      if (entry.label != caller && entry.project && *entry.project == std::filesystem::path(project.path)) label = entry.label;
+  }
+  bind_project_to_window(app, label, project);
 }
 
 Result<ProjectInfo> open_project_in_window(AppHandle& app, const std::string& label, const std::string& path_text) {

@@ -30,9 +30,15 @@ nlohmann::ordered_json open_window_result_json(const OpenWindowResult& result);
 // Validates the folder and records it in the store as opened now.
 Result<ProjectInfo> record_project(Store& store, const std::string& path_text);
 
-// Binds the project to the window `label`: its project, its registry entry (appended when
-// missing), its title "<path> — Korvane", and the event `project://opened` to that window only.
+// Binds the project to the window `label`: its project, its registry entry, its title
+// "<path> — Korvane", and the event `project://opened` to that window only. A window that is
+// no longer registered (closed meanwhile) is left alone.
 void bind_project_to_window(AppHandle& app, const std::string& label, const ProjectInfo& project);
+
+// Binds a project that was just made a git repository: to the window that already shows it when
+// that is another window than the caller's (the caller asked to show it there), else to the
+// caller's window. Each window stays bound to one project.
+void bind_initialised_project(AppHandle& app, const std::string& caller, const ProjectInfo& project);
 
 // Records the folder and binds it to the window `label`, whatever it showed before.
 Result<ProjectInfo> open_project_in_window(AppHandle& app, const std::string& label, const std::string& path_text);

@@ -26,6 +26,14 @@ void WindowRegistry::set(const std::string& label, std::optional<std::filesystem
   set_locked(label, std::move(project));
 }
 
+bool WindowRegistry::replace_project(const std::string& label, std::optional<std::filesystem::path> project) {
+  std::lock_guard lock(mutex_);
+  auto index = window_registry_find(entries_, label);
+  if (!index) return false;
+  entries_[*index].project = std::move(project);
+  return true;
+}
+
 std::optional<WindowEntry> WindowRegistry::remove(const std::string& label) {
   std::lock_guard lock(mutex_);
   recent_.erase(std::remove(recent_.begin(), recent_.end(), label), recent_.end());

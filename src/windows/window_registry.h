@@ -47,6 +47,9 @@ class WindowRegistry {
 
   // `Locked::set` under the registry's own lock.
   void set(const std::string& label, std::optional<std::filesystem::path> project);
+  // Replaces the project of the window labelled `label` and answers true; a label without an
+  // entry (its window was closed meanwhile) changes nothing and answers false.
+  bool replace_project(const std::string& label, std::optional<std::filesystem::path> project);
   // Removes the label from the focus order and its entry from the list. Answers the removed
   // entry (with its project, if any), or none when no entry carried the label.
   std::optional<WindowEntry> remove(const std::string& label);

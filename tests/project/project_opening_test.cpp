@@ -231,6 +231,31 @@ TEST_F(ProjectOpening, GitInitMakesARepositoryAndBindsIt) {
   EXPECT_EQ(harness.call("project_git_init", {{"path", a}}).json(), info(a, true)) << "a repository again";
 }
 
+TEST_F(ProjectOpening, GitInitOfAFolderShownInAnotherWindowLeavesTheCallerOnItsProject) {
+  const std::string p = folder("p"), idea = folder("ideia");
+  registry->set("main", p);
+  projects->set("main", ProjectInfo{p, false});
+  registry->set("project-ideia", idea);
+  ASSERT_EQ(harness.shell().build_window(WindowRecord{"project-ideia", idea + " — Korvane"}), std::nullopt);
+  harness.call("project_git_init", {{"path", idea}}, "main");
+  harness.shell().drain_main();
+  EXPECT_EQ(registry->entries(), (Entries{{"main", p}, {"project-ideia", idea}}));
+  EXPECT_EQ(projects->get("main"), (ProjectInfo{p, false}));
+  EXPECT_EQ(projects->get("project-ideia"), (ProjectInfo{idea, true})) << "the window showing it learns it has git now";
+  const auto opened = opened_events();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].label, std::optional<std::string>("project-ideia"));
+}
+
+TEST_F(ProjectOpening, AWindowClosedWhileItsProjectWasBeingBoundStaysGone) {
+  const std::string a = folder("a");
+  registry->remove("main");
+  EXPECT_EQ(harness.call("project_open", {{"path", a}}, "main").json(), info(a));
+  EXPECT_TRUE(registry->entries().empty());
+  EXPECT_EQ(projects->get("main"), std::nullopt);
+  EXPECT_TRUE(opened_events().empty());
+}
+
 TEST_F(ProjectOpening, GitInitFailuresNameTheFolder) {
   const std::string a = folder("a");
   std::ofstream(fs::path(a) / ".git") << "isto não aponta para um repositório\n";
