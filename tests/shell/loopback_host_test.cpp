@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -9,6 +10,7 @@
 
 #include "app/application.h"
 #include "shell/loopback/loopback_host.h"
+#include "windows/main_thread_call.h"
 #include "support/asset_table_builder.h"
 
 namespace korvane {
@@ -259,6 +261,23 @@ TEST_F(LoopbackHostTest, ThePageComesWithItsPolicyAndHandsTheTokenToItsScripts) 
   EXPECT_EQ(script->status, 200);
   EXPECT_EQ(script->body, "console.log(1)");
   EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+}
+
+TEST_F(LoopbackHostTest, WorkWaitingForTheMainThreadIsAnsweredOnceTheLoopHasEnded) {
+  host_.quit(0);
+  main_.join();
+  auto outcome = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> waited = outcome->get_future();
+  std::thread([this, outcome] {
+    try {
+      call_on_main(host_, [] { return 1; });
+      outcome->set_value("ran");
+    } catch (const std::future_error&) {
+      outcome->set_value("dropped");
+    }
+  }).detach();
+  ASSERT_EQ(waited.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the worker waits forever";
+  EXPECT_EQ(waited.get(), "dropped");
 }
 
 }  // namespace

@@ -43,6 +43,14 @@ DesktopHost::~DesktopHost() {
 
 int DesktopHost::run() {
   gtk_main();
+  // No main-thread work runs from here on: what is queued now or posted later is dropped, so a
+  // thread that waits for its answer gets a broken promise instead of waiting forever.
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(main_mutex_);
+    loop_ended_ = true;
+    dropped.swap(main_tasks_);
+  }
   return exit_code_;
 }
 
@@ -54,7 +62,11 @@ void DesktopHost::quit(int code) {
 }
 
 void DesktopHost::post_to_main(std::function<void()> task) {
-  std::lock_guard lock(main_mutex_);
+  std::unique_lock lock(main_mutex_);
+  if (loop_ended_) {
+    lock.unlock();
+    return;  // `task` is dropped here, outside the lock
+  }
   main_tasks_.push_back(std::move(task));
   if (drain_source_ != 0) return;
   drain_source_ = g_idle_add_full(

@@ -102,6 +102,7 @@ class DesktopHost : public Shell {
   std::deque<std::function<void()>> main_tasks_;
   guint drain_source_ = 0;  // the idle source that runs the queued tasks, while one is pending
   bool tearing_down_ = false;
+  bool loop_ended_ = false;  // under main_mutex_
   int exit_code_ = 0;
 };
 

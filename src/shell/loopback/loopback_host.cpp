@@ -61,13 +61,21 @@ int LoopbackHost::run() {
   std::unique_lock lock(main_mutex_);
   for (;;) {
     main_wake_.wait(lock, [this] { return quit_code_ || stopping_ || !main_tasks_.empty(); });
-    if (quit_code_ || stopping_) return quit_code_.value_or(0);
+    if (quit_code_ || stopping_) break;
     auto task = std::move(main_tasks_.front());
     main_tasks_.pop_front();
     lock.unlock();
     task();
     lock.lock();
   }
+  // No main-thread work runs from here on: what is queued is dropped (and what is posted later,
+  // see post_to_main), so a thread that waits for its answer gets a broken promise instead of
+  // waiting forever.
+  auto dropped = std::move(main_tasks_);
+  main_tasks_.clear();
+  const int code = quit_code_.value_or(0);
+  lock.unlock();
+  return code;
 }
 
 void LoopbackHost::quit(int code) {
@@ -81,6 +89,7 @@ void LoopbackHost::quit(int code) {
 void LoopbackHost::post_to_main(std::function<void()> task) {
   {
     std::lock_guard lock(main_mutex_);
+    if (quit_code_ || stopping_) return;  // the loop has ended or is ending: `task` is dropped
     main_tasks_.push_back(std::move(task));
   }
   main_wake_.notify_all();
