@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   using namespace korvane;
   if (argc > 2) return fail("uso: korvane-testhost [PASTA]");
   mark_main_thread();
-  TerminationSignals::block();
+  TerminationSignals::catch_early();
   signal(SIGPIPE, SIG_IGN);
 
   const auto port = port_from_env();
@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
       std::printf("KORVANE_TESTHOST_READY %s/ %s\n", host.origin().c_str(), host.token().c_str());
       std::fflush(stdout);
       code = host.run();
+      listener.reset();
       exit_cleanup(app.handle());
     }
   }

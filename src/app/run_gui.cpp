@@ -33,7 +33,7 @@ Handover this_launch(const std::optional<std::filesystem::path>& folder) {
 }  // namespace
 
 int run_gui(const std::optional<std::filesystem::path>& folder) {
-  TerminationSignals::block();
+  TerminationSignals::catch_early();
   auto claim = claim_or_hand_over(std::string(kAppIdentifier), this_launch(folder));
   if (auto* code = std::get_if<int>(&claim)) return *code;
   auto listener = std::move(std::get<std::unique_ptr<InstanceListener>>(claim));
@@ -59,6 +59,9 @@ int run_gui(const std::optional<std::filesystem::path>& folder) {
   int code = 1;
   if (setup_app(app.handle(), folder)) {
     code = host.run();
+    // A launch from now on starts a program of its own: a folder handed to this one, which is
+    // ending, would never open.
+    listener.reset();
     exit_cleanup(app.handle());
   }
   listener.reset();

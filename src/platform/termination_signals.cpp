@@ -16,16 +16,11 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// Where the handler reports; -1 while no object listens.
+// Counts the signals taken until the thread reads them; -1 while the handler is not installed.
 std::atomic<int> g_signalled_fd{-1};
+// Changed only on the main thread.
+bool g_installed = false;
 struct sigaction g_earlier[3];
-
-sigset_t termination_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : kSignals) sigaddset(&set, signal_number);
-  return set;
-}
 
 void on_signal(int) {
   const int saved_errno = errno;
@@ -37,26 +32,34 @@ void on_signal(int) {
   errno = saved_errno;
 }
 
-}  // namespace
-
-void TerminationSignals::block() {
-  const sigset_t set = termination_set();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-TerminationSignals::TerminationSignals(std::function<void()> handler)
-    : handler_(std::move(handler)), signalled_fd_(eventfd(0, EFD_CLOEXEC)), wake_fd_(eventfd(0, EFD_CLOEXEC)) {
-  g_signalled_fd.store(signalled_fd_);
+void install() {
+  if (g_installed) return;
+  g_signalled_fd.store(eventfd(0, EFD_CLOEXEC));
   struct sigaction action {};
   action.sa_handler = on_signal;
   action.sa_flags = SA_RESTART;
   sigfillset(&action.sa_mask);
   for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &g_earlier[i]);
+  g_installed = true;
+}
 
+void uninstall() {
+  if (!g_installed) return;
+  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_earlier[i], nullptr);
+  if (const int fd = g_signalled_fd.exchange(-1); fd >= 0) close(fd);
+  g_installed = false;
+}
+
+}  // namespace
+
+void TerminationSignals::catch_early() { install(); }
+
+TerminationSignals::TerminationSignals(std::function<void()> handler)
+    : handler_(std::move(handler)), wake_fd_(eventfd(0, EFD_CLOEXEC)) {
+  install();
+  signalled_fd_ = g_signalled_fd.load();
   thread_ = std::thread([this] {
     set_thread_name("korvane-signals");
-    const sigset_t set = termination_set();
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     for (;;) {
       pollfd fds[2] = {{signalled_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
       if (poll(fds, 2, -1) < 0) {
@@ -75,10 +78,8 @@ TerminationSignals::~TerminationSignals() {
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof one);
   thread_.join();
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_earlier[i], nullptr);
-  g_signalled_fd.store(-1);
+  uninstall();
   close(wake_fd_);
-  close(signalled_fd_);
 }
 
 }  // namespace korvane

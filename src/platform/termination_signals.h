@@ -1,7 +1,8 @@
 #pragma once
 // SIGTERM, SIGINT and SIGHUP as requests to end the program in order. A handler takes them in
-// whichever thread the system picks (libraries start threads of their own that let every signal
-// through) and wakes one thread of ours, which passes each request on.
+// whichever thread the system picks and wakes one thread of ours, which passes each request on.
+// Nothing blocks them, so the programs that libraries start (the web view's helpers, the
+// browser) get them as usual.
 
 #include <functional>
 #include <thread>
@@ -10,13 +11,12 @@ namespace korvane {
 
 class TerminationSignals {
  public:
-  // Blocks the three signals in the calling thread, so that the threads started afterwards
-  // inherit the block and their system calls are not interrupted by them. Call on the main
-  // thread before any other thread starts.
-  static void block();
+  // Installs the handler now: a signal that comes before the object below exists is kept and
+  // passed on once it does. Call on the main thread before any other thread starts.
+  static void catch_early();
 
-  // Installs the handler and starts the thread; `handler` runs on that thread once per signal.
-  // One object at a time.
+  // Installs the handler (unless `catch_early` did) and starts the thread; `handler` runs on
+  // that thread once per signal, also for those that came earlier. One object at a time.
   explicit TerminationSignals(std::function<void()> handler);
   // Stops the thread and gives the signals their earlier handling back.
   ~TerminationSignals();
