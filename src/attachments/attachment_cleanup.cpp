@@ -57,7 +57,9 @@ void remove_session_attachments(const std::shared_ptr<AttachmentsState>& state, 
 
 SweepOutcome sweep_attachments(const AttachmentsState& state, std::chrono::system_clock::time_point now) {
   SweepOutcome outcome;
-  for (const auto& path : {state.korvane_dir(), state.root()}) {
+  // Only a tree this user owns from the base down is swept: someone else's folders are left
+  // alone, whatever they hold.
+  for (const auto& path : {state.base(), state.korvane_dir(), state.root()}) {
     auto presence = presence_of(path);
     if (!presence) {
       outcome.error = presence.error();

@@ -13,13 +13,15 @@ std::string system_text(int error) { return std::strerror(error); }
 
 Failure not_real(const std::filesystem::path& path) { return attachments_io_failure(path.string() + " não é um diretório real"); }
 
+Failure foreign(const std::filesystem::path& path) { return attachments_io_failure(path.string() + " pertence a outro usuário"); }
+
 // Creates `path` (mode 0700) when absent; then it must be a real folder owned by this user.
 Result<> ensure_private_dir(const std::filesystem::path& path) {
   if (::mkdir(path.c_str(), S_IRWXU) != 0 && errno != EEXIST) return attachments_io_failure(system_text(errno));
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return attachments_io_failure(system_text(errno));
   if (!S_ISDIR(info.st_mode)) return not_real(path);
-  if (info.st_uid != ::geteuid()) return attachments_io_failure(path.string() + " pertence a outro usuário");
+  if (info.st_uid != ::geteuid()) return foreign(path);
   return {};
 }
 
@@ -55,14 +57,16 @@ Result<Presence> presence_of(const std::filesystem::path& path) {
     if (errno == ENOENT) return Presence::Absent;
     return Failure{system_text(errno)};
   }
-  return S_ISDIR(info.st_mode) ? Presence::RealDirectory : Presence::Other;
+  if (!S_ISDIR(info.st_mode)) return Presence::Other;
+  return info.st_uid == ::geteuid() ? Presence::RealDirectory : Presence::ForeignDirectory;
 }
 
 Result<> check_attachments_parents(const AttachmentsState& state) {
-  for (const auto& path : {state.korvane_dir(), state.root()}) {
+  for (const auto& path : {state.base(), state.korvane_dir(), state.root()}) {
     auto presence = presence_of(path);
     if (!presence) return attachments_io_failure(presence.error());
     if (*presence == Presence::Other) return not_real(path);
+    if (*presence == Presence::ForeignDirectory) return foreign(path);
   }
   return {};
 }

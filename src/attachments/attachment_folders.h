@@ -13,8 +13,8 @@
 
 namespace korvane {
 
-// What is at `path` without following a link.
-enum class Presence { Absent, RealDirectory, Other };
+// What is at `path` without following a link: a real folder counts only when this user owns it.
+enum class Presence { Absent, RealDirectory, ForeignDirectory, Other };
 Result<Presence> presence_of(const std::filesystem::path& path);
 
 // Creates the attachments folder of `id` (and the folders above it, mode 0700) and answers it.
@@ -22,8 +22,9 @@ Result<Presence> presence_of(const std::filesystem::path& path);
 // "{path} não é um diretório real".
 Result<std::filesystem::path> ensure_attachments_folder(const AttachmentsState& state, const std::string& id);
 
-// The first of the korvane folder and the root that is neither absent nor a real folder, as an
-// io_error failure; a metadata error other than absence is an io_error too.
+// The first of the base, the korvane folder and the root that is neither absent nor a real
+// folder of this user, as an io_error failure; a metadata error other than absence is an
+// io_error too.
 Result<> check_attachments_parents(const AttachmentsState& state);
 
 // Removes `path` below `root`: a link is removed itself, never followed; a folder with all it

@@ -99,8 +99,15 @@ Result<std::string> preview_attachment(const std::string& path) {
   if (!has_image_extension(path)) return attachments_failure(Code::NotAnImage);
   auto info = read_attachment_file(path);
   if (!info) return info.failure();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // What is read is what was opened: a regular file, never more than the limit, so neither a
+  // pipe, a device nor a file that grew since the check can hold or flood the call.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return attachments_io_failure(system_text(errno));
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return attachments_failure(Code::NotAFile);
+  }
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -113,6 +120,10 @@ Result<std::string> preview_attachment(const std::string& path) {
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > kMaxAttachmentBytes) {
+      ::close(fd);
+      return attachments_failure(Code::TooLarge);
+    }
   }
   ::close(fd);
   return bytes;

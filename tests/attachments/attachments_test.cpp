@@ -195,6 +195,8 @@ TEST_F(Attachments, InspectAndPreviewCheckThePathFirst) {
   std::ofstream(env.root() / "notas.txt") << "texto";
   std::string big(20u * 1024 * 1024 + 1, 'x');
   std::ofstream(env.root() / "big.png") << big;
+  ASSERT_EQ(::mkfifo((env.root() / "pipe.png").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", env.root() / "endless.png");
   struct Case {
     const char* command;
     std::string path;
@@ -205,6 +207,8 @@ TEST_F(Attachments, InspectAndPreviewCheckThePathFirst) {
       {"attachments_preview", (env.root() / "notas.txt").string(), "not_an_image: o arquivo não é uma imagem"},
       {"attachments_preview", (env.root() / "nada.png").string(), "not_found: arquivo não encontrado"},
       {"attachments_preview", (env.root() / "big.png").string(), "too_large: anexo maior que 20 MB"},
+      {"attachments_preview", (env.root() / "pipe.png").string(), "not_a_file: o caminho é uma pasta, não um arquivo"},
+      {"attachments_preview", (env.root() / "endless.png").string(), "not_a_file: o caminho é uma pasta, não um arquivo"},
       {"attachments_inspect", env.root().string(), "not_a_file: o caminho é uma pasta, não um arquivo"},
       {"attachments_inspect", (env.root() / "nada").string(), "not_found: arquivo não encontrado"},
   };
@@ -269,6 +273,24 @@ TEST_F(Attachments, TheSweepRemovesOnlyFoldersOlderThanSevenDays) {
 
   AttachmentsState nothing_yet(env.root() / "empty-base");
   EXPECT_EQ(sweep_attachments(nothing_yet, now).removed, 0);
+}
+
+// Without a runtime folder the base lies in the shared temporary folder, where another user
+// could have made it first: such a tree is neither swept nor written to.
+TEST_F(Attachments, ATreeOwnedBySomeoneElseIsNeitherSweptNorUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "handing a folder to another user needs root";
+  ASSERT_TRUE(save(picture("png"), "old").ok());
+  const auto now = std::chrono::system_clock::now();
+  const auto when = std::chrono::duration_cast<std::chrono::seconds>((now - std::chrono::hours(24 * 8)).time_since_epoch()).count();
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder("old").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  ASSERT_EQ(::chown(state->base().c_str(), 65534, 65534), 0);
+
+  EXPECT_EQ(sweep_attachments(*state, now).removed, 0);
+  EXPECT_TRUE(std::filesystem::exists(folder("old")));
+  EXPECT_EQ(save(picture("png"), "new").error(), "io_error: " + state->base().string() + " pertence a outro usuário");
+  EXPECT_EQ(remove_attachment_ids(*state, {"old"}), std::optional<std::string>("io_error"));
+  EXPECT_TRUE(std::filesystem::exists(folder("old")));
 }
 
 }  // namespace
