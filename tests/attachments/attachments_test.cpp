@@ -288,7 +288,7 @@ TEST_F(Attachments, ATreeOwnedBySomeoneElseIsNeitherSweptNorUsed) {
 
   EXPECT_EQ(sweep_attachments(*state, now).removed, 0);
   EXPECT_TRUE(std::filesystem::exists(folder("old")));
-  EXPECT_EQ(save(picture("png"), "new").error(), "io_error: " + state->base().string() + " pertence a outro usuário");
+  EXPECT_EQ(save(picture("png"), "new").error(), "io_error: falha de disco: " + state->base().string() + " pertence a outro usuário");
   EXPECT_EQ(remove_attachment_ids(*state, {"old"}), std::optional<std::string>("io_error"));
   EXPECT_TRUE(std::filesystem::exists(folder("old")));
 }
