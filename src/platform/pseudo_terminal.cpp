@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/process_session.h"
+
 namespace korvane {
 namespace {
 
@@ -168,13 +170,18 @@ PtyChild::~PtyChild() {
   std::lock_guard lock(reap_mutex_);
   if (!reaped_) {
     kill(-pid_, SIGKILL);
+    kill_session(pid_);
     waitpid(pid_, nullptr, 0);
   }
 }
 
+// The shell's own group, and the jobs a shell with job control moved into groups of their own:
+// a shell killed outright never hangs them up, so they would outlive their terminal.
 void PtyChild::kill_group() {
   std::lock_guard lock(reap_mutex_);
-  if (!reaped_) kill(-pid_, SIGKILL);
+  if (reaped_) return;
+  kill(-pid_, SIGKILL);
+  kill_session(pid_);
 }
 
 int PtyChild::wait_exit_code() {

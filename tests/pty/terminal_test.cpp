@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <future>
 
 #include "pty/terminal_fixture.h"
@@ -104,6 +105,24 @@ TEST_F(TerminalTest, KilledTerminalStillReportsItsExitAndIsGone) {
   EXPECT_EQ(harness.call("pty_resize", {{"id", id}, {"cols", 10}, {"rows", 10}}).error(), gone);
   EXPECT_TRUE(harness.call("pty_kill", {{"id", id}}).ok());
   EXPECT_TRUE(harness.call("pty_kill", {{"id", 999}}).ok());
+}
+
+TEST_F(TerminalTest, KillingATerminalEndsTheJobsItsShellMovedIntoGroupsOfTheirOwn) {
+  const auto id = run("set -m; (trap '' HUP; exec sleep 77) & echo \"bg=$!\"; sleep 30");
+  ASSERT_TRUE(eventually([&] { return output_has(id, "bg="); }));
+  const std::string out = output(id);
+  const pid_t job = std::stoi(out.substr(out.find("bg=") + 3));
+  ASSERT_EQ(getpgid(job), job) << "the job has a process group of its own";
+  ASSERT_TRUE(harness.call("pty_kill", {{"id", id}}).ok());
+  ASSERT_TRUE(eventually([&] { return exited(id); }));
+  const auto gone = [job] {
+    std::ifstream stat("/proc/" + std::to_string(job) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    return line.substr(line.rfind(')') + 2, 1) == "Z";
+  };
+  EXPECT_TRUE(eventually(gone)) << "the job outlived its terminal";
+  kill(job, SIGKILL);
 }
 
 TEST_F(TerminalTest, FinishedTerminalIsForgotten) {
