@@ -38,9 +38,11 @@ bool setting_present(const std::string& root, const std::string& key) {
 }
 
 // git refuses to pull a diverged branch until a strategy is chosen; with none configured the
-// pull merges, which is git's traditional default.
-GitArgs pull_args(const std::string& root) {
-  if (setting_present(root, "pull.rebase") || setting_present(root, "pull.ff")) return {"pull"};
+// pull merges, which is git's traditional default. A strategy chosen for the branch itself
+// counts as chosen: git reads it before the general one.
+GitArgs pull_args(const std::string& root, const std::string& branch) {
+  for (const std::string& key : {std::string("branch.") + branch + ".rebase", std::string("pull.rebase"), std::string("pull.ff")})
+    if (setting_present(root, key)) return {"pull"};
   return {"pull", "--no-rebase"};
 }
 
@@ -63,7 +65,7 @@ nlohmann::ordered_json fetch_current(const std::string& root, const RemoteTimeLi
 
 nlohmann::ordered_json pull_current(const std::string& root, const RemoteTimeLimits& limits) {
   const Opening o = open_branch(root, "HEAD desanexado: baixe do remoto a partir de um branch", "baixar");
-  const GitOutput pull = network_run(root, pull_args(root), limits.pull, "git pull");
+  const GitOutput pull = network_run(root, pull_args(root, o.current), limits.pull, "git pull");
   nlohmann::ordered_json out;
   out["branch"] = o.current;
   out["output"] = git_failure_output(pull);
@@ -83,7 +85,7 @@ nlohmann::ordered_json push_current(const std::string& root, const RemoteTimeLim
 
 nlohmann::ordered_json sync_current(const std::string& root, const RemoteTimeLimits& limits) {
   const Opening o = open_branch(root, "HEAD desanexado: sincronize a partir de um branch", "sincronizar");
-  const GitOutput pull = network_run(root, pull_args(root), limits.pull, "git pull");
+  const GitOutput pull = network_run(root, pull_args(root, o.current), limits.pull, "git pull");
   const GitOutput push = network_run(root, {"push"}, limits.push, "git push");
   nlohmann::ordered_json out;
   out["branch"] = o.current;

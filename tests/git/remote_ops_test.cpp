@@ -67,6 +67,19 @@ TEST(RemoteOps, FetchPullPushSyncAgainstABareRepository) {
   EXPECT_EQ(harness.call("git_publish", {{"root", dir}}).error(), "branch `local-only` já tem upstream (origin/local-only)");
 }
 
+TEST(RemoteOps, APullFollowsTheBranchsOwnRebaseSetting) {
+  GitSandbox sandbox;
+  auto repo = sandbox.remote();
+  testing::CommandHarness harness;
+  repo.git({"switch", "-q", "diverged"});
+  repo.git({"config", "branch.diverged.rebase", "true"});
+  const std::string local_subject = repo.git({"log", "-1", "--format=%s"});
+  EXPECT_EQ(harness.call("git_pull", {{"root", repo.dir()}}).json()["branch"], "diverged");
+  EXPECT_EQ(repo.git({"rev-list", "--count", "--merges", "HEAD"}), "0") << "the pull rebased instead of merging";
+  EXPECT_EQ(repo.rev("HEAD~1"), repo.rev("origin/diverged"));
+  EXPECT_EQ(repo.git({"log", "-1", "--format=%s"}), local_subject);
+}
+
 TEST(RemoteOps, PublishPicksTheRemote) {
   GitSandbox sandbox;
   auto repo = sandbox.remote();
