@@ -56,8 +56,13 @@ std::string parent_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Moves `from` to `to` unless `to` exists. File systems without the no-replace flag (network and
+// some user-space ones) refuse it with EINVAL; there the plain rename follows the caller's own
+// existence check, which is as close as they allow.
 int rename_no_replace(const std::string& from, const std::string& to) {
-  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1u /* RENAME_NOREPLACE */));
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1u /* RENAME_NOREPLACE */) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  return ::rename(from.c_str(), to.c_str());
 }
 
 // Removes everything inside the open folder `dir_fd` and then the entry `name` of `parent_fd`.
@@ -69,6 +74,11 @@ int remove_tree_at(int parent_fd, const char* name) {
     if (errno == ENOTDIR || errno == ELOOP) return ::unlinkat(parent_fd, name, 0) == 0 ? 0 : errno;
     return errno;
   }
+  // A read-only folder keeps its entries only from others: its owner, who deletes it whole,
+  // may lift the mark first (when that fails, the removal below says why).
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && (st.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR))
+    ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR | S_IXUSR);
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
     const int error = errno;

@@ -3,6 +3,7 @@
 #include "files/item_operations.h"
 #include "support/command_harness.h"
 #include "support/file_tree.h"
+#include "support/unprivileged.h"
 
 namespace korvane {
 namespace {
@@ -92,6 +93,17 @@ TEST(ItemOperations, DeleteRemovesFoldersWholeAndLinksAlone) {
   EXPECT_EQ(outside.read("precious/data"), "d");
   EXPECT_EQ(remove(tree.root()).error(), "operação recusada na raiz do projeto `" + tree.root() + "`");
   EXPECT_EQ(remove(tree.path("gone")).error(), "item `" + tree.path("gone") + "` inacessível: No such file or directory");
+}
+
+TEST(ItemOperations, DeleteRemovesReadOnlyFoldersToo) {
+  if (testing::rerun_as_unprivileged_user()) return;
+  FileTree tree;
+  tree.file("dir/ro/inner/a.txt", "a");
+  ASSERT_EQ(::chmod(tree.path("dir/ro/inner").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(tree.path("dir/ro").c_str(), 0555), 0);
+  testing::CommandHarness harness;
+  EXPECT_EQ(harness.call("fs_delete", {{"root", tree.root()}, {"path", tree.path("dir")}}).data, "null");
+  EXPECT_FALSE(tree.exists("dir"));
 }
 
 }  // namespace
