@@ -22,6 +22,14 @@ namespace {
 
 std::string system_message(int error) { return std::strerror(error); }
 
+// The shell's own group, and the jobs a shell with job control moved into groups of their own:
+// a shell killed outright never hangs them up, so they would outlive their terminal. Only while
+// the shell is not reaped, so that its id still names its group and session.
+void kill_terminal_processes(pid_t shell) {
+  kill(-shell, SIGKILL);
+  kill_session(shell);
+}
+
 winsize to_winsize(TerminalSize size) {
   winsize ws{};
   ws.ws_row = size.rows;
@@ -169,19 +177,14 @@ PtyChild::~PtyChild() {
   close(pidfd_);
   std::lock_guard lock(reap_mutex_);
   if (!reaped_) {
-    kill(-pid_, SIGKILL);
-    kill_session(pid_);
+    kill_terminal_processes(pid_);
     waitpid(pid_, nullptr, 0);
   }
 }
 
-// The shell's own group, and the jobs a shell with job control moved into groups of their own:
-// a shell killed outright never hangs them up, so they would outlive their terminal.
 void PtyChild::kill_group() {
   std::lock_guard lock(reap_mutex_);
-  if (reaped_) return;
-  kill(-pid_, SIGKILL);
-  kill_session(pid_);
+  if (!reaped_) kill_terminal_processes(pid_);
 }
 
 int PtyChild::wait_exit_code() {

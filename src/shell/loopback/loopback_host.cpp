@@ -71,8 +71,8 @@ int LoopbackHost::run() {
   // No main-thread work runs from here on: what is queued is dropped (and what is posted later,
   // see post_to_main), so a thread that waits for its answer gets a broken promise instead of
   // waiting forever.
-  auto dropped = std::move(main_tasks_);
-  main_tasks_.clear();
+  std::deque<std::function<void()>> dropped;
+  dropped.swap(main_tasks_);
   const int code = quit_code_.value_or(0);
   lock.unlock();
   return code;
