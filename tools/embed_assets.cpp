@@ -74,12 +74,17 @@ std::string literal(const std::string& text) {
 }
 
 // Every regular file under `root`, by request path, sorted so the output is reproducible.
+// Dot folders (the build's manifest) are the build's own records, not the interface's.
 std::vector<std::pair<std::string, fs::path>> interface_files(const fs::path& root) {
   std::vector<std::pair<std::string, fs::path>> files;
   if (!fs::is_directory(root)) return files;
-  for (const auto& item : fs::recursive_directory_iterator(root)) {
-    if (!item.is_regular_file()) continue;
-    files.emplace_back("/" + fs::relative(item.path(), root).generic_string(), item.path());
+  for (auto item = fs::recursive_directory_iterator(root); item != fs::recursive_directory_iterator(); ++item) {
+    if (item->is_directory() && item->path().filename().string().starts_with(".")) {
+      item.disable_recursion_pending();
+      continue;
+    }
+    if (!item->is_regular_file()) continue;
+    files.emplace_back("/" + fs::relative(item->path(), root).generic_string(), item->path());
   }
   std::sort(files.begin(), files.end());
   return files;

@@ -25,6 +25,8 @@ export default defineConfig({
     emptyOutDir: true,
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    // Read by the tests that keep the editor and the terminal out of the entry chunk.
+    manifest: true,
   },
   test: {
     environment: "happy-dom",

@@ -23,6 +23,12 @@ CommandAnswer app_close_confirm_body(CommandContext& ctx) {
   return CommandAnswer::null();
 }
 
+// The page says whether it holds files with unsaved changes, so closing the window asks first.
+CommandAnswer app_set_unsaved_files_body(CommandContext& ctx) {
+  if (auto lifecycle = ctx.state<LifecycleState>()) lifecycle->set_unsaved_files(ctx.window(), ctx.boolean("unsaved"));
+  return CommandAnswer::null();
+}
+
 }  // namespace
 
 std::vector<CommandSpec> lifecycle_commands() {
@@ -31,6 +37,7 @@ std::vector<CommandSpec> lifecycle_commands() {
       {"app_active_processes", CommandMode::Sync, {}, app_active_processes_body},
       {"app_close_cancel", CommandMode::Sync, {window()}, app_close_cancel_body},
       {"app_close_confirm", CommandMode::Sync, {window()}, app_close_confirm_body},
+      {"app_set_unsaved_files", CommandMode::Sync, {window(), boolean("unsaved")}, app_set_unsaved_files_body},
   };
 }
 

@@ -57,6 +57,17 @@ void LifecycleState::clear_pending_close(const std::string& label) {
   confirmed_closes_.erase(label);
 }
 
+void LifecycleState::set_unsaved_files(const std::string& label, bool unsaved) {
+  std::lock_guard lock(closes_mutex_);
+  if (unsaved) unsaved_windows_.insert(label);
+  else unsaved_windows_.erase(label);
+}
+
+bool LifecycleState::has_unsaved_files(const std::string& label) const {
+  std::lock_guard lock(closes_mutex_);
+  return unsaved_windows_.count(label) > 0;
+}
+
 std::vector<ActiveExecution> list_active_executions(const LifecycleState& state) { return state.executions()->list(); }
 
 nlohmann::ordered_json executions_json(const std::vector<ActiveExecution>& executions) {

@@ -55,10 +55,15 @@ class LifecycleState {
   bool close_confirmed(const std::string& label) const;
   void clear_pending_close(const std::string& label);
 
+  // Windows whose page holds files with unsaved changes, as each page last said.
+  void set_unsaved_files(const std::string& label, bool unsaved);
+  bool has_unsaved_files(const std::string& label) const;
+
  private:
   std::shared_ptr<ActiveExecutions> executions_;
   mutable std::mutex closes_mutex_;
   std::set<std::string> confirmed_closes_;
+  std::set<std::string> unsaved_windows_;
 };
 
 std::vector<ActiveExecution> list_active_executions(const LifecycleState& state);

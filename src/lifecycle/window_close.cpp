@@ -82,9 +82,11 @@ bool close_request_handler(AppHandle& app, const std::string& label) {
   if (!lifecycle) return true;
   if (lifecycle->close_confirmed(label)) return true;
   auto executions = window_active_executions(*lifecycle, label, app);
-  if (executions.empty()) return true;
+  const bool unsaved = lifecycle->has_unsaved_files(label);
+  if (executions.empty() && !unsaved) return true;
   nlohmann::ordered_json payload;
   payload["active"] = executions_json(executions);
+  if (unsaved) payload["unsaved"] = true;
   app.emit_to(label, "app://close-requested", payload);
   return false;
 }
@@ -125,6 +127,7 @@ void window_close_sequence(AppHandle& app, const std::string& label) {
     if (auto error = app.shell().destroy_window(label))
       std::fprintf(stderr, "[lifecycle] falha ao fechar a janela %s: %s\n", label.c_str(), error->c_str());
     lifecycle->clear_pending_close(label);
+    lifecycle->set_unsaved_files(label, false);
   });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Closing a window whose project has active sessions or runs: the close is held back and the
-// window asked to confirm; once confirmed, the window's work is cancelled in the core, given at
+// Closing a window whose project has active sessions or runs, or whose page holds unsaved
+// files: the close is held back and the window asked to confirm; once confirmed, the window's work is cancelled in the core, given at
 // most 10 s to end, its still-running worktrees are recorded as cancelled, and the window goes.
 
 #include <string>

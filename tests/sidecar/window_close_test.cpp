@@ -41,6 +41,20 @@ TEST(WindowClose, AWindowWithWorkAsksFirstListingSessionsBeforeRuns) {
   EXPECT_FALSE(close_request_handler(core.harness().app(), "main")) << "a cancelled close asks again";
 }
 
+TEST(WindowClose, AWindowWithUnsavedFilesAsksFirstUntilItSaysItHasNone) {
+  StandInCore core(false);
+  core.harness().call("app_set_unsaved_files", {{"unsaved", true}});
+  core.harness().clear_events();
+  EXPECT_FALSE(close_request_handler(core.harness().app(), "main"));
+  auto events = core.harness().events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].payload.dump(), R"({"active":[],"unsaved":true})");
+  EXPECT_TRUE(close_request_handler(core.harness().app(), "other")) << "only the window that said so";
+
+  core.harness().call("app_set_unsaved_files", {{"unsaved", false}});
+  EXPECT_TRUE(close_request_handler(core.harness().app(), "main"));
+}
+
 TEST(WindowClose, CancelLinesAreDistinctAndShaped) {
   std::vector<ActiveExecution> executions = {{"a", "/p", "s1", "sessão"}, {"b", "/p", "s1", "sessão"},
                                              {"c", "/p", std::nullopt, "run"}, {"d", "/q", std::nullopt, "sessão"}};

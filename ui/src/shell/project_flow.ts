@@ -7,6 +7,7 @@ import { uiStore } from "./store";
 import type { ProjectInfo } from "./store_state";
 import { translate } from "./translate";
 import { loadWorktrees, refreshWorktreeAvailability } from "../worktrees/worktree_loads";
+import { mayLeaveProject } from "../workspace/unsaved_prompt";
 
 export interface OpenAnswer {
   target: "current" | "existing" | "new";
@@ -30,8 +31,12 @@ export function isCurrentProject(path: string): boolean {
   return uiStore.getState().project.current?.path === path;
 }
 
-/** Asks the backend to show the folder; this window takes it only when the answer is "current". */
+/**
+ * Asks the backend to show the folder; this window takes it only when the answer is "current".
+ * With unsaved files open, the user is asked first; declining changes nothing.
+ */
 export async function openProject(path: string): Promise<ProjectInfo | null> {
+  if (!isCurrentProject(path) && !(await mayLeaveProject())) return null;
   uiStore.setSlice("project", { opening: true, error: null });
   try {
     const answer = await invokeCommand<OpenAnswer | null>("project_open_window", { path });

@@ -1,8 +1,11 @@
 // The close confirmation: when the backend holds a window's close because conversations or runs
-// are still going, it lists them and lets the user cancel or close anyway.
+// are still going or files hold unsaved changes, it lists them and lets the user cancel or
+// close anyway.
 import { useEffect, useRef, useState } from "react";
 import { errorText, invokeCommand, listenOwnWindow, subscribeUntilTeardown } from "../adapter";
+import { useUiState } from "../store";
 import { translate } from "../translate";
+import { UnsavedFileList } from "../../workspace/UnsavedFileList";
 import { Button } from "./Button";
 import { Dialog } from "./Dialog";
 
@@ -13,6 +16,7 @@ export interface ActiveProcess {
 
 interface CloseState {
   active: ActiveProcess[];
+  unsaved: boolean;
   closing: boolean;
   error: string | null;
 }
@@ -36,13 +40,19 @@ export function kindName(kind: string): string {
 
 export function CloseConfirmDialog() {
   const [state, setState] = useState<CloseState | null>(null);
+  const dirty = useUiState((store) => store.editor.dirty);
   const cancelRef = useRef<HTMLButtonElement>(null);
 
   useEffect(
     () =>
       subscribeUntilTeardown(() =>
         listenOwnWindow("app://close-requested", (payload) =>
-          setState({ active: activeProcessesOf(payload), closing: false, error: null }),
+          setState({
+            active: activeProcessesOf(payload),
+            unsaved: (payload as { unsaved?: unknown } | null)?.unsaved === true,
+            closing: false,
+            error: null,
+          }),
         ),
       ),
     [],
@@ -66,7 +76,7 @@ export function CloseConfirmDialog() {
 
   return (
     <Dialog
-      title={translate("close.title")}
+      title={translate(state.active.length === 0 ? "close.unsaved.title" : "close.title")}
       onClose={cancel}
       initialFocus={cancelRef}
       allowEscape={!state.closing}
@@ -82,14 +92,24 @@ export function CloseConfirmDialog() {
         </>
       }
     >
-      <p className="text-2">{translate("close.text")}</p>
-      <ul className="close-list font-mono text-12" aria-label={translate("close.active")}>
-        {state.active.map((record, index) => (
-          <li key={index} data-kind={record.kind}>
-            {`${kindName(record.kind)}: ${record.label}`}
-          </li>
-        ))}
-      </ul>
+      {state.active.length > 0 && (
+        <>
+          <p className="text-2">{translate("close.text")}</p>
+          <ul className="close-list font-mono text-12" aria-label={translate("close.active")}>
+            {state.active.map((record, index) => (
+              <li key={index} data-kind={record.kind}>
+                {`${kindName(record.kind)}: ${record.label}`}
+              </li>
+            ))}
+          </ul>
+        </>
+      )}
+      {state.unsaved && dirty.size > 0 && (
+        <>
+          <p className="text-2">{translate("editor.unsaved.closeWindow")}</p>
+          <UnsavedFileList files={[...dirty]} />
+        </>
+      )}
       {state.error !== null && (
         <p role="alert" className="text-danger-fg">
           {translate("close.error", { message: state.error })}

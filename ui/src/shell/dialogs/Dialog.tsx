@@ -14,6 +14,8 @@ export interface DialogProps {
   footer?: ReactNode;
   children?: ReactNode;
   testId?: string;
+  /** Names the dialog for tests and styles (`data-dialog`). */
+  kind?: string;
   className?: string;
 }
 
@@ -26,6 +28,7 @@ export function Dialog({
   footer,
   children,
   testId,
+  kind,
   className,
 }: DialogProps) {
   const titleId = useId();
@@ -62,6 +65,7 @@ export function Dialog({
         aria-labelledby={titleId}
         tabIndex={-1}
         data-testid={testId}
+        data-dialog={kind}
         onKeyDown={onKeyDown}
       >
         {eyebrow !== undefined && <div className="dialog-eyebrow">{eyebrow}</div>}

@@ -1,16 +1,21 @@
-// The sidebar: the view of the activity bar's current tab. Without a project it names the reason.
+// The sidebar: the view of the activity bar's current tab (files, search; git is the git views'),
+// for the current project. Without a project it names the reason.
+import { SearchView } from "../../search/SearchView";
+import { FilesTab } from "../../workspace/FilesTab";
 import { useUiState } from "../store";
 import { translate } from "../translate";
 import { PanelHeader } from "./PanelActions";
 
 export function SidebarPanel() {
-  const hasProject = useUiState((state) => state.project.current !== null);
+  const project = useUiState((state) => state.project.current?.path ?? null);
   const tab = useUiState((state) => state.ui.sidebarTab);
   const view = tab === "search" || tab === "git" ? tab : "files";
   return (
     <section className="sidebar-panel" aria-label={translate("layout.sidebar")} data-sidebar-view={view}>
       <PanelHeader title={translate(`area.${view}`)} panel="sidebar" />
-      {!hasProject && <p className="panel-empty text-3">{translate("project.none.reason")}</p>}
+      {project === null && <p className="panel-empty text-3">{translate("project.none.reason")}</p>}
+      {project !== null && view === "files" && <FilesTab key={project} root={project} />}
+      {project !== null && view === "search" && <SearchView key={project} root={project} />}
     </section>
   );
 }

@@ -1,5 +1,7 @@
 // The workbench's center: the current mode's title and the mode screens. The code and
 // conversation hosts stay mounted while a project is open so they keep their state.
+import type { ReactNode } from "react";
+import { EditorArea } from "../../workspace/EditorArea";
 import { PanelActions } from "../layout/PanelActions";
 import { effectiveMode } from "../selectors";
 import { useUiState } from "../store";
@@ -8,8 +10,12 @@ import { translate } from "../translate";
 import { WelcomeScreen } from "../welcome/WelcomeScreen";
 import { NoGitWarning } from "./NoGitWarning";
 
-function ModeHost({ mode, current }: { mode: Mode; current: Mode }) {
-  return <div className="mode-host" data-testid={`mode-host-${mode}`} hidden={mode !== current} />;
+function ModeHost({ mode, current, children }: { mode: Mode; current: Mode; children?: ReactNode }) {
+  return (
+    <div className="mode-host" data-testid={`mode-host-${mode}`} hidden={mode !== current}>
+      {children}
+    </div>
+  );
 }
 
 export function CenterPanel() {
@@ -36,7 +42,11 @@ export function CenterPanel() {
             {hasProject ? <NoGitWarning /> : <WelcomeScreen />}
           </div>
         )}
-        {hasProject && <ModeHost mode="codigo" current={mode} />}
+        {hasProject && (
+          <ModeHost mode="codigo" current={mode}>
+            <EditorArea />
+          </ModeHost>
+        )}
         {hasProject && <ModeHost mode="conversar" current={mode} />}
       </div>
     </section>

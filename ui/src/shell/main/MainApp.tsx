@@ -17,11 +17,14 @@ import { StatusBar } from "../statusbar/StatusBar";
 import { TopBar } from "../topbar/TopBar";
 import { ProfileOnboarding } from "./ProfileOnboarding";
 import { ScreenHost } from "./ScreenHost";
+import { UnsavedChangesDialog } from "../../workspace/UnsavedChangesDialog";
+import { useUnsavedReport } from "../../workspace/useUnsavedReport";
 
 const ignore = () => undefined;
 
 export function MainApp() {
   const [onboarding, setOnboarding] = useState(false);
+  useUnsavedReport();
 
   useEffect(() => {
     let mounted = true;
@@ -52,6 +55,7 @@ export function MainApp() {
         </main>
         <StatusBar />
         <CloseConfirmDialog />
+        <UnsavedChangesDialog />
       </div>
       {onboarding && <ProfileOnboarding onDone={() => setOnboarding(false)} />}
     </LayoutProvider>

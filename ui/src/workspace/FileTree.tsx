@@ -1,0 +1,156 @@
+// The tree's rows, virtualised: only the rows in view (and a few around them) are in the page,
+// so a tree of any size scrolls and expands at the cost of what shows.
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { useEffect, useImperativeHandle, useRef, type KeyboardEvent, type MouseEvent, type Ref } from "react";
+import { translate } from "../shell/translate";
+import { FileIcon } from "./FileIcon";
+import { NameField, type NameFieldProps } from "./NameField";
+import type { TreeRow } from "./tree_model";
+import type { TreeNode } from "./tree_node";
+
+export const ROW_HEIGHT = 22;
+
+export interface FileTreeHandle {
+  /** Scrolls the row into view, then gives it the focus. */
+  focusRow(path: string): void;
+}
+
+export interface FileTreeProps {
+  rows: TreeRow[];
+  selected: string | null;
+  fieldProps: (row: Extract<TreeRow, { type: "field" }>) => Omit<NameFieldProps, "depth">;
+  onRowClick: (node: TreeNode) => void;
+  onRowMenu: (node: TreeNode, x: number, y: number) => void;
+  onRowFocus: (path: string) => void;
+  onEmptyClick: () => void;
+  onKeyDown: (event: KeyboardEvent<HTMLDivElement>) => void;
+  ref?: Ref<FileTreeHandle>;
+}
+
+export function FileTree({ rows, selected, fieldProps, onRowClick, onRowMenu, onRowFocus, onEmptyClick, onKeyDown, ref }: FileTreeProps) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const pendingFocus = useRef<string | null>(null);
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => ROW_HEIGHT,
+    getItemKey: (index) => rows[index].key,
+    overscan: 12,
+  });
+
+  const tryFocus = () => {
+    const path = pendingFocus.current;
+    if (path === null) return;
+    const button = Array.from(scroller.current?.querySelectorAll<HTMLElement>("button[data-path]") ?? []).find(
+      (element) => element.dataset.path === path,
+    );
+    if (!button) return;
+    pendingFocus.current = null;
+    button.focus({ preventScroll: true });
+  };
+
+  useImperativeHandle(ref, () => ({
+    focusRow(path) {
+      const index = rows.findIndex((row) => row.type === "entry" && row.node.path === path);
+      if (index < 0) return;
+      pendingFocus.current = path;
+      virtualizer.scrollToIndex(index, { align: "auto" });
+      requestAnimationFrame(tryFocus);
+    },
+  }));
+  useEffect(tryFocus);
+
+  const onClick = (event: MouseEvent<HTMLDivElement>) => {
+    if (!(event.target as Element).closest("button, input, [data-inline-name]")) onEmptyClick();
+  };
+
+  return (
+    <div ref={scroller} className="tree-scroller" role="tree" aria-label={translate("files.tree")} onClick={onClick} onKeyDown={onKeyDown}>
+      <div className="tree-sizer" style={{ height: virtualizer.getTotalSize() }}>
+        {virtualizer.getVirtualItems().map((item) => {
+          const row = rows[item.index];
+          return (
+            <div
+              key={item.key}
+              className="tree-row-slot"
+              style={{ transform: `translateY(${item.start}px)`, minHeight: ROW_HEIGHT }}
+              data-index={item.index}
+              ref={row.type === "field" ? virtualizer.measureElement : undefined}
+            >
+              {row.type === "entry" && (
+                <TreeEntryRow
+                  node={row.node}
+                  depth={row.depth}
+                  open={row.open}
+                  selected={row.node.path === selected}
+                  onClick={onRowClick}
+                  onMenu={onRowMenu}
+                  onFocus={onRowFocus}
+                />
+              )}
+              {row.type === "field" && <NameField depth={row.depth} {...fieldProps(row)} />}
+              {row.type === "status" && (
+                <p
+                  className={`tree-status text-12 ${row.listing.status === "error" ? "text-danger-fg" : "text-3"}`}
+                  style={{ paddingLeft: row.depth * 12 + 4 }}
+                  role={row.listing.status === "error" ? "alert" : "status"}
+                >
+                  {row.listing.status === "error"
+                    ? translate("files.dir.error", { message: row.listing.message ?? "" })
+                    : translate("files.dir.loading")}
+                </p>
+              )}
+            </div>
+          );
+        })}
+      </div>
+    </div>
+  );
+}
+
+interface TreeEntryRowProps {
+  node: TreeNode;
+  depth: number;
+  open: boolean;
+  selected: boolean;
+  onClick: (node: TreeNode) => void;
+  onMenu: (node: TreeNode, x: number, y: number) => void;
+  onFocus: (path: string) => void;
+}
+
+function TreeEntryRow({ node, depth, open, selected, onClick, onMenu, onFocus }: TreeEntryRowProps) {
+  const folder = node.kind === "dir";
+  const indent = depth * 12 + 4;
+  return (
+    <div className="tree-row" role="none" data-kind={node.kind} data-ignored={node.ignored ? "true" : undefined}>
+      <button
+        type="button"
+        role="treeitem"
+        aria-selected={selected}
+        aria-expanded={folder ? open : undefined}
+        aria-level={depth + 1}
+        className={`tree-row-button text-12.5${node.ignored ? " tree-row-ignored" : ""}`}
+        style={{ paddingLeft: indent }}
+        data-path={node.path}
+        title={node.path}
+        onClick={() => onClick(node)}
+        onFocus={() => onFocus(node.path)}
+        onContextMenu={(event) => {
+          event.preventDefault();
+          onMenu(node, event.clientX, event.clientY);
+        }}
+        onKeyDown={(event) => {
+          if (event.key === "ContextMenu" || (event.key === "F10" && event.shiftKey)) {
+            event.preventDefault();
+            event.stopPropagation();
+            const box = event.currentTarget.getBoundingClientRect();
+            onMenu(node, box.left + indent, box.bottom);
+          }
+        }}
+      >
+        <FileIcon name={node.name} folder={folder} open={open} />
+        <span className="tree-row-name">{node.name}</span>
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,201 @@
+// The tree as the Files tab shows it: the loaded nodes merged with the listings of open ignored
+// folders, flattened to the rows that are open, plus the rules that keep the expansion and the
+// lazy listings in step with it.
+import type { TreeNode } from "./tree_node";
+
+export interface Listing {
+  status: "loading" | "ok" | "error";
+  children: TreeNode[];
+  message: string | null;
+  generation: number;
+  request: number;
+}
+
+export type Listings = ReadonlyMap<string, Listing>;
+
+/** The name field shown in the tree: a new item inside `parent`, or a rename of `path`. */
+export type NameFieldTarget = { mode: "create"; parent: string; kind: "file" | "dir" } | { mode: "rename"; path: string };
+
+export type TreeRow =
+  | { type: "entry"; node: TreeNode; depth: number; open: boolean; key: string }
+  | { type: "status"; folder: string; depth: number; listing: Listing; key: string }
+  | { type: "field"; depth: number; target: NameFieldTarget; node: TreeNode | null; key: string };
+
+/** The loaded nodes with every listed ignored folder's entries as its children. */
+export function mergeTree(nodes: readonly TreeNode[], listings: Listings): TreeNode[] {
+  if (listings.size === 0) return nodes as TreeNode[];
+  const merge = (list: readonly TreeNode[]): TreeNode[] =>
+    list.map((node) => {
+      if (node.kind !== "dir") return node;
+      const listing = node.ignored ? listings.get(node.path) : undefined;
+      const children = listing ? listing.children : node.children;
+      return children ? { ...node, children: merge(children) } : node;
+    });
+  return merge(nodes);
+}
+
+export interface OpenIgnored {
+  path: string;
+  /** The nearest open ignored folder above it, when it lies below ignored folders only. */
+  ancestor: string | null;
+}
+
+/** The open ignored folders, each with its nearest ignored ancestor among them. */
+export function openIgnoredFolders(merged: readonly TreeNode[], expanded: ReadonlySet<string>): OpenIgnored[] {
+  const found: OpenIgnored[] = [];
+  const walk = (list: readonly TreeNode[], ancestor: string | null) => {
+    for (const node of list) {
+      if (node.kind !== "dir" || !expanded.has(node.path)) continue;
+      if (node.ignored) {
+        found.push({ path: node.path, ancestor });
+        walk(node.children ?? [], node.path);
+      } else {
+        walk(node.children ?? [], null);
+      }
+    }
+  };
+  walk(merged, null);
+  return found;
+}
+
+/** The open ignored folders that need a listing of this generation now. */
+export function foldersToList(open: readonly OpenIgnored[], listings: Listings, generation: number): string[] {
+  const current = (path: string) => listings.get(path)?.generation === generation;
+  return open
+    .filter((folder) => !current(folder.path))
+    .filter((folder) => folder.ancestor === null || (current(folder.ancestor) && listings.get(folder.ancestor)!.status === "ok"))
+    .map((folder) => folder.path);
+}
+
+/** Every path of the merged tree, folders and files. */
+export function treePaths(merged: readonly TreeNode[]): Set<string> {
+  const paths = new Set<string>();
+  const walk = (list: readonly TreeNode[]) => {
+    for (const node of list) {
+      paths.add(node.path);
+      if (node.children) walk(node.children);
+    }
+  };
+  walk(merged);
+  return paths;
+}
+
+/**
+ * The expansion kept: folders of the merged tree, plus the paths strictly under an open ignored
+ * folder whose listing of this generation is missing or still loading.
+ */
+export function prunedExpansion(
+  merged: readonly TreeNode[],
+  expanded: ReadonlySet<string>,
+  listings: Listings,
+  generation: number,
+  isUnderFolder: (path: string, folder: string) => boolean,
+): Set<string> {
+  const folders = new Set<string>();
+  const walk = (list: readonly TreeNode[]) => {
+    for (const node of list) {
+      if (node.kind !== "dir") continue;
+      folders.add(node.path);
+      if (node.children) walk(node.children);
+    }
+  };
+  walk(merged);
+  const waiting = openIgnoredFolders(merged, expanded)
+    .map((folder) => folder.path)
+    .filter((path) => {
+      const listing = listings.get(path);
+      return !listing || listing.generation !== generation || listing.status === "loading";
+    });
+  const kept = new Set<string>();
+  for (const path of expanded) {
+    if (folders.has(path) || waiting.some((folder) => path !== folder && isUnderFolder(path, folder))) kept.add(path);
+  }
+  return kept;
+}
+
+/** The folders "Expandir tudo" opens: those neither ignored nor below an ignored folder. */
+export function expandableFolders(nodes: readonly TreeNode[]): string[] {
+  const paths: string[] = [];
+  const walk = (list: readonly TreeNode[]) => {
+    for (const node of list) {
+      if (node.kind !== "dir" || node.ignored) continue;
+      paths.push(node.path);
+      if (node.children) walk(node.children);
+    }
+  };
+  walk(nodes);
+  return paths;
+}
+
+/** The entries directly inside a folder (the root's when `folder` is the root). */
+export function entriesOf(merged: readonly TreeNode[], folder: string, root: string): TreeNode[] | null {
+  if (folder === root) return merged as TreeNode[];
+  let found: TreeNode[] | null = null;
+  const walk = (list: readonly TreeNode[]) => {
+    for (const node of list) {
+      if (found) return;
+      if (node.path === folder) {
+        found = node.children ?? [];
+        return;
+      }
+      if (node.children) walk(node.children);
+    }
+  };
+  walk(merged);
+  return found;
+}
+
+/** The open rows, top to bottom, with the name field and the listing states in their places. */
+export function flattenRows(
+  merged: readonly TreeNode[],
+  root: string,
+  expanded: ReadonlySet<string>,
+  listings: Listings,
+  field: NameFieldTarget | null,
+): TreeRow[] {
+  const rows: TreeRow[] = [];
+  const fieldRow = (depth: number, node: TreeNode | null): TreeRow => ({ type: "field", depth, target: field!, node, key: "field" });
+  const walk = (list: readonly TreeNode[], depth: number, parent: string) => {
+    if (field?.mode === "create" && field.parent === parent) rows.push(fieldRow(depth, null));
+    for (const node of list) {
+      if (field?.mode === "rename" && field.path === node.path) {
+        rows.push(fieldRow(depth, node));
+      } else {
+        const open = node.kind === "dir" && expanded.has(node.path);
+        rows.push({ type: "entry", node, depth, open, key: node.path });
+      }
+      if (node.kind !== "dir" || !expanded.has(node.path)) continue;
+      walk(node.children ?? [], depth + 1, node.path);
+      const listing = node.ignored ? listings.get(node.path) : undefined;
+      if (listing && listing.status !== "ok") {
+        rows.push({ type: "status", folder: node.path, depth: depth + 1, listing, key: `status:${node.path}` });
+      }
+    }
+  };
+  walk(merged, 0, root);
+  return rows;
+}
+
+/** The folders on the way down to `path` (those it lies strictly under), top first. */
+export function foldersAbove(merged: readonly TreeNode[], path: string, isUnderFolder: (path: string, folder: string) => boolean): string[] {
+  const chain: string[] = [];
+  let level: readonly TreeNode[] = merged;
+  for (;;) {
+    const next = level.find((node) => node.kind === "dir" && node.path !== path && isUnderFolder(path, node.path));
+    if (!next) return chain;
+    chain.push(next.path);
+    level = next.children ?? [];
+  }
+}
+
+/** The node at a path, when the merged tree holds it. */
+export function findNode(merged: readonly TreeNode[], path: string, isUnderFolder: (path: string, folder: string) => boolean): TreeNode | null {
+  let level: readonly TreeNode[] = merged;
+  for (;;) {
+    const exact = level.find((node) => node.path === path);
+    if (exact) return exact;
+    const next = level.find((node) => node.kind === "dir" && isUnderFolder(path, node.path));
+    if (!next) return null;
+    level = next.children ?? [];
+  }
+}
