@@ -2,6 +2,7 @@
 // terminal, Planejamento), driven to the layout state held by the provider.
 import { useCallback, useEffect, useRef } from "react";
 import { Group, Panel, Separator, type PanelImperativeHandle } from "react-resizable-panels";
+import { TerminalPanel } from "../../terminal/TerminalPanel";
 import { CenterPanel } from "../main/CenterPanel";
 import { useGlobalShortcuts } from "../shortcuts/useGlobalShortcuts";
 import { useUiState } from "../store";
@@ -145,6 +146,7 @@ export function Workbench() {
               className="workbench-panel bg-sunken"
             >
               <PanelHeader title={translate("layout.terminal")} panel="terminal" />
+              <TerminalPanel />
             </Panel>
           </Group>
         </Panel>
