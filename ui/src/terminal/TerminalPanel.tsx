@@ -1,6 +1,7 @@
 // The terminal pane's body: with a project, tabs in the project folder; without one, tabs in
-// the user's home folder (its default tab only while the pane is shown). A pane that cannot
-// find the home folder says so and drops the queued requests unopened.
+// the user's home folder (its default tab only while the pane is shown). No terminal starts
+// before the pane is first shown. A pane that cannot find the home folder says so and drops
+// the queued requests unopened.
 import { useEffect, useState } from "react";
 import { errorText, invokeCommand } from "../shell/adapter";
 import { useOptionalLayout } from "../shell/layout/LayoutProvider";
@@ -18,7 +19,11 @@ export interface TerminalPanelProps {
 export function TerminalPanel({ onRequestEnded }: TerminalPanelProps) {
   const project = useUiState((state) => state.project.current?.path ?? null);
   const layout = useOptionalLayout();
-  const shown = !layout?.layout || !layout.layout.terminal.collapsed;
+  const shown = !layout || (layout.layout !== null && !layout.layout.terminal.collapsed);
+  const [everShown, setEverShown] = useState(shown);
+  useEffect(() => {
+    if (shown) setEverShown(true);
+  }, [shown]);
   const home = useHomeFolder(project === null);
   const requests = useUiState((state) => state.terminal.requests);
   const homeError = project === null && home !== null && "error" in home;
@@ -27,6 +32,7 @@ export function TerminalPanel({ onRequestEnded }: TerminalPanelProps) {
     if (homeError && requests.length > 0) uiStore.setSlice("terminal", { requests: [] });
   }, [homeError, requests]);
 
+  if (!everShown) return <div className="terminal-panel" />;
   if (project !== null) {
     return (
       <div className="terminal-panel">

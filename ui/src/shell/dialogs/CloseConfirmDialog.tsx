@@ -76,7 +76,7 @@ export function CloseConfirmDialog() {
 
   return (
     <Dialog
-      title={translate(state.active.length === 0 ? "close.unsaved.title" : "close.title")}
+      title={translate(state.active.length === 0 && state.unsaved ? "close.unsaved.title" : "close.title")}
       onClose={cancel}
       initialFocus={cancelRef}
       allowEscape={!state.closing}
@@ -92,7 +92,7 @@ export function CloseConfirmDialog() {
         </>
       }
     >
-      {state.active.length > 0 && (
+      {(state.active.length > 0 || !state.unsaved) && (
         <>
           <p className="text-2">{translate("close.text")}</p>
           <ul className="close-list font-mono text-12" aria-label={translate("close.active")}>
