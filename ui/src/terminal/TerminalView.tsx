@@ -100,10 +100,11 @@ export default function TerminalView({ cwd, cmd, active, focusKey, onExit, onErr
   }, []);
 
   // Opened and shown: fit to the container and tell the terminal its size.
+  const { opened, resize } = pty;
   useEffect(() => {
-    if (!emulator || !pty.opened || !active) return;
-    if (fitWhenSized(container.current, emulator)) pty.resize(emulator.terminal.cols, emulator.terminal.rows);
-  }, [emulator, pty.opened, active, pty]);
+    if (!emulator || !opened || !active) return;
+    if (fitWhenSized(container.current, emulator)) resize(emulator.terminal.cols, emulator.terminal.rows);
+  }, [emulator, opened, active, resize]);
 
   useEffect(() => {
     if (emulator && active && focusKey > 0) emulator.terminal.focus();

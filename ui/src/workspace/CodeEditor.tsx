@@ -119,7 +119,7 @@ export default function CodeEditor(props: CodeEditorProps) {
       target.dispatch({ selection: EditorSelection.create([range]), effects: EditorView.scrollIntoView(range, { y: "center" }) });
       target.focus();
     },
-  }));
+  }), []);
 
   return <div ref={host} className="code-editor" />;
 }

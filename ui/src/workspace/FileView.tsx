@@ -1,6 +1,6 @@
 // One open file: its header (path, read-only note, find and save buttons), the save error, the
 // outside-change banner, and the code editor. Loaded with the editor on first use.
-import { lazy, Suspense, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { lazy, Suspense, useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import { Button } from "../shell/dialogs/Button";
 import { useUiState } from "../shell/store";
@@ -28,6 +28,11 @@ export default function FileView({ path, identity }: FileViewProps) {
   const reveal = useUiState((state) => state.editor.reveal) as RevealRequest | null;
   const name = displayName(path);
   const content = buffer.content;
+  const bindEditor = useCallback((handle: CodeEditorHandle | null) => {
+    editor.current = handle;
+    setEditorReady(handle !== null);
+  }, []);
+  const onFindUpdate = useCallback(() => setFindVersion((version) => version + 1), []);
   const loaded = content !== null && buffer.doc !== null && buffer.readError === null;
 
   useEffect(() => {
@@ -70,10 +75,7 @@ export default function FileView({ path, identity }: FileViewProps) {
         ) : (
           <Suspense fallback={null}>
             <CodeEditor
-              ref={(handle) => {
-                editor.current = handle;
-                setEditorReady(handle !== null);
-              }}
+              ref={bindEditor}
               name={name}
               doc={buffer.doc!}
               readOnly={content!.readonly}
@@ -81,7 +83,7 @@ export default function FileView({ path, identity }: FileViewProps) {
               onChange={buffer.edit}
               onSave={buffer.save}
               onFindHost={setFindHost}
-              onFindUpdate={() => setFindVersion((version) => version + 1)}
+              onFindUpdate={onFindUpdate}
             />
           </Suspense>
         )}
