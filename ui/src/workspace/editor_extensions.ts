@@ -3,7 +3,7 @@
 // panel (literal, each match scrolled to the middle) whose host the find bar renders into.
 import { defaultKeymap, history, historyKeymap, indentLess, indentMore } from "@codemirror/commands";
 import { HighlightStyle, bracketMatching, indentUnit, syntaxHighlighting } from "@codemirror/language";
-import { search } from "@codemirror/search";
+import { closeSearchPanel, search } from "@codemirror/search";
 import { EditorSelection, EditorState, type Extension } from "@codemirror/state";
 import {
   EditorView,
@@ -118,6 +118,7 @@ export function editorExtensions(hooks: EditorHooks): Extension[] {
     keymap.of([
       { key: "Mod-s", run: () => (hooks.save(), true), preventDefault: true },
       { key: "Mod-f", run: hooks.openFind, preventDefault: true },
+      { key: "Escape", run: closeSearchPanel },
       { key: "Tab", run: insertIndent, shift: removeIndent },
       ...defaultKeymap,
       ...historyKeymap,

@@ -1,0 +1,247 @@
+// The workspace in Chromium against the test host, each figure beside its bare counterpart in
+// the same page and run: opening a 5 MB TypeScript file and typing in it against a bare
+// CodeMirror view (at most 1.5x), "Expandir tudo" over 100 000 files against 1 000 (at most
+// 3x, scroll frames p95 under 16 ms), and 50 MB from `cat` in a terminal tab against the same
+// bytes written straight into a second xterm.js (at least 50% of its rate, last line shown).
+// Bundled and run by scripts/run-bench; the page's bare components come from workspace_page.ts.
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium, type Page } from "playwright-core";
+import { startTestHost, type TestHost } from "../ui/e2e/support/testhost";
+
+const PAGE_SCRIPT = process.env.KORVANE_BENCH_PAGE_SCRIPT!;
+const CHROMIUM = process.env.KORVANE_CHROMIUM ?? "/usr/bin/chromium";
+const STEP_LIMIT_MS = 120_000;
+
+interface Figure {
+  name: string;
+  value: number;
+  target: string;
+  ok: boolean;
+}
+const figures: Figure[] = [];
+const report = (name: string, value: number, target: string, ok: boolean) => {
+  figures.push({ name, value, target, ok });
+  console.log(`${name}: ${value.toFixed(2)} (meta ${target}) ${ok ? "ok" : "FORA DA META"}`);
+};
+
+const p95 = (samples: number[]) => [...samples].sort((a, b) => a - b)[Math.min(samples.length - 1, Math.floor(samples.length * 0.95))];
+
+async function withHost<T>(folder: string, shell: string | null, run: (host: TestHost, page: Page) => Promise<T>): Promise<T> {
+  if (shell) process.env.SHELL = shell;
+  const host = await startTestHost(folder);
+  const profile = mkdtempSync(join(tmpdir(), "korvane-bench-chromium-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    bypassCSP: true,
+    viewport: { width: 1400, height: 900 },
+    args: ["--no-sandbox", "--disable-gpu", "--no-first-run"],
+  });
+  try {
+    await host.call("prefs_set", { key: "ui.profile", value: "desenvolvedor" });
+    await host.call("prefs_set", { key: "ui.startMode", value: "codigo" });
+    const page = await context.newPage();
+    page.setDefaultTimeout(STEP_LIMIT_MS);
+    await page.goto(host.pageUrl());
+    await page.addScriptTag({ content: readFileSync(PAGE_SCRIPT, "utf8") });
+    await page.locator("[data-files-tab]").waitFor();
+    return await run(host, page);
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+    await host.stop();
+  }
+}
+
+function typescriptText(bytes: number): string {
+  const block = `export function soma_$(a: number, b: number): number {\n  // soma dois números\n  return a + b * 2 - "texto".length;\n}\n`;
+  const parts: string[] = [];
+  let size = 0;
+  for (let index = 0; size < bytes; index += 1) {
+    const part = block.replace("$", String(index));
+    parts.push(part);
+    size += part.length;
+  }
+  return parts.join("");
+}
+
+/** In the page: time from `start()` until a line of the editor in `selector` is painted. */
+async function timeToFirstLine(page: Page, selector: string, start: string): Promise<number> {
+  return page.evaluate(
+    async ({ selector, start }) => {
+      const t0 = performance.now();
+      await (new Function(`return (${start})()`)() as Promise<void>);
+      while (!document.querySelector(`${selector} .cm-line`)) await new Promise((done) => requestAnimationFrame(() => done(null)));
+      await new Promise((done) => requestAnimationFrame(() => done(null)));
+      return performance.now() - t0;
+    },
+    { selector, start },
+  );
+}
+
+/** Presses keys one by one; in the page each keydown is timed to the next frame. */
+async function typingFrames(page: Page, count: number): Promise<number[]> {
+  await page.evaluate(() => {
+    const samples: number[] = [];
+    (window as unknown as { typingSamples: number[] }).typingSamples = samples;
+    document.addEventListener("keydown", () => {
+      const t = performance.now();
+      requestAnimationFrame(() => samples.push(performance.now() - t));
+    }, { capture: true });
+  });
+  for (let index = 0; index < count; index += 1) await page.keyboard.press(String.fromCharCode(97 + (index % 26)));
+  await page.waitForFunction((count) => (window as unknown as { typingSamples: number[] }).typingSamples.length >= count, count);
+  return page.evaluate(() => {
+    const samples = (window as unknown as { typingSamples: number[] }).typingSamples.splice(0);
+    return samples;
+  });
+}
+
+async function editorFigures(): Promise<void> {
+  const folder = mkdtempSync(join(tmpdir(), "korvane-bench-editor-"));
+  const big = join(folder, "grande.ts");
+  writeFileSync(big, typescriptText(5 * 1024 * 1024));
+  writeFileSync(join(folder, "pequeno.ts"), "export const a = 1;\n");
+  try {
+    await withHost(folder, null, async (host, page) => {
+      // Warm up: the editor's chunks and the TypeScript mode load once.
+      await page.locator(`button[data-path="${join(folder, "pequeno.ts")}"]`).click();
+      await page.locator(".cm-line").first().waitFor();
+      const app = await timeToFirstLine(page, `.file-view[data-path="${big}"]`, `async () => document.querySelector('button[data-path="${big}"]').click()`);
+      await page.evaluate(() => {
+        const holder = document.createElement("div");
+        holder.id = "bare-editor";
+        holder.style.cssText = "position:fixed;left:0;top:0;width:700px;height:500px;z-index:9999;background:#111;overflow:auto";
+        document.body.append(holder);
+      });
+      const call = `async () => {
+        const response = await fetch("/ipc/file_read?label=main", { method: "POST", headers: { "Content-Type": "application/json", "X-Korvane-Token": ${JSON.stringify(host.token)} }, body: JSON.stringify({ path: ${JSON.stringify(big)} }) });
+        const content = await response.json();
+        window.bareEditor(content.text, document.getElementById("bare-editor"));
+      }`;
+      const bare = await timeToFirstLine(page, "#bare-editor", call);
+      report("editor: abrir 5 MB, interface / componente puro", app / bare, "<= 1.5", app / bare <= 1.5);
+
+      await page.evaluate(() => {
+        const scroller = document.querySelector("#bare-editor .cm-scroller") as HTMLElement;
+        scroller.scrollTop = scroller.scrollHeight / 2;
+      });
+      await page.locator("#bare-editor .cm-line").nth(5).click();
+      const bareTyping = p95(await typingFrames(page, 200));
+      await page.evaluate(() => document.getElementById("bare-editor")!.remove());
+      await page.evaluate((path) => {
+        const scroller = document.querySelector(`.file-view[data-path="${path}"] .cm-scroller`) as HTMLElement;
+        scroller.scrollTop = scroller.scrollHeight / 2;
+      }, big);
+      await page.locator(`.file-view[data-path="${big}"] .cm-line`).nth(5).click();
+      const appTyping = p95(await typingFrames(page, 200));
+      report("editor: digitar 200 caracteres, p95 interface / componente puro", appTyping / bareTyping, "<= 1.5", appTyping / bareTyping <= 1.5);
+    });
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+/** A project of `files` files, 20 per folder, 50 folders per top folder. */
+function treeProject(files: number): string {
+  const folder = mkdtempSync(join(tmpdir(), "korvane-bench-tree-"));
+  for (let index = 0; index < files; index += 1) {
+    const sub = Math.floor(index / 20);
+    const dir = join(folder, `modulo_${Math.floor(sub / 50)}`, `pasta_${sub % 50}`);
+    if (index % 20 === 0) mkdirSync(dir, { recursive: true });
+    writeFileSync(join(dir, `arquivo_${index % 20}.ts`), "");
+  }
+  return folder;
+}
+
+async function treeFigures(files: number): Promise<{ expand: number; scrollP95: number }> {
+  const folder = treeProject(files);
+  try {
+    return await withHost(folder, null, async (_host, page) => {
+      await page.locator(`[data-files-tab] button[data-path="${join(folder, "modulo_0")}"]`).waitFor();
+      const expand = await page.evaluate(async () => {
+        const t0 = performance.now();
+        (document.querySelector('[data-action="expand-all"]') as HTMLElement).click();
+        while (document.querySelectorAll(".tree-row-button").length < 30) await new Promise((done) => requestAnimationFrame(() => done(null)));
+        await new Promise((done) => requestAnimationFrame(() => done(null)));
+        return performance.now() - t0;
+      });
+      const frames = await page.evaluate(async () => {
+        const scroller = document.querySelector(".tree-scroller") as HTMLElement;
+        const samples: number[] = [];
+        for (let step = 0; step < 120; step += 1) {
+          const t = performance.now();
+          scroller.scrollTop += 22 * 25;
+          await new Promise((done) => requestAnimationFrame(() => done(null)));
+          samples.push(performance.now() - t);
+        }
+        return samples;
+      });
+      return { expand, scrollP95: p95(frames) };
+    });
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+async function terminalFigures(): Promise<void> {
+  const folder = mkdtempSync(join(tmpdir(), "korvane-bench-terminal-"));
+  const bytes = 50 * 1024 * 1024;
+  const line = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxy\r\n";
+  writeFileSync(join(folder, "dados.txt"), line.replace("\r\n", "\n").repeat(Math.ceil(bytes / line.length)));
+  try {
+    await withHost(folder, "/bin/bash", async (_host, page) => {
+      const view = page.locator("[data-terminal-view][data-pty-id]");
+      await view.waitFor();
+      await view.click();
+      await page.keyboard.type("cat dados.txt; echo fim-$((40+2))");
+      const appMs = await page.evaluate(async () => {
+        const rows = document.querySelector("[data-terminal-view] .xterm-rows")!;
+        const seen = new Promise<number>((done) => {
+          const observer = new MutationObserver(() => {
+            if (rows.textContent?.includes("fim-42")) {
+              observer.disconnect();
+              done(performance.now());
+            }
+          });
+          observer.observe(rows, { subtree: true, childList: true, characterData: true });
+        });
+        const t0 = performance.now();
+        document.querySelector<HTMLTextAreaElement>("[data-terminal-view] .xterm-helper-textarea")!.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", keyCode: 13, bubbles: true }));
+        return (await seen) - t0;
+      });
+      const bareMs = await page.evaluate(async ({ line, bytes }) => {
+        const holder = document.createElement("div");
+        holder.style.cssText = "position:fixed;left:0;top:0;width:800px;height:400px";
+        document.body.append(holder);
+        const terminal = window.bareTerminal(holder);
+        const text = line.repeat(Math.ceil(bytes / line.length));
+        const t0 = performance.now();
+        await new Promise<void>((done) => {
+          for (let at = 0; at < text.length; at += 8192) {
+            const last = at + 8192 >= text.length;
+            terminal.write(text.slice(at, at + 8192), last ? () => done() : undefined);
+          }
+        });
+        return performance.now() - t0;
+      }, { line, bytes });
+      report("terminal: 50 MB de cat, taxa da interface / escrita direta", bareMs / appMs, ">= 0.5", bareMs / appMs >= 0.5);
+    });
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+async function main(): Promise<void> {
+  await editorFigures();
+  const large = await treeFigures(100_000);
+  const small = await treeFigures(1_000);
+  report("árvore: Expandir tudo, 100 000 / 1 000 arquivos", large.expand / small.expand, "<= 3", large.expand / small.expand <= 3);
+  report("árvore: rolagem, p95 do quadro em ms (100 000 arquivos)", large.scrollP95, "< 16", large.scrollP95 < 16);
+  await terminalFigures();
+  process.exitCode = figures.every((figure) => figure.ok) ? 0 : 1;
+}
+
+await main();
