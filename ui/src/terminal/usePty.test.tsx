@@ -51,6 +51,23 @@ describe("usePty", () => {
     expect(fake.callsOf("pty_kill")).toHaveLength(0);
   });
 
+  it("keys typed while a write is on its way follow it in order, as one write", async () => {
+    const fake = new FakeShell().install();
+    fake.answer("pty_open", 5);
+    const writes = fake.defer("pty_write");
+    const { result } = renderHook(() => usePty({ cwd: "/p" }, {}));
+    await act(() => settle());
+    act(() => {
+      for (const key of ["e", "c", "h", "o"]) result.current.write(key);
+    });
+    expect(fake.callsOf("pty_write").map((call) => call.args)).toEqual([{ id: 5, data: "e" }]);
+    await act(async () => {
+      writes[0].reject("ocupado");
+      await settle();
+    });
+    expect(fake.callsOf("pty_write").map((call) => (call.args as { data: string }).data)).toEqual(["e", "cho"]);
+  });
+
   it("an answer that is not an id is an error", async () => {
     const fake = new FakeShell().install();
     fake.answer("pty_open", "sem shell");

@@ -1,7 +1,8 @@
 // One backend terminal for a view: opened on mount and whenever its inputs change, its output
 // and exit events followed, killed on unmount or reopen unless its process already ended.
 // Writes and resizes go out only once both listeners are registered, so the output the
-// backend holds until then reaches the view.
+// backend holds until then reaches the view. Writes go out one at a time, in order: what is
+// typed while one is on its way follows it as one write.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, invokeCommand, listenOwnWindow } from "../shell/adapter";
 
@@ -34,6 +35,27 @@ interface Live {
   /** Both listeners are registered: writes and resizes may go out. */
   listening: boolean;
   exited: boolean;
+  /** Typed text waiting for the write on its way. */
+  queued: string;
+  writing: boolean;
+}
+
+function newLive(): Live {
+  return { id: null, listening: false, exited: false, queued: "", writing: false };
+}
+
+/** Sends the queued text as one write once the previous write has answered. */
+function flushWrites(live: Live): void {
+  if (live.writing || live.queued === "" || live.id === null || live.exited) return;
+  const data = live.queued;
+  live.queued = "";
+  live.writing = true;
+  invokeCommand("pty_write", { id: live.id, data })
+    .catch(() => undefined)
+    .then(() => {
+      live.writing = false;
+      flushWrites(live);
+    });
 }
 
 export function usePty(options: PtyOptions, callbacks: PtyCallbacks): Pty {
@@ -41,14 +63,14 @@ export function usePty(options: PtyOptions, callbacks: PtyCallbacks): Pty {
   const [opened, setOpened] = useState(false);
   const [exitCode, setExitCode] = useState<number | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const live = useRef<Live>({ id: null, listening: false, exited: false });
+  const live = useRef<Live>(newLive());
   const handlers = useRef(callbacks);
   handlers.current = callbacks;
   const envText = JSON.stringify(options.envExtra ?? {});
   const { cwd, cmd, cols, rows } = options;
 
   useEffect(() => {
-    const mine: Live = { id: null, listening: false, exited: false };
+    const mine = newLive();
     live.current = mine;
     let active = true;
     const removers: Array<() => void> = [];
@@ -105,7 +127,8 @@ export function usePty(options: PtyOptions, callbacks: PtyCallbacks): Pty {
   const write = useCallback((data: string) => {
     const current = live.current;
     if (current.id === null || !current.listening || current.exited) return;
-    invokeCommand("pty_write", { id: current.id, data }).catch(() => undefined);
+    current.queued += data;
+    flushWrites(current);
   }, []);
 
   const resize = useCallback((newCols: number, newRows: number) => {
