@@ -104,7 +104,7 @@ function FileHeader({ path, buffer, canFind, onFind }: { path: string; buffer: F
   return (
     <header className="file-header border-subtle">
       <span className="file-header-path font-mono text-12 text-2" title={path}>
-        {path}
+        <bdi>{path}</bdi>
       </span>
       {readonly && (
         <span className="file-header-readonly text-12 text-warning-fg">

@@ -62,6 +62,7 @@ const highlight = HighlightStyle.define([
 const theme = EditorView.theme(
   {
     "&": { height: "100%", fontSize: "13px", backgroundColor: "var(--color-bg-app)", color: "var(--color-text)" },
+    "&.cm-focused": { outline: "none" },
     ".cm-scroller": { fontFamily: designTokens.font.editor, lineHeight: "1.55" },
     ".cm-gutters": { backgroundColor: "var(--color-bg-app)", color: "var(--color-text-3)", border: "none" },
     ".cm-activeLine": { backgroundColor: "#ffffff08" },
