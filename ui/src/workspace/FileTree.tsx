@@ -1,7 +1,7 @@
 // The tree's rows, virtualised: only the rows in view (and a few around them) are in the page,
 // so a tree of any size scrolls and expands at the cost of what shows.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useEffect, useImperativeHandle, useRef, type KeyboardEvent, type MouseEvent, type Ref } from "react";
+import { useCallback, useEffect, useImperativeHandle, useRef, type KeyboardEvent, type MouseEvent, type Ref } from "react";
 import { translate } from "../shell/translate";
 import { FileIcon } from "./FileIcon";
 import { NameField, type NameFieldProps } from "./NameField";
@@ -9,6 +9,7 @@ import type { TreeRow } from "./tree_model";
 import type { TreeNode } from "./tree_node";
 
 export const ROW_HEIGHT = 22;
+const estimateRow = () => ROW_HEIGHT;
 
 export interface FileTreeHandle {
   /** Scrolls the row into view, then gives it the focus. */
@@ -30,11 +31,14 @@ export interface FileTreeProps {
 export function FileTree({ rows, selected, fieldProps, onRowClick, onRowMenu, onRowFocus, onEmptyClick, onKeyDown, ref }: FileTreeProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const pendingFocus = useRef<string | null>(null);
+  // Stable functions: the virtualiser recomputes every row's place whenever they change.
+  const getItemKey = useCallback((index: number) => rows[index].key, [rows]);
+  const getScrollElement = useCallback(() => scroller.current, []);
   const virtualizer = useVirtualizer({
     count: rows.length,
-    getScrollElement: () => scroller.current,
-    estimateSize: () => ROW_HEIGHT,
-    getItemKey: (index) => rows[index].key,
+    getScrollElement,
+    estimateSize: estimateRow,
+    getItemKey,
     overscan: 12,
   });
 

@@ -55,13 +55,17 @@ export function FilesTab({ root }: { root: string }) {
     if (!merged) return;
     const kept = prunedExpansion(merged, expanded, listings, tree.generation, isUnder);
     if (!sameSet(kept, expanded)) setFiles({ expanded: kept });
-    const paths = treePaths(merged);
+  }, [merged, expanded, listings, tree.generation]);
+
+  const paths = useMemo(() => (merged ? treePaths(merged) : null), [merged]);
+  useEffect(() => {
+    if (!paths) return;
     if (selected !== null && !paths.has(selected)) setFiles({ selected: null });
     if (field) {
       const anchor = field.mode === "rename" ? field.path : field.parent;
       if (anchor !== root && !paths.has(anchor)) setField(null);
     }
-  }, [merged, expanded, listings, tree.generation, selected, field, root]);
+  }, [paths, selected, field, root]);
 
   const rows = useMemo(
     () => (merged ? flattenRows(merged, root, expanded, listings, field) : []),

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, renderHook, screen } from "@testing-library/react";
-import { forwardRef, useImperativeHandle } from "react";
+import { forwardRef, useEffect, useImperativeHandle, useRef } from "react";
 import { FakeShell, settle } from "../test/fake_shell";
 import { uiStore } from "../shell/store";
 import { docOf, useFileBuffer } from "./useFileBuffer";
@@ -12,11 +12,15 @@ import type { FileContent } from "./file_content";
 vi.mock("./CodeEditor", () => ({
   default: forwardRef(function FakeEditor(props: CodeEditorProps, ref) {
     useImperativeHandle(ref, () => ({ view: () => null, openFind: () => undefined, reveal: () => undefined }));
+    const area = useRef<HTMLTextAreaElement>(null);
+    useEffect(() => {
+      area.current!.value = props.doc.toString();
+    }, [props.doc]);
     return (
       <textarea
+        ref={area}
         aria-label={props.label}
         readOnly={props.readOnly}
-        value={props.doc.toString()}
         onChange={(event) => props.onChange(docOf(event.target.value))}
       />
     );
@@ -57,7 +61,7 @@ describe("the file buffer", () => {
       reads[0].resolve(content({ text: "velho", mtime: 150 }));
       await settle();
     });
-    expect(result.current.doc!.toString()).toBe("um\ndois!");
+    expect(result.current.currentDoc()!.toString()).toBe("um\ndois!");
     expect(result.current.content).toMatchObject({ text: "um\ndois!", mtime: 200, eol: "crlf", finalNewline: true });
     expect(result.current.dirty).toBe(false);
     expect(fake.callsOf("file_write")[0].args).toEqual({

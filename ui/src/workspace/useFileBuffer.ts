@@ -1,7 +1,8 @@
 // The buffer of one open file: the content last read or saved, the editor's document, and the
 // file's outside changes. The document is kept as the editor's own text (never joined into one
-// string on a keystroke); dirty compares it with the document of the last read or save, which
-// skips the chunks both share. A read that started before or during a save is dropped, so a
+// string on a keystroke) outside the view's state, so a keystroke redraws nothing unless the
+// dirty mark flips; dirty compares it with the document of the last read or save, which skips
+// the chunks both share. A read that started before or during a save is dropped, so a
 // save is never overwritten by an older read, and the echo of this window's own save is not
 // taken for an outside change.
 import { Text } from "@codemirror/state";
@@ -12,7 +13,10 @@ import type { ExternalChange, FileContent } from "./file_content";
 
 export interface FileBuffer {
   content: FileContent | null;
+  /** The document the editor shows from outside: the one read (a reload replaces it). */
   doc: Text | null;
+  /** The document as edited now. */
+  currentDoc(): Text | null;
   readError: string | null;
   saveError: string | null;
   saving: boolean;
@@ -28,9 +32,9 @@ interface BufferState {
   content: FileContent | null;
   /** The document of the content, to compare the edited one with. */
   base: Text | null;
+  /** The document last given to the editor from outside. */
   doc: Text | null;
-  /** Whether the document changed since the last read or save. */
-  edited: boolean;
+  dirty: boolean;
   readError: string | null;
   saveError: string | null;
   saving: boolean;
@@ -41,7 +45,7 @@ const EMPTY: BufferState = {
   content: null,
   base: null,
   doc: null,
-  edited: false,
+  dirty: false,
   readError: null,
   saveError: null,
   saving: false,
@@ -52,12 +56,14 @@ export function docOf(text: string): Text {
   return Text.of(text.split(/\r\n|\r|\n/));
 }
 
-/** Whether the document differs from the content's text. A text that keeps CRs differs once edited. */
-export function isDirty(state: Pick<BufferState, "content" | "base" | "doc" | "edited">): boolean {
-  if (!state.content || !state.doc || !state.base) return false;
-  if (!state.edited) return false;
-  if (state.content.text.includes("\r")) return true;
-  return !state.doc.eq(state.base);
+/**
+ * Whether the edited document differs from the content's text. Unedited, it is the content's
+ * own text; a text that keeps CRs differs once edited (the editor writes every break as LF).
+ */
+export function isDirty(content: FileContent | null, base: Text | null, doc: Text | null, edited: boolean): boolean {
+  if (!content || !base || !doc || !edited) return false;
+  if (content.text.includes("\r")) return true;
+  return !doc.eq(base);
 }
 
 interface FsChanged {
@@ -73,6 +79,8 @@ export function useFileBuffer(path: string, identity: string): FileBuffer {
   const pathRef = useRef(path);
   pathRef.current = path;
   const heldEvents = useRef<ExternalChange[]>([]);
+  // The edited document and whether it changed since the last read or save.
+  const edits = useRef<{ doc: Text | null; edited: boolean }>({ doc: null, edited: false });
 
   const read = useCallback(() => {
     const c = counters.current;
@@ -89,7 +97,9 @@ export function useFileBuffer(path: string, identity: string): FileBuffer {
           return;
         }
         const doc = docOf(content.text);
-        setState((previous) => ({ ...previous, content, base: doc, doc, edited: false, readError: null, external: null }));
+        edits.current = { doc, edited: false };
+        current.current = { ...current.current, content, base: doc, doc, dirty: false };
+        setState((previous) => ({ ...previous, content, base: doc, doc, dirty: false, readError: null, external: null }));
       },
       (error) => {
         if (wanted()) setState((previous) => ({ ...previous, readError: errorText(error) }));
@@ -101,6 +111,7 @@ export function useFileBuffer(path: string, identity: string): FileBuffer {
   useEffect(() => {
     counters.current = { reads: 0, writes: 0, saveRunning: false, identity };
     heldEvents.current = [];
+    edits.current = { doc: null, edited: false };
     setState(EMPTY);
     read();
     return () => {
@@ -136,22 +147,26 @@ export function useFileBuffer(path: string, identity: string): FileBuffer {
     setState((previous) => ({ ...previous, external: change }));
   };
 
-  const dirty = isDirty(state);
+  const dirty = state.dirty;
   useEffect(() => {
     setDirty(path, dirty);
   }, [path, dirty]);
 
   const edit = useCallback((doc: Text) => {
-    setState((previous) => {
-      if (!previous.content || previous.content.readonly || previous.doc === doc) return previous;
-      return { ...previous, doc, edited: true };
-    });
+    const { content, base } = current.current;
+    if (!content || content.readonly || edits.current.doc === doc) return;
+    edits.current = { doc, edited: true };
+    const nowDirty = isDirty(content, base, doc, true);
+    if (nowDirty !== current.current.dirty) {
+      current.current = { ...current.current, dirty: nowDirty };
+      setState((previous) => ({ ...previous, dirty: nowDirty }));
+    }
   }, []);
 
   const save = useCallback(() => {
-    const snapshot = current.current;
-    const { content, doc } = snapshot;
-    if (!content || !doc || content.readonly || !isDirty(snapshot)) return;
+    const { content, base } = current.current;
+    const { doc, edited } = edits.current;
+    if (!content || !doc || content.readonly || !isDirty(content, base, doc, edited)) return;
     const c = counters.current;
     const text = doc.toString();
     c.writes += 1;
@@ -170,14 +185,11 @@ export function useFileBuffer(path: string, identity: string): FileBuffer {
       (mtime) => {
         if (counters.current !== c) return;
         const saved: FileContent = { ...content, text, mtime: typeof mtime === "number" ? mtime : content.mtime };
-        current.current = { ...current.current, content: saved };
-        setState((previous) => ({
-          ...previous,
-          content: saved,
-          base: doc,
-          edited: previous.doc !== doc,
-          external: null,
-        }));
+        const edited = edits.current.doc !== doc;
+        edits.current = { ...edits.current, edited };
+        const nowDirty = isDirty(saved, doc, edits.current.doc, edited);
+        current.current = { ...current.current, content: saved, base: doc, dirty: nowDirty };
+        setState((previous) => ({ ...previous, content: saved, base: doc, dirty: nowDirty, external: null }));
         finish();
       },
       (error) => {
@@ -190,9 +202,12 @@ export function useFileBuffer(path: string, identity: string): FileBuffer {
 
   const keepMine = useCallback(() => setState((previous) => ({ ...previous, external: null })), []);
 
+  const currentDoc = useCallback(() => edits.current.doc, []);
+
   return {
     content: state.content,
     doc: state.doc,
+    currentDoc,
     readError: state.readError,
     saveError: state.saveError,
     saving: state.saving,
