@@ -219,12 +219,14 @@ async function terminalFigures(): Promise<void> {
         const terminal = window.bareTerminal(holder);
         const text = line.repeat(Math.ceil(bytes / line.length));
         const t0 = performance.now();
-        await new Promise<void>((done) => {
-          for (let at = 0; at < text.length; at += 8192) {
-            const last = at + 8192 >= text.length;
-            terminal.write(text.slice(at, at + 8192), last ? () => done() : undefined);
-          }
-        });
+        // Every 64th string waits until it is parsed, so the emulator's write buffer never
+        // overflows (it discards past 50 MB).
+        for (let at = 0, count = 1; at < text.length; at += 8192, count += 1) {
+          const chunk = text.slice(at, at + 8192);
+          if (count % 64 === 0) await new Promise<void>((done) => terminal.write(chunk, () => done()));
+          else terminal.write(chunk);
+        }
+        await new Promise<void>((done) => terminal.write("", () => done()));
         return performance.now() - t0;
       }, { line, bytes });
       report("terminal: 50 MB de cat, taxa da interface / escrita direta", bareMs / appMs, ">= 0.5", bareMs / appMs >= 0.5);
