@@ -18,6 +18,7 @@ export interface TerminalViewProps {
   onError: (message: string) => void;
 }
 
+const WRITE_HIGH_WATER = 4 * 1024 * 1024;
 const FONT_FAMILY = '"Geist Mono", ui-monospace, SFMono-Regular, Menlo, Consolas, monospace';
 
 interface Emulator {
@@ -40,9 +41,23 @@ export default function TerminalView({ cwd, cmd, active, focusKey, onExit, onErr
   const pending = useRef<string[]>([]);
   const emulatorRef = useRef<Emulator | null>(null);
 
+  // Output waits here while the emulator is not open yet, or while it has more than
+  // WRITE_HIGH_WATER characters left to parse (it would discard past its own limit).
+  const flow = useRef({ parsing: 0 });
   const put = (text: string) => {
-    if (emulatorRef.current) emulatorRef.current.terminal.write(text);
-    else pending.current.push(text);
+    pending.current.push(text);
+    feed();
+  };
+  const feed = () => {
+    const emulator = emulatorRef.current;
+    while (emulator && pending.current.length > 0 && flow.current.parsing <= WRITE_HIGH_WATER) {
+      const text = pending.current.shift()!;
+      flow.current.parsing += text.length;
+      emulator.terminal.write(text, () => {
+        flow.current.parsing -= text.length;
+        feed();
+      });
+    }
   };
 
   const pty = usePty(cmd === undefined ? { cwd } : { cwd, cmd }, {
@@ -82,7 +97,7 @@ export default function TerminalView({ cwd, cmd, active, focusKey, onExit, onErr
       );
       made = { terminal, fit };
       emulatorRef.current = made;
-      for (const text of pending.current.splice(0)) terminal.write(text);
+      feed();
       observer = new ResizeObserver(() => fitWhenSized(container.current, made));
       observer.observe(container.current!);
       setEmulator(made);
