@@ -61,7 +61,7 @@ const cases: Case[] = [
     name: "a refused send returns both pending messages in their order",
     steps: [
       started("s1"),
-      (s) => ({ busy: true, messages: { m1: { state: "pending", text: "primeira" }, m2: { state: "pending", text: "segunda" } } }),
+      () => ({ busy: true, messages: { m1: { state: "pending", text: "primeira" }, m2: { state: "pending", text: "segunda" } } }),
       sessionEvent("s1", "error", { context: "session", message: "session.send recusado: ocupado" }),
     ],
     expect: (s) => {
