@@ -4,6 +4,8 @@ import { emptySession, type MessageEntry, type SessionState } from "./session_st
 
 export const EVENT_LIMIT = 5000;
 const FINAL_MESSAGE_STATES = new Set(["delivered", "removed", "returned"]);
+/** Messages in a final state kept to recognise late events about them; older ones are forgotten. */
+export const FINAL_MESSAGES_KEPT = 50;
 const SEND_REFUSED = "session.send recusado:";
 const QUEUE_REFUSED = "session.queue recusado:";
 
@@ -11,7 +13,8 @@ export type SessionChange = Partial<SessionState>;
 
 /** The events with new ones added at the end, keeping the last 5,000. */
 export function appendEvents(events: readonly unknown[], added: readonly unknown[]): unknown[] {
-  const next = [...events, ...added];
+  // One concatenation and at most one cut: a long conversation pays two copies per event, never more.
+  const next = events.concat(added);
   return next.length > EVENT_LIMIT ? next.slice(next.length - EVENT_LIMIT) : next;
 }
 
@@ -116,6 +119,28 @@ function started(state: SessionState, event: CoreEvent): SessionChange {
   };
 }
 
+/**
+ * The messages with one entry set. Undelivered messages are always kept; of those in a final
+ * state only the latest are, so a long conversation does not copy an ever-growing map per event.
+ */
+export function withMessage(messages: Record<string, MessageEntry>, id: string, entry: MessageEntry): Record<string, MessageEntry> {
+  const ids = Object.keys(messages);
+  let excess = -FINAL_MESSAGES_KEPT + (FINAL_MESSAGE_STATES.has(entry.state) ? 1 : 0);
+  for (const key of ids) if (key !== id && FINAL_MESSAGE_STATES.has(messages[key].state)) excess += 1;
+  if (excess <= 0) return { ...messages, [id]: entry };
+  const next: Record<string, MessageEntry> = {};
+  for (const key of ids) {
+    if (key === id) continue;
+    if (excess > 0 && FINAL_MESSAGE_STATES.has(messages[key].state)) {
+      excess -= 1;
+      continue;
+    }
+    next[key] = messages[key];
+  }
+  next[id] = entry;
+  return next;
+}
+
 function messageUpdate(state: SessionState, event: CoreEvent): SessionChange {
   const id = textField(event, "messageId");
   if (id === null) return {};
@@ -124,7 +149,7 @@ function messageUpdate(state: SessionState, event: CoreEvent): SessionChange {
   const messageState = textField(event, "state") as MessageEntry["state"] | null;
   if (messageState === null) return {};
   const text = textField(event, "text") ?? known?.text ?? "";
-  const change: SessionChange = { messages: { ...state.messages, [id]: { state: messageState, text } } };
+  const change: SessionChange = { messages: withMessage(state.messages, id, { state: messageState, text }) };
   if (messageState === "returned") {
     change.composerInbox = [...state.composerInbox, text];
     change.returnedPending = true;

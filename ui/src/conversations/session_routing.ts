@@ -69,14 +69,19 @@ export function applySessionUpdate(appSessionId: string, update: Update, adopt =
   }
   const change = typeof update === "function" ? update(found.session) : update;
   const next = { ...found.session, ...change };
-  const tabId = found.tab.id;
-  if (found.active) uiStore.setSlice("session", next);
+  const tab = found.tab;
+  const patch = carried(next);
+  if (found.active) {
+    uiStore.setSlice("session", next);
+    // The tab record changes only when the session's id or project is new to it.
+    if (Object.entries(patch).every(([key, value]) => tab[key as keyof ConversationTab] === value)) return tab.id;
+  } else {
+    patch.session = next;
+  }
   uiStore.setSlice("tabs", (current) => ({
-    items: current.items.map((tab) =>
-      tab.id === tabId ? { ...tab, ...carried(next), ...(found.active ? {} : { session: next }) } : tab,
-    ),
+    items: current.items.map((item) => (item.id === tab.id ? { ...item, ...patch } : item)),
   }));
-  return tabId;
+  return tab.id;
 }
 
 /** Applies the reducer to every conversation: the active session and every tab's saved one. */
