@@ -4,6 +4,7 @@ import { uiStore } from "../shell/store";
 import { coreHost, PROJECT, sessionEvent, started } from "../test/core_events";
 import { settle } from "../test/fake_shell";
 import { endConversations, liveConversations } from "./conversation_end";
+import { FINAL_MESSAGES_KEPT } from "./session_reducer";
 import type { SessionState } from "./session_state";
 
 type Step = Record<string, unknown> | ((state: SessionState) => Partial<SessionState>);
@@ -77,6 +78,19 @@ const cases: Case[] = [
       sessionEvent("s1", "session.message", { messageId: "m1", state: "queued" }),
     ],
     expect: (s) => expect(s.messages.m1).toEqual({ state: "delivered", text: "oi" }),
+  },
+  {
+    name: "only the latest finished messages are remembered; an undelivered one always is",
+    steps: [
+      started("s1"),
+      sessionEvent("s1", "session.message", { messageId: "fila", state: "queued", text: "na fila" }),
+      ...Array.from({ length: FINAL_MESSAGES_KEPT + 1 }, (_, n) => sessionEvent("s1", "session.message", { messageId: `d${n}`, state: "delivered", text: "ok" })),
+    ],
+    expect: (s) => {
+      expect(Object.keys(s.messages)).toHaveLength(FINAL_MESSAGES_KEPT + 1);
+      expect(s.messages.fila.state).toBe("queued");
+      expect(s.messages.d0).toBeUndefined();
+    },
   },
   {
     name: "the 5,001st event drops the first",
