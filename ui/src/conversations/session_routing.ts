@@ -72,7 +72,7 @@ export function applySessionUpdate(appSessionId: string, update: Update, adopt =
   const tab = found.tab;
   const patch = carried(next);
   if (found.active) {
-    uiStore.setSlice("session", next);
+    uiStore.setState({ session: next });
     // The tab record changes only when the session's id or project is new to it.
     if (Object.entries(patch).every(([key, value]) => tab[key as keyof ConversationTab] === value)) return tab.id;
   } else {
