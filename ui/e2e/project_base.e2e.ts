@@ -172,6 +172,12 @@ describe("the project base strip", () => {
       const { runs, sessions } = await history(host, folder);
       return runs.length === 1 && sessions.length === 1 ? true : undefined;
     });
+    const busy = strip(page).getByRole("button", { name: "Próximo passo" }).first();
+    await expect(busy.getAttribute("aria-disabled")).resolves.toBe("true");
+    await expect(busy.getAttribute("title")).resolves.toBe(
+      "Descrever o projeto em andamento nesta pasta; aguarde o fim ou cancele para iniciar outra conversa",
+    );
+    await page.screenshot({ path: session.screenshot("project-base-running.png") });
 
     await host.call("core_request", { payload: { type: "sim.exit", code: 3 } });
     await page.getByTestId("core-down-banner").waitFor({ timeout: WAIT_MS });
