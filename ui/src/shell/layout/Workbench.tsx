@@ -2,6 +2,7 @@
 // terminal, Planejamento), driven to the layout state held by the provider.
 import { useCallback, useEffect, useRef } from "react";
 import { Group, Panel, Separator, type PanelImperativeHandle } from "react-resizable-panels";
+import { resolveEngines } from "../../engines/engine_store";
 import { TerminalPanel } from "../../terminal/TerminalPanel";
 import { CenterPanel } from "../main/CenterPanel";
 import { useGlobalShortcuts } from "../shortcuts/useGlobalShortcuts";
@@ -146,7 +147,7 @@ export function Workbench() {
               className="workbench-panel bg-sunken"
             >
               <PanelHeader title={translate("layout.terminal")} panel="terminal" />
-              <TerminalPanel />
+              <TerminalPanel onRequestEnded={checkEnginesAgain} />
             </Panel>
           </Group>
         </Panel>
@@ -158,6 +159,11 @@ export function Workbench() {
       {showRail && <PlanejamentoRail onExpand={() => controller.reveal("planejamento")} />}
     </div>
   );
+}
+
+/** A request tab's end (an install or a login) checks the assistants again. */
+function checkEnginesAgain(): void {
+  resolveEngines().catch(() => undefined);
 }
 
 function initialSize(layout: EffectiveLayout | null, panel: PanelName): number {

@@ -2,6 +2,7 @@
 // conversation hosts stay mounted while a project is open so they keep their state.
 import type { ReactNode } from "react";
 import { EditorArea } from "../../workspace/EditorArea";
+import { ProjectBaseStrip } from "../../home/base/ProjectBaseStrip";
 import { PanelActions } from "../layout/PanelActions";
 import { effectiveMode } from "../selectors";
 import { useUiState } from "../store";
@@ -39,7 +40,14 @@ export function CenterPanel() {
       >
         {mode === "inicio" && (
           <div className="mode-host" data-testid="mode-host-inicio">
-            {hasProject ? <NoGitWarning /> : <WelcomeScreen />}
+            {hasProject ? (
+              <>
+                <NoGitWarning />
+                <ProjectBaseStrip />
+              </>
+            ) : (
+              <WelcomeScreen />
+            )}
           </div>
         )}
         {hasProject && (
