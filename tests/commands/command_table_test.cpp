@@ -41,8 +41,8 @@ TEST(CommandTable, GoldenListHoldsEveryCommandWithItsModeAndParameters) {
   std::set<std::string> expected;
   for (std::string line; std::getline(golden, line);)
     if (!line.empty()) expected.insert(line);
-  EXPECT_EQ(expected.size(), 115u);
-  EXPECT_EQ(sync, 49);
+  EXPECT_EQ(expected.size(), 116u);
+  EXPECT_EQ(sync, 50);
   EXPECT_EQ(async, 66);
   for (const auto& line : expected) EXPECT_TRUE(actual.count(line)) << "missing or changed: " << line;
   for (const auto& line : actual) EXPECT_TRUE(expected.count(line)) << "not in the golden list: " << line;
