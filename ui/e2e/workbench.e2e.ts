@@ -4,6 +4,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it, type TestContext } from "vitest";
 import type { Page } from "playwright-core";
+import { passTime } from "./support/browser";
 import { e2eSession } from "./support/session";
 
 const session = e2eSession();
@@ -62,7 +63,7 @@ describe("the workbench", () => {
   it("a separator drag writes one layout 300 ms later, kept after a reload", async (context) => {
     const folder = projectFolder();
     const { host, browser } = await start(context, folder);
-    const { page } = await browser.open(host.pageUrl());
+    const { page } = await browser.open(host.pageUrl(), { clock: true });
     const writes = layoutWrites(page);
     await page.locator('[data-panel][data-layout-panel="sidebar"]').waitFor();
     await page.screenshot({ path: session.screenshot("workbench.png") });
@@ -75,7 +76,7 @@ describe("the workbench", () => {
     await page.mouse.move(box.x + 60, box.y + box.height / 2, { steps: 6 });
     await page.mouse.up();
     await expect.poll(() => writes.length, { timeout: 10_000 }).toBe(1);
-    await page.waitForTimeout(600);
+    await passTime(page, 1000);
     expect(writes).toHaveLength(1);
     const stored = (await host.call("prefs_get", { key: "layout" })).body as { version: number; modes: Record<string, Record<string, { size: number }>> };
     expect(stored.version).toBe(2);
@@ -90,10 +91,12 @@ describe("the workbench", () => {
   it("focus mode shows one panel, restores the sizes and writes nothing", async (context) => {
     const folder = projectFolder();
     const { host, browser } = await start(context, folder);
-    const { page } = await browser.open(host.pageUrl());
+    const { page } = await browser.open(host.pageUrl(), { clock: true });
     const writes = layoutWrites(page);
-    await page.locator('[data-panel][data-layout-panel="sidebar"]').waitFor();
-    await page.waitForTimeout(500);
+    // The first draw is fitted to the window: the default widths once it has settled.
+    await expect
+      .poll(async () => [Math.round(await panelWidth(page, "sidebar")), Math.round(await panelWidth(page, "planejamento"))])
+      .toEqual([240, 380]);
     const sidebar = await panelWidth(page, "sidebar");
     const planejamento = await panelWidth(page, "planejamento");
 
@@ -105,7 +108,7 @@ describe("the workbench", () => {
     await page.getByTestId("focus-breadcrumb").waitFor({ state: "detached" });
     await expect.poll(() => panelWidth(page, "sidebar")).toBeCloseTo(sidebar, 0);
     await expect.poll(() => panelWidth(page, "planejamento")).toBeCloseTo(planejamento, 0);
-    await page.waitForTimeout(600);
+    await passTime(page, 1000);
     expect(writes).toEqual([]);
   });
 
