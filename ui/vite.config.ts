@@ -33,5 +33,7 @@ export default defineConfig({
     // A component test renders the whole shell; on a busy machine one takes several seconds, far
     // past vitest's 5 s default, while a hung test still ends here.
     testTimeout: 30_000,
+    // Worker threads start faster than child processes; each file still gets its own module graph.
+    pool: "threads",
   },
 });
