@@ -39,6 +39,17 @@ async function panelWidth(page: Page, panel: string): Promise<number> {
   return page.locator(`[data-panel][data-layout-panel="${panel}"]`).evaluate((element) => element.getBoundingClientRect().width);
 }
 
+/** Which panels show on the page: they take room and their contents are not hidden. */
+function shownPanels(page: Page): Promise<string[]> {
+  return page.evaluate(() =>
+    ["sidebar", "center", "planejamento", "terminal"].filter((panel) => {
+      const element = document.querySelector(`[data-layout-panel="${panel}"] h2, [data-layout-panel="${panel}"] h1`);
+      const box = element?.getBoundingClientRect();
+      return !!element && !!box && box.width > 0 && box.height > 0 && element.checkVisibility({ visibilityProperty: true });
+    }),
+  );
+}
+
 describe("the welcome screen", () => {
   it("opens a folder chosen in the dialog; the window is titled with its path", async (context) => {
     const folder = projectFolder();
@@ -110,6 +121,39 @@ describe("the workbench", () => {
     await expect.poll(() => panelWidth(page, "planejamento")).toBeCloseTo(planejamento, 0);
     await passTime(page, 1000);
     expect(writes).toEqual([]);
+  });
+
+  it("in Código with Planejamento hidden, the center and the sidebar hide and leave the terminal alone, focusable", async (context) => {
+    const folder = projectFolder();
+    const { host, browser } = await start(context, folder);
+    const { page, errors } = await browser.open(host.pageUrl());
+    await expect.poll(() => shownPanels(page)).toEqual(["sidebar", "center", "planejamento", "terminal"]);
+
+    await page.getByTestId("panel-hide-planejamento").click();
+    await page.getByTestId("planejamento-rail").waitFor();
+    await page.getByTestId("panel-hide-center").click();
+    await expect.poll(() => shownPanels(page)).toEqual(["sidebar", "terminal"]);
+    // A hidden panel's buttons are out of sight and out of the keyboard's reach.
+    await expect(page.getByTestId("panel-hide-center").isVisible()).resolves.toBe(false);
+    await page.getByTestId("panel-hide-sidebar").click();
+    await expect.poll(() => shownPanels(page)).toEqual(["terminal"]);
+
+    const reason = "Pelo menos um painel precisa ficar visível";
+    for (const button of [page.getByTestId("panel-hide-terminal"), page.getByTestId("topbar-terminal")]) {
+      await expect(button.getAttribute("aria-disabled")).resolves.toBe("true");
+      await expect(button.getAttribute("title")).resolves.toBe(reason);
+    }
+    await page.getByTestId("panel-hide-terminal").click({ force: true });
+    await page.screenshot({ path: session.screenshot("terminal-alone.png") });
+
+    await page.getByTestId("panel-focus-terminal").click();
+    const trail = page.getByTestId("focus-breadcrumb").getByRole("listitem");
+    await expect.poll(() => trail.allTextContents()).toEqual([folder.split("/").at(-1), "›", "Projeto", "›", "Terminal"]);
+    await page.screenshot({ path: session.screenshot("terminal-focus.png") });
+    await page.getByTestId("focus-exit").click();
+    await page.getByTestId("focus-breadcrumb").waitFor({ state: "detached" });
+    await expect.poll(() => shownPanels(page)).toEqual(["terminal"]);
+    expect(errors).toEqual([]);
   });
 
   it("Ctrl+K finds and runs a command; Ctrl+1 to Ctrl+5 switch modes", async (context) => {
