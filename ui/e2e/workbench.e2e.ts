@@ -82,13 +82,17 @@ describe("the workbench", () => {
 
     const separator = page.locator("#workbench > [data-separator]").first();
     const box = (await separator.boundingBox())!;
+    // The page's time stands still during the drag, however slowly a busy machine moves the
+    // pointer, so the whole drag falls within one save delay.
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 500));
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();
     await page.mouse.move(box.x + 60, box.y + box.height / 2, { steps: 6 });
     await page.mouse.up();
-    await expect.poll(() => writes.length, { timeout: 10_000 }).toBe(1);
+    expect(writes).toEqual([]);
     await passTime(page, 1000);
     expect(writes).toHaveLength(1);
+    await page.clock.resume();
     const stored = (await host.call("prefs_get", { key: "layout" })).body as { version: number; modes: Record<string, Record<string, { size: number }>> };
     expect(stored.version).toBe(2);
     const size = stored.modes.codigo.sidebar.size;
@@ -148,7 +152,7 @@ describe("the workbench", () => {
 
     await page.getByTestId("panel-focus-terminal").click();
     const trail = page.getByTestId("focus-breadcrumb").getByRole("listitem");
-    await expect.poll(() => trail.allTextContents()).toEqual([folder.split("/").at(-1), "›", "Projeto", "›", "Terminal"]);
+    await expect.poll(() => trail.allTextContents()).toEqual([folder.split("/").at(-1), "Projeto", "Terminal"]);
     await page.screenshot({ path: session.screenshot("terminal-focus.png") });
     await page.getByTestId("focus-exit").click();
     await page.getByTestId("focus-breadcrumb").waitFor({ state: "detached" });
