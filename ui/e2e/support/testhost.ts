@@ -46,8 +46,13 @@ function waitForReady(child: ChildProcess): Promise<{ url: string; token: string
   });
 }
 
+export interface TestHostOptions {
+  /** Variables added to the host's environment (and so to the stand-in core's). */
+  env?: Record<string, string>;
+}
+
 /** Starts the test host, optionally with a folder opened in window `main`. */
-export async function startTestHost(folder?: string): Promise<TestHost> {
+export async function startTestHost(folder?: string, options: TestHostOptions = {}): Promise<TestHost> {
   const root = mkdtempSync(join(tmpdir(), "korvane-e2e-"));
   const dataDir = join(root, "data");
   const runtimeDir = join(root, "run");
@@ -66,6 +71,7 @@ export async function startTestHost(folder?: string): Promise<TestHost> {
       XDG_CONFIG_HOME: join(home, ".config"),
       XDG_CACHE_HOME: join(home, ".cache"),
       XDG_STATE_HOME: join(home, ".local/state"),
+      ...options.env,
     },
     stdio: ["ignore", "pipe", "pipe"],
   });
