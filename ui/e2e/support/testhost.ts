@@ -58,8 +58,21 @@ export async function startTestHost(folder?: string, options: TestHostOptions = 
   const runtimeDir = join(root, "run");
   const home = join(root, "home");
   for (const dir of [dataDir, runtimeDir, home]) mkdirSync(dir, { recursive: true, mode: 0o700 });
+  // Hosts run side by side: each gets an ephemeral port and its own folders, whatever the
+  // calling environment holds.
   const child = spawn(TESTHOST, folder ? [folder] : [], {
-    env: { ...process.env, KORVANE_DATA_DIR: dataDir, XDG_RUNTIME_DIR: runtimeDir, HOME: home, ...options.env },
+    env: {
+      ...process.env,
+      KORVANE_TESTHOST_PORT: "0",
+      KORVANE_DATA_DIR: dataDir,
+      XDG_RUNTIME_DIR: runtimeDir,
+      HOME: home,
+      XDG_DATA_HOME: join(home, ".local/share"),
+      XDG_CONFIG_HOME: join(home, ".config"),
+      XDG_CACHE_HOME: join(home, ".cache"),
+      XDG_STATE_HOME: join(home, ".local/state"),
+      ...options.env,
+    },
     stdio: ["ignore", "pipe", "pipe"],
   });
   const exited = new Promise<void>((done) => child.once("exit", () => done()));
