@@ -13,7 +13,7 @@
 #include "git/git_text.h"
 #include "git/project_paths.h"
 #include "git/repo_guards.h"
-#include "platform/atomic_file.h"
+#include "platform/atomic_write.h"
 #include "util/sha256.h"
 #include "util/utf8.h"
 
@@ -93,11 +93,7 @@ void revert_hunk(const std::string& root, const std::string& raw_path, const Hun
   if (!is_text(*index_text) || !is_text(working_text)) throw GitError("arquivo binário: " + path);
 
   const std::string result = apply_hunk_revert(*index_text, working_text, hunk, path);
-  try {
-    replace_file_content(file, result);
-  } catch (const std::system_error& e) {
-    throw GitError("não foi possível gravar `" + path + "`: " + e.code().message());
-  }
+  if (auto failed = atomic_write_file(file.string(), result)) throw GitError("não foi possível gravar `" + path + "`: " + *failed);
 }
 
 }  // namespace korvane
