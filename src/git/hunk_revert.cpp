@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "git/project_paths.h"
 #include "git/repo_guards.h"
 #include "platform/atomic_write.h"
+#include "platform/regular_file.h"
 #include "util/sha256.h"
 #include "util/utf8.h"
 
@@ -44,11 +43,10 @@ bool is_sha256_hex(const std::string& text) {
 }
 
 std::string read_whole(const fs::path& file, const std::string& path) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream content;
-  if (in) content << in.rdbuf();
-  if (!in || in.bad()) throw GitError("arquivo `" + path + "` inacessível: " + std::error_code(errno, std::generic_category()).message());
-  return content.str();
+  auto read = read_regular_file(file.string());
+  if (read.status == RegularFileRead::Status::NotAFile) throw GitError("`" + path + "` não é um arquivo regular");
+  if (!read) throw GitError("arquivo `" + path + "` inacessível: " + std::error_code(read.error, std::generic_category()).message());
+  return std::move(read.bytes);
 }
 
 bool is_text(const std::string& bytes) { return bytes.find('\0') == std::string::npos && is_valid_utf8(bytes); }
