@@ -7,6 +7,7 @@
 
 #include "files/project_paths.h"
 #include "platform/regular_file.h"
+#include "search/line_window.h"
 #include "search/search_walk.h"
 #include "search/text_search.h"
 #include "util/utf8.h"
@@ -35,12 +36,19 @@ class Collector {
     SearchFile file{is_valid_utf8(relative) ? relative : repair_utf8(relative), {}};
     search_.for_each_matching_line(without_bom(file_read.bytes), [&](std::uint32_t line, std::string_view text,
                                                              const std::vector<TextSpan>& spans) {
+      std::optional<LineWindows> windows;
+      if (text.size() > kLongLineBytes) windows.emplace(text);
       for (const auto& span : spans) {
         if (result_.total == kMaxSearchMatches) {
           result_.truncated = true;
           return false;
         }
-        file.matches.push_back({line, span.start, span.end, std::string(text)});
+        if (windows) {
+          const auto window = windows->around(span.start, span.end);
+          file.matches.push_back({line, span.start, span.end, std::string(window.text), window.start});
+        } else {
+          file.matches.push_back({line, span.start, span.end, std::string(text), std::nullopt});
+        }
         ++result_.total;
       }
       return true;
@@ -80,8 +88,11 @@ nlohmann::ordered_json search_result_json(const SearchResult& result) {
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   for (const auto& file : result.files) {
     nlohmann::ordered_json matches = nlohmann::ordered_json::array();
-    for (const auto& m : file.matches)
-      matches.push_back({{"line", m.line}, {"start", m.start}, {"end", m.end}, {"text", m.text}});
+    for (const auto& m : file.matches) {
+      nlohmann::ordered_json match{{"line", m.line}, {"start", m.start}, {"end", m.end}, {"text", m.text}};
+      if (m.text_start) match["textStart"] = *m.text_start;
+      matches.push_back(std::move(match));
+    }
     files.push_back({{"path", file.path}, {"matches", std::move(matches)}});
   }
   return {{"files", std::move(files)}, {"total", result.total}, {"truncated", result.truncated}};
