@@ -1,48 +1,19 @@
 #include "search/project_search.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "files/project_paths.h"
+#include "platform/regular_file.h"
+#include "search/line_window.h"
 #include "search/search_walk.h"
 #include "search/text_search.h"
 #include "util/utf8.h"
 
 namespace korvane {
 namespace {
-
-// The bytes of a file of at most kMaxSearchedFileBytes; nothing when it cannot be read or is
-// larger (also when it grew past the limit since it was measured).
-std::optional<std::string> read_small_file(const std::string& path) {
-  struct stat st{};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxSearchedFileBytes)
-    return std::nullopt;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
-  std::size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) {
-      if (bytes.size() > kMaxSearchedFileBytes) break;
-      bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxSearchedFileBytes + 1));
-    }
-    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      if (n < 0) return std::nullopt;
-      bytes.resize(got);
-      return bytes;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  return std::nullopt;
-}
 
 // The binary verdict of the file reader: a zero byte or bytes that are not UTF-8.
 bool is_text(std::string_view bytes) {
@@ -60,17 +31,24 @@ class Collector {
 
   // Answers false once the limit stopped the search.
   bool search_file(const std::string& relative, const std::string& path) {
-    const auto bytes = read_small_file(path);
-    if (!bytes || !is_text(*bytes)) return true;
+    const auto file_read = read_regular_file(path, kMaxSearchedFileBytes);
+    if (!file_read || !is_text(file_read.bytes)) return true;
     SearchFile file{is_valid_utf8(relative) ? relative : repair_utf8(relative), {}};
-    search_.for_each_matching_line(without_bom(*bytes), [&](std::uint32_t line, std::string_view text,
+    search_.for_each_matching_line(without_bom(file_read.bytes), [&](std::uint32_t line, std::string_view text,
                                                              const std::vector<TextSpan>& spans) {
+      std::optional<LineWindows> windows;
+      if (text.size() > kLongLineBytes) windows.emplace(text);
       for (const auto& span : spans) {
         if (result_.total == kMaxSearchMatches) {
           result_.truncated = true;
           return false;
         }
-        file.matches.push_back({line, span.start, span.end, std::string(text)});
+        if (windows) {
+          const auto window = windows->around(span.start, span.end);
+          file.matches.push_back({line, span.start, span.end, std::string(window.text), window.start});
+        } else {
+          file.matches.push_back({line, span.start, span.end, std::string(text), std::nullopt});
+        }
         ++result_.total;
       }
       return true;
@@ -110,8 +88,11 @@ nlohmann::ordered_json search_result_json(const SearchResult& result) {
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   for (const auto& file : result.files) {
     nlohmann::ordered_json matches = nlohmann::ordered_json::array();
-    for (const auto& m : file.matches)
-      matches.push_back({{"line", m.line}, {"start", m.start}, {"end", m.end}, {"text", m.text}});
+    for (const auto& m : file.matches) {
+      nlohmann::ordered_json match{{"line", m.line}, {"start", m.start}, {"end", m.end}, {"text", m.text}};
+      if (m.text_start) match["textStart"] = *m.text_start;
+      matches.push_back(std::move(match));
+    }
     files.push_back({{"path", file.path}, {"matches", std::move(matches)}});
   }
   return {{"files", std::move(files)}, {"total", result.total}, {"truncated", result.truncated}};

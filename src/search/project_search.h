@@ -3,6 +3,7 @@
 // grouped by file, at most 2000 matches.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,12 @@ inline constexpr std::uint64_t kMaxSearchedFileBytes = 1048576;
 
 struct SearchMatch {
   std::uint32_t line = 0;   // from 1
-  std::uint32_t start = 0;  // UTF-16 offsets in `text`, `end` exclusive
+  std::uint32_t start = 0;  // UTF-16 offsets in the line, `end` exclusive
   std::uint32_t end = 0;
-  std::string text;         // the whole line, without its line break and final CR
+  // The whole line, without its line break and final CR; for a line longer than
+  // kLongLineBytes only the window around this match (line_window.h).
+  std::string text;
+  std::optional<std::uint32_t> text_start;  // where a window starts in the line, in UTF-16 units
 };
 
 struct SearchFile {
@@ -40,7 +44,8 @@ struct SearchResult {
 // "não foi possível ler {root}: {message}".
 Result<SearchResult> search_project(std::string_view root, std::string_view query, bool case_sensitive);
 
-// The answer's JSON: {files: [{path, matches: [{line, start, end, text}]}], total, truncated}.
+// The answer's JSON: {files: [{path, matches: [{line, start, end, text, textStart?}]}], total,
+// truncated}; `textStart` only for a match whose text is a window of its line.
 nlohmann::ordered_json search_result_json(const SearchResult& result);
 
 }  // namespace korvane
