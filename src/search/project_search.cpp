@@ -2,71 +2,23 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <thread>
 
 #include "files/project_paths.h"
-#include "platform/regular_file.h"
-#include "search/line_window.h"
+#include "search/file_scan.h"
+#include "search/parallel_scan.h"
+#include "search/search_answer.h"
 #include "search/search_walk.h"
 #include "search/text_search.h"
-#include "util/utf8.h"
 
 namespace korvane {
-namespace {
 
-// The binary verdict of the file reader: a zero byte or bytes that are not UTF-8.
-bool is_text(std::string_view bytes) {
-  return std::memchr(bytes.data(), 0, bytes.size()) == nullptr && is_valid_utf8(bytes);
-}
+unsigned default_search_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-std::string_view without_bom(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  return text;
-}
-
-class Collector {
- public:
-  explicit Collector(std::string_view query, bool case_sensitive) : search_(std::string(query), case_sensitive) {}
-
-  // Answers false once the limit stopped the search.
-  bool search_file(const std::string& relative, const std::string& path) {
-    const auto file_read = read_regular_file(path, kMaxSearchedFileBytes);
-    if (!file_read || !is_text(file_read.bytes)) return true;
-    SearchFile file{is_valid_utf8(relative) ? relative : repair_utf8(relative), {}};
-    search_.for_each_matching_line(without_bom(file_read.bytes), [&](std::uint32_t line, std::string_view text,
-                                                             const std::vector<TextSpan>& spans) {
-      std::optional<LineWindows> windows;
-      if (text.size() > kLongLineBytes) windows.emplace(text);
-      for (const auto& span : spans) {
-        if (result_.total == kMaxSearchMatches) {
-          result_.truncated = true;
-          return false;
-        }
-        if (windows) {
-          const auto window = windows->around(span.start, span.end);
-          file.matches.push_back({line, span.start, span.end, std::string(window.text), window.start});
-        } else {
-          file.matches.push_back({line, span.start, span.end, std::string(text), std::nullopt});
-        }
-        ++result_.total;
-      }
-      return true;
-    });
-    if (!file.matches.empty()) result_.files.push_back(std::move(file));
-    return !result_.truncated;
-  }
-
-  SearchResult take() { return std::move(result_); }
-
- private:
-  TextSearch search_;
-  SearchResult result_;
-};
-
-}  // namespace
-
-Result<SearchResult> search_project(std::string_view root, std::string_view query, bool case_sensitive) {
+Result<SearchResult> search_project(std::string_view root, std::string_view query, bool case_sensitive,
+                                    const SearchWorkers& workers) {
   const auto unreadable = [&](const std::string& message) {
     return Failure{"não foi possível ler " + std::string(root) + ": " + message};
   };
@@ -77,11 +29,16 @@ Result<SearchResult> search_project(std::string_view root, std::string_view quer
   if (stat(canonical->c_str(), &st) != 0) return unreadable(system_message(errno));
   if (query.empty() || query.find('\n') != std::string_view::npos) return SearchResult{};
 
-  Collector collector(query, case_sensitive);
-  walk_searchable_files(*canonical, [&](const std::string& relative, const std::string& path) {
-    return collector.search_file(relative, path);
-  });
-  return collector.take();
+  const TextSearch search(std::string(query), case_sensitive);
+  SearchAnswer answer;
+  if (workers.threads == 0) {
+    walk_searchable_files(*canonical, [&](const std::string& relative, const std::string& path) {
+      return answer.add(scan_file(search, relative, path, answer.wanted()));
+    });
+  } else {
+    scan_in_parallel(*canonical, search, answer, workers.threads, workers.read_ahead);
+  }
+  return answer.take();
 }
 
 nlohmann::ordered_json search_result_json(const SearchResult& result) {

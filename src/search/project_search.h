@@ -2,6 +2,7 @@
 // `project_search`: every occurrence of a literal text in the text files of a project,
 // grouped by file, at most 2000 matches.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,11 +39,23 @@ struct SearchResult {
   bool truncated = false;  // more than kMaxSearchMatches exist
 };
 
+// The machine's hardware threads (at least one).
+unsigned default_search_threads();
+
+// How a search spreads its work. With `threads` 0 the caller's thread reads and scans each file
+// as the walk reaches it; otherwise that many worker threads do, with at most `read_ahead`
+// files walked ahead of the answer. The answer is the same either way.
+struct SearchWorkers {
+  unsigned threads = default_search_threads();
+  std::size_t read_ahead = 256;
+};
+
 // Searches the project at `root` for `query` (not trimmed; empty finds nothing). Files over
 // 1048576 bytes, with a zero byte or invalid UTF-8 are left out; a leading byte-order mark is
 // not searched. Fails only when the root cannot be canonicalised or its metadata read:
 // "não foi possível ler {root}: {message}".
-Result<SearchResult> search_project(std::string_view root, std::string_view query, bool case_sensitive);
+Result<SearchResult> search_project(std::string_view root, std::string_view query, bool case_sensitive,
+                                    const SearchWorkers& workers = {});
 
 // The answer's JSON: {files: [{path, matches: [{line, start, end, text, textStart?}]}], total,
 // truncated}; `textStart` only for a match whose text is a window of its line.
