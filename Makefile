@@ -5,20 +5,24 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: bootstrap build build-asan run test test-backend test-ui bench clean
+.PHONY: bootstrap configure build build-asan run test test-backend test-ui bench clean
 
 bootstrap:
 	@scripts/bootstrap
 
-build: bootstrap
+configure: bootstrap
 	@cmake -S . -B $(BUILD) -DKORVANE_TESTS=ON >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: bootstrap
 	@cmake -S . -B $(ASAN_BUILD) -DKORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-run: build
+# Running needs only the program and the core beside it; the test binaries wait for `make test`.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target korvane korvane-core
 	@$(BUILD)/korvane "$(FOLDER)"
 
 # Backend tests run in the sanitizer build; the interface and end-to-end tests use the plain build.

@@ -1,7 +1,8 @@
 // Korvane's git readers against plain git on generated repositories, measured side by side:
 // git_status on 50k files (clean, 1k modified, 5k untracked) against `git status
 // --porcelain=v2 -z --untracked-files=all`, the parsing alone, and git_log pages at skip 0,
-// 1k and 10k against plain `git log`. Prints the median of each and the ratios.
+// 1k and 10k against plain `git log`. Prints the median of each and the ratios; the first log
+// page's target is at most 1.3 times git.
 
 #include <algorithm>
 #include <chrono>
@@ -78,8 +79,8 @@ std::string plain(const fs::path& dir, std::vector<std::string> args) {
   return korvane::run_captured({.program = "git", .args = std::move(args), .cwd = dir.string(), .env = {{"GIT_OPTIONAL_LOCKS", "0"}}}).out;
 }
 
-void compare(const std::string& name, double ours, double theirs) {
-  std::printf("%-34s korvane %8.1f ms   git %8.1f ms   ratio %.2f\n", name.c_str(), ours, theirs, ours / theirs);
+void compare(const std::string& name, double ours, double theirs, const char* target = "") {
+  std::printf("%-34s korvane %8.1f ms   git %8.1f ms   ratio %.2f%s\n", name.c_str(), ours, theirs, ours / theirs, target);
 }
 
 void bench_status(const fs::path& dir, const std::string& scenario) {
@@ -111,7 +112,7 @@ int main() {
   for (int skip : {0, 1000, 10000}) {
     const double ours = median_ms([&] { korvane::read_log(history.string(), 20, skip); });
     const double theirs = median_ms([&] { plain(history, {"log", "-n", "20", "--skip=" + std::to_string(skip)}); });
-    compare("git_log skip " + std::to_string(skip), ours, theirs);
+    compare("git_log skip " + std::to_string(skip), ours, theirs, skip == 0 ? " (target <= 1.3)" : "");
   }
   fs::remove_all(root);
 }

@@ -2,7 +2,7 @@
 // 2 owners. Our `history_list` work (owner resolution, both queries, the rows as the JSON answer)
 // against the sqlite3 command-line tool running the same two statements with the same
 // parameters and printing them as JSON, side by side, for one project and for every project.
-// Target: at most 2 times the tool's time. Also prints SQLite's query plan of both statements,
+// Target: at most 1.2 times the tool's time. Also prints SQLite's query plan of both statements,
 // which must search the owner or project index rather than scan the tables.
 
 #include <algorithm>
@@ -125,7 +125,7 @@ void compare(Store& store, const fs::path& file, const std::optional<std::string
   const std::size_t listed = parsed["runs"].size() + parsed["sessions"].size();
   const auto args = tool_arguments(file, project, owner, "");
   const double tool = best_seconds([&] { run_tool(args, false); });
-  std::printf("  %s: %zu rows; history_list %.1f ms, sqlite3 %.1f ms; ratio %.2fx (target <= 2x)\n",
+  std::printf("  %s: %zu rows; history_list %.1f ms, sqlite3 %.1f ms; ratio %.2fx (target <= 1.2x)\n",
               project ? project->c_str() : "every project", listed, ours * 1000, tool * 1000, ours / tool);
 }
 

@@ -1,8 +1,9 @@
 // project_search against ripgrep on one generated tree of 100k files with nested .gitignore
 // files: the same match set first, then the time of each, for a rare and a frequent term,
 // case-sensitive and not. ripgrep runs with the same ignore sources (only .gitignore files,
-// hidden files searched, files up to 1M) on one thread (`-j1`, the fair match for a
-// sequential walk) and on all threads. Target: at most 1.5x `rg -j1`.
+// hidden files searched, files up to 1M) on all threads and on one (`-j1`). Target: at most
+// 1.5x ripgrep on all threads. Each answer must also be byte for byte the answer of the search
+// on one thread (timed too, for comparison).
 
 #include <chrono>
 #include <cstdio>
@@ -61,10 +62,16 @@ void generate_tree(const std::string& root) {
   }
 }
 
-MatchSet ours(const std::string& root, const std::string& term, bool case_sensitive, double& seconds, bool& truncated) {
+std::string answer_text(const korvane::Result<korvane::SearchResult>& result) {
+  return result ? korvane::search_result_json(*result).dump() : result.error();
+}
+
+MatchSet ours(const std::string& root, const std::string& term, bool case_sensitive, double& seconds, bool& truncated,
+              std::string& answer, const korvane::SearchWorkers& workers = {}) {
   const auto start = Clock::now();
-  auto result = korvane::search_project(root, term, case_sensitive);
+  auto result = korvane::search_project(root, term, case_sensitive, workers);
   seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  answer = answer_text(result);
   MatchSet set;
   truncated = result && result->truncated;
   if (!result) return set;
@@ -108,17 +115,21 @@ int main() {
   int failures = 0;
   for (const auto& [term, case_sensitive] : {std::pair{"zyxwvuraro", true}, std::pair{"zyxwvuraro", false},
                                              std::pair{"frequente", true}, std::pair{"frequente", false}}) {
-    double ours_s = 0, rg1_s = 0, rg_s = 0;
-    bool truncated = false;
-    const MatchSet mine = ours(root, term, case_sensitive, ours_s, truncated);
+    double ours_s = 0, one_s = 0, rg1_s = 0, rg_s = 0;
+    bool truncated = false, one_truncated = false;
+    std::string answer, one_answer;
+    const MatchSet mine = ours(root, term, case_sensitive, ours_s, truncated, answer);
+    ours(root, term, case_sensitive, one_s, one_truncated, one_answer, {.threads = 0});
     const MatchSet theirs = ripgrep(root, term, case_sensitive, true, rg1_s);
     ripgrep(root, term, case_sensitive, false, rg_s);
     const bool same = mine == theirs && !truncated;
-    failures += !same;
-    std::printf("%-10s %-16s matches %5zu/%5zu %s | ours %.3f s, rg -j1 %.3f s, rg %.3f s | ratio vs rg -j1 %.2fx "
-                "(target <= 1.5x), vs rg %.2fx\n",
+    const bool same_answer = answer == one_answer;
+    failures += !same + !same_answer;
+    std::printf("%-10s %-16s matches %5zu/%5zu %s, %s | ours %.3f s (one thread %.3f s), rg %.3f s, rg -j1 %.3f s | "
+                "ratio vs rg %.2fx (target <= 1.5x), vs rg -j1 %.2fx\n",
                 term, case_sensitive ? "case-sensitive" : "case-insensitive", mine.size(), theirs.size(),
-                same ? "same set" : "DIFFERENT SETS", ours_s, rg1_s, rg_s, ours_s / rg1_s, ours_s / rg_s);
+                same ? "same set" : "DIFFERENT SETS", same_answer ? "same answer on one thread" : "DIFFERENT ANSWER ON ONE THREAD",
+                ours_s, one_s, rg_s, rg1_s, ours_s / rg_s, ours_s / rg1_s);
   }
   fs::remove_all(root);
   return failures == 0 ? 0 : 1;

@@ -7,9 +7,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "platform/regular_file.h"
 #include "store/open_store.h"
 #include "util/white_space.h"
 
@@ -44,11 +43,9 @@ std::optional<std::string> write_gui_pid(const std::filesystem::path& data_dir) 
 
 void remove_gui_pid_if_ours(const std::filesystem::path& data_dir) {
   const auto file = data_dir / kGuiPidFileName;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return;
-  std::ostringstream text;
-  text << in.rdbuf();
-  const auto pid = parse_decimal(trim_white_space(text.str()));
+  const auto read = read_regular_file(file.string());
+  if (!read) return;
+  const auto pid = parse_decimal(trim_white_space(read.bytes));
   if (!pid || *pid != static_cast<std::int64_t>(getpid())) return;
   std::error_code ignored;
   std::filesystem::remove(file, ignored);

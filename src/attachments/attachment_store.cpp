@@ -12,6 +12,7 @@
 #include "attachments/attachment_folders.h"
 #include "attachments/file_names.h"
 #include "attachments/image_intake.h"
+#include "platform/regular_file.h"
 #include "util/utf8.h"
 
 namespace korvane {
@@ -101,32 +102,18 @@ Result<std::string> preview_attachment(const std::string& path) {
   if (!info) return info.failure();
   // What is read is what was opened: a regular file, never more than the limit, so neither a
   // pipe, a device nor a file that grew since the check can hold or flood the call.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return attachments_io_failure(system_text(errno));
-  struct stat opened {};
-  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-    ::close(fd);
-    return attachments_failure(Code::NotAFile);
-  }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return attachments_io_failure(system_text(error));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    if (bytes.size() > kMaxAttachmentBytes) {
-      ::close(fd);
+  auto read = read_regular_file(path, kMaxAttachmentBytes);
+  switch (read.status) {
+    case RegularFileRead::Status::Read:
+      return std::move(read.bytes);
+    case RegularFileRead::Status::NotAFile:
+      return attachments_failure(Code::NotAFile);
+    case RegularFileRead::Status::TooLarge:
       return attachments_failure(Code::TooLarge);
-    }
+    case RegularFileRead::Status::Failed:
+      break;
   }
-  ::close(fd);
-  return bytes;
+  return attachments_io_failure(system_text(read.error));
 }
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <set>
 #include <sstream>
 
 #include "cli/value_parsers.h"
@@ -173,6 +174,37 @@ CliCommand command_from_matches(const Matches& m) {
   return cli::Supervise{run_flags_from_matches(m.supervise)};
 }
 
+// The option names of `app` and of its subcommands: those of flags, and those of options that
+// take the next word as their value.
+void collect_option_names(const CLI::App& app, std::set<std::string>& flags, std::set<std::string>& valued) {
+  for (const CLI::Option* option : app.get_options()) {
+    auto& names = option->get_items_expected_min() == 0 ? flags : valued;
+    for (const auto& name : option->get_lnames()) names.insert("--" + name);
+    for (const auto& name : option->get_snames()) names.insert("-" + name);
+  }
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+    collect_option_names(*sub, flags, valued);
+}
+
+// The parser reads `--flag=value` as a flag set to that value; a flag takes no value, so such a
+// word is refused. A word that is the value of an option (`--test-cmd --json=1`) is no option.
+std::optional<std::string> flag_given_a_value(const CLI::App& root, const std::vector<std::string>& args) {
+  std::set<std::string> flags, valued;
+  collect_option_names(root, flags, valued);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word == "--") break;
+    if (valued.count(word)) {
+      ++i;
+      continue;
+    }
+    const auto equals = word.find('=');
+    if (word.rfind("--", 0) == 0 && equals != std::string::npos && flags.count(word.substr(0, equals)))
+      return "a opção `" + word.substr(0, equals) + "` não aceita valor";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string usage_text_from_parser_error(const std::string& rendered) {
@@ -190,6 +222,7 @@ CommandLineOutcome cli_command_from_matches(const std::vector<std::string>& args
   CLI::App root("", "korvane");
   Matches m;
   build_cli_definition(root, m);
+  if (auto refusal = flag_given_a_value(root, args)) return UsageError{*refusal};
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     root.parse(reversed);

@@ -25,12 +25,21 @@ ordered_json entry(std::string_view name, const ordered_json& path, const char* 
   return ordered_json{{"name", name}, {"path", path}, {"origin", origin}, {"exists", exists}};
 }
 
+// A folder of the search path as written by hand: white space around it and the quotes that
+// enclose it are not part of the folder's name.
+std::string_view folder_of_piece(std::string_view piece) {
+  piece = trim_white_space(piece);
+  while (!piece.empty() && piece.front() == '"') piece.remove_prefix(1);
+  while (!piece.empty() && piece.back() == '"') piece.remove_suffix(1);
+  return piece;
+}
+
 // Empty entries are skipped: on their own they would mean the current folder.
 std::optional<std::string> find_on_search_path(std::string_view name, std::string_view search_path) {
   std::size_t start = 0;
   while (start <= search_path.size()) {
     const std::size_t end = std::min(search_path.find(':', start), search_path.size());
-    const std::string_view dir = search_path.substr(start, end - start);
+    const std::string_view dir = folder_of_piece(search_path.substr(start, end - start));
     if (!dir.empty()) {
       std::string candidate = std::string(dir) + "/" + std::string(name);
       if (is_executable_file(candidate)) return candidate;

@@ -69,14 +69,22 @@ Result<std::string> rebuild_search_path(Store& store, std::optional<std::string_
   return merged;
 }
 
-Result<std::string> refresh_path_cache(Store& store) {
+Result<std::string> refresh_path_cache(Store& store, std::string* login_failure) {
   auto login_path = read_login_shell_path();
-  if (!login_path) return login_path.failure();
+  if (!login_path) {
+    // No entry from the login shell: the cache becomes the inherited PATH as it is, instead of
+    // keeping what an earlier login shell gave.
+    if (login_failure) *login_failure = login_path.error();
+    return rebuild_search_path(store, std::nullopt);
+  }
   return rebuild_search_path(store, *login_path);
 }
 
 void login_shell_path_thread(Store& store) {
-  auto refreshed = refresh_path_cache(store);
+  std::string login_failure;
+  auto refreshed = refresh_path_cache(store, &login_failure);
+  if (!login_failure.empty())
+    std::fprintf(stderr, "[engines] PATH do login shell indisponível: %s\n", login_failure.c_str());
   if (!refreshed) std::fprintf(stderr, "[engines] PATH do login shell indisponível: %s\n", refreshed.error().c_str());
 }
 

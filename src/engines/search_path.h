@@ -33,9 +33,10 @@ std::optional<std::string> cached_search_path(Store& store);
 // event). Fails with the store's text when it cannot be written.
 Result<std::string> rebuild_search_path(Store& store, std::optional<std::string_view> preferred);
 
-// Reads the login shell's PATH and rebuilds the cache from it. Fails with why the login
-// shell gave no PATH, or with the store's text.
-Result<std::string> refresh_path_cache(Store& store);
+// Reads the login shell's PATH and rebuilds the cache from it; a login shell that gives no PATH
+// gives no entry, so the cache becomes this process's PATH unchanged and `login_failure`, when
+// given, receives why. Fails only with the store's text.
+Result<std::string> refresh_path_cache(Store& store, std::string* login_failure = nullptr);
 
 // The body of the thread `korvane-login-shell-path`: refreshes the cache once; a failure is
 // printed on standard error as "[engines] PATH do login shell indisponível: <text>".

@@ -9,6 +9,7 @@
 
 #include "files/project_paths.h"
 #include "platform/atomic_write.h"
+#include "platform/regular_file.h"
 
 namespace korvane {
 namespace {
@@ -68,35 +69,21 @@ Result<FileContent> read_file_content(const std::string& path) {
   if (static_cast<std::uint64_t>(st.st_size) > kMaxEditableFileBytes)
     return Failure{"`" + path + "` é grande demais para abrir no editor (mais de 64 MiB)"};
 
-  // Non-blocking, so a file swapped for a FIFO after the check cannot hang the read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Failure{cannot_read(path, system_message(errno))};
-  struct stat opened {};
-  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-    ::close(fd);
-    return Failure{"`" + path + "` não é um arquivo"};
-  }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      return Failure{cannot_read(path, system_message(error))};
-    }
-    if (got == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(got) > kMaxEditableFileBytes) {
-      ::close(fd);
+  // What is read is what was opened: a file swapped for a FIFO after the check cannot hang it.
+  auto read = read_regular_file(path, kMaxEditableFileBytes);
+  switch (read.status) {
+    case RegularFileRead::Status::Read:
+      break;
+    case RegularFileRead::Status::NotAFile:
+      return Failure{"`" + path + "` não é um arquivo"};
+    case RegularFileRead::Status::TooLarge:
       return Failure{"`" + path + "` é grande demais para abrir no editor (mais de 64 MiB)"};
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    case RegularFileRead::Status::Failed:
+      return Failure{cannot_read(path, system_message(read.error))};
   }
-  ::close(fd);
 
   FileContent content;
-  content.decoded = decode_text(bytes);
+  content.decoded = decode_text(read.bytes);
   content.mtime_ms = unix_ms(st);
   content.readonly = !writable(path, st) || content.decoded.encoding == TextEncoding::Binary;
   return content;

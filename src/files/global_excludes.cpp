@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 #include <vector>
+
+#include "platform/regular_file.h"
 
 namespace korvane {
 namespace {
@@ -40,10 +41,14 @@ std::optional<std::string> excludes_value(std::string_view line) {
 }
 
 std::optional<std::string> setting_in(const std::string& config_file) {
-  std::ifstream in(config_file);
-  if (!in) return std::nullopt;
-  for (std::string line; std::getline(in, line);)
-    if (auto value = excludes_value(line)) return value;
+  const auto read = read_regular_file(config_file);
+  if (!read) return std::nullopt;
+  std::string_view text = read.bytes;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    if (auto value = excludes_value(text.substr(0, end))) return value;
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
   return std::nullopt;
 }
 

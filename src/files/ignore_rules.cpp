@@ -1,11 +1,6 @@
 #include "files/ignore_rules.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/regular_file.h"
 #include "util/utf8.h"
 
 namespace korvane {
@@ -16,27 +11,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 std::string_view last_name(std::string_view relative) {
   const auto slash = relative.rfind('/');
   return slash == std::string_view::npos ? relative : relative.substr(slash + 1);
-}
-
-// Reads a whole regular file; on a read error, what came before it.
-std::optional<std::string> read_regular_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block the read
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string content;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return content;
 }
 
 }  // namespace
@@ -57,9 +31,9 @@ IgnoreRules IgnoreRules::parse(std::string_view text) {
 }
 
 std::optional<IgnoreRules> IgnoreRules::load(const std::string& path) {
-  auto content = read_regular_file(path);
+  const auto content = read_regular_file(path);
   if (!content) return std::nullopt;
-  return parse(*content);
+  return parse(content.bytes);
 }
 
 const GitignorePattern* IgnoreRules::deciding_pattern(std::string_view relative, bool is_folder) const {

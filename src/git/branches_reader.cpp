@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "git/git_runner.h"
 #include "git/git_text.h"
 #include "git/repo_guards.h"
+#include "platform/regular_file.h"
 
 namespace korvane {
 namespace {
@@ -234,12 +234,7 @@ MergeRebaseState read_merge_rebase_state(const std::string& root) {
   std::error_code error;
   state.merge_in_progress = fs::is_regular_file(paths[0], error);
   if (state.merge_in_progress) {
-    std::ifstream in(paths[1], std::ios::binary);
-    if (in) {
-      std::ostringstream content;
-      content << in.rdbuf();
-      state.merge_message = decode(content.str());
-    }
+    if (const auto message = read_regular_file(paths[1])) state.merge_message = decode(message.bytes);
   }
   state.rebase_in_progress = fs::is_directory(paths[2], error) || fs::is_directory(paths[3], error);
   return state;

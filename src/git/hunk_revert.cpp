@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -13,7 +11,8 @@
 #include "git/git_text.h"
 #include "git/project_paths.h"
 #include "git/repo_guards.h"
-#include "platform/atomic_file.h"
+#include "platform/atomic_write.h"
+#include "platform/regular_file.h"
 #include "util/sha256.h"
 #include "util/utf8.h"
 
@@ -44,11 +43,10 @@ bool is_sha256_hex(const std::string& text) {
 }
 
 std::string read_whole(const fs::path& file, const std::string& path) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream content;
-  if (in) content << in.rdbuf();
-  if (!in || in.bad()) throw GitError("arquivo `" + path + "` inacessível: " + std::error_code(errno, std::generic_category()).message());
-  return content.str();
+  auto read = read_regular_file(file.string());
+  if (read.status == RegularFileRead::Status::NotAFile) throw GitError("`" + path + "` não é um arquivo regular");
+  if (!read) throw GitError("arquivo `" + path + "` inacessível: " + std::error_code(read.error, std::generic_category()).message());
+  return std::move(read.bytes);
 }
 
 bool is_text(const std::string& bytes) { return bytes.find('\0') == std::string::npos && is_valid_utf8(bytes); }
@@ -93,11 +91,7 @@ void revert_hunk(const std::string& root, const std::string& raw_path, const Hun
   if (!is_text(*index_text) || !is_text(working_text)) throw GitError("arquivo binário: " + path);
 
   const std::string result = apply_hunk_revert(*index_text, working_text, hunk, path);
-  try {
-    replace_file_content(file, result);
-  } catch (const std::system_error& e) {
-    throw GitError("não foi possível gravar `" + path + "`: " + e.code().message());
-  }
+  if (auto failed = atomic_write_file(file.string(), result)) throw GitError("não foi possível gravar `" + path + "`: " + *failed);
 }
 
 }  // namespace korvane

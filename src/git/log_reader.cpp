@@ -1,6 +1,7 @@
 #include "git/log_reader.h"
 
 #include <algorithm>
+#include <future>
 #include <tuple>
 
 #include "git/git_runner.h"
@@ -62,13 +63,19 @@ std::optional<LogRef> ref_of(std::string_view piece) {
   return std::nullopt;
 }
 
-// Marks `in_upstream` on every entry whose hash prefixes no commit missing from the upstream.
-void mark_upstream(const std::string& root, std::vector<LogEntry>& entries) {
+// The full hashes of HEAD's commits not yet on the current branch's upstream; nothing when the
+// branch has no upstream.
+std::optional<std::vector<std::string>> unpushed_commits(const std::string& root) {
   const GitOutput upstream = run_git(root, {"rev-parse", "--verify", "-q", "--symbolic-full-name", "@{upstream}"});
-  if (!upstream.ok() || decode_trimmed(upstream.out).empty()) return;
-  const auto unpushed = collect_lines(decode(run_git_checked(root, {"rev-list", "HEAD", "--not", "@{upstream}"}).out));
+  if (!upstream.ok() || decode_trimmed(upstream.out).empty()) return std::nullopt;
+  return collect_lines(decode(run_git_checked(root, {"rev-list", "HEAD", "--not", "@{upstream}"}).out));
+}
+
+// Marks `in_upstream` on every entry whose hash prefixes no commit missing from the upstream.
+void mark_upstream(const std::optional<std::vector<std::string>>& unpushed, std::vector<LogEntry>& entries) {
+  if (!unpushed) return;
   for (auto& entry : entries) {
-    const bool missing = std::any_of(unpushed.begin(), unpushed.end(), [&](const std::string& h) { return h.starts_with(entry.hash); });
+    const bool missing = std::any_of(unpushed->begin(), unpushed->end(), [&](const std::string& h) { return h.starts_with(entry.hash); });
     entry.in_upstream = !entry.hash.empty() && !missing;
   }
 }
@@ -145,13 +152,21 @@ std::vector<LogEntry> parse_log_records(std::string_view text) {
 
 std::vector<LogEntry> read_log(const std::string& root, std::optional<std::uint64_t> limit, std::optional<std::uint64_t> skip) {
   require_git_repo(root);
-  if (!has_commit(root)) return {};
   const std::uint64_t count = !limit ? 20 : (*limit == 0 ? 1 : *limit);
   GitArgs args = {"log", "--decorate=full", "-n", std::to_string(count)};
   if (skip && *skip > 0) args.push_back("--skip=" + std::to_string(*skip));
   args.push_back(kLogFormat);
-  auto entries = parse_log_records(decode(run_git_checked(root, args).out));
-  if (!entries.empty()) mark_upstream(root, entries);
+  // The upstream check needs nothing from the page: its git runs beside `git log` rather than
+  // after it. Its answer (or failure) counts only when the page has entries.
+  auto unpushed = std::async(std::launch::async, unpushed_commits, root);
+  const GitOutput log = run_git(root, args);
+  // Only a failed `git log` asks whether HEAD has a commit: without one the page is empty.
+  if (!log.ok()) {
+    if (!has_commit(root)) return {};
+    throw GitError(exit_failure_text(git_label(args), log));
+  }
+  auto entries = parse_log_records(decode(log.out));
+  if (!entries.empty()) mark_upstream(unpushed.get(), entries);
   return entries;
 }
 

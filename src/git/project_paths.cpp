@@ -1,9 +1,7 @@
 #include "git/project_paths.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "git/git_runner.h"
+#include "platform/regular_file.h"
 
 namespace korvane {
 
@@ -48,12 +46,9 @@ std::optional<std::string> read_project_file(const std::string& root, const std:
   } catch (const GitError&) {
     return std::nullopt;
   }
-  std::ifstream in(fs::path(root) / rel, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return content.str();
+  auto read = read_regular_file((fs::path(root) / rel).string());
+  if (!read) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 }  // namespace korvane

@@ -1,94 +1,24 @@
 #include "search/project_search.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <thread>
 
 #include "files/project_paths.h"
+#include "search/file_scan.h"
+#include "search/parallel_scan.h"
+#include "search/search_answer.h"
 #include "search/search_walk.h"
 #include "search/text_search.h"
-#include "util/utf8.h"
 
 namespace korvane {
-namespace {
 
-// The bytes of a file of at most kMaxSearchedFileBytes; nothing when it cannot be read or is
-// larger (also when it grew past the limit since it was measured).
-std::optional<std::string> read_small_file(const std::string& path) {
-  struct stat st{};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxSearchedFileBytes)
-    return std::nullopt;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
-  std::size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) {
-      if (bytes.size() > kMaxSearchedFileBytes) break;
-      bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxSearchedFileBytes + 1));
-    }
-    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      if (n < 0) return std::nullopt;
-      bytes.resize(got);
-      return bytes;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  return std::nullopt;
-}
+unsigned default_search_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-// The binary verdict of the file reader: a zero byte or bytes that are not UTF-8.
-bool is_text(std::string_view bytes) {
-  return std::memchr(bytes.data(), 0, bytes.size()) == nullptr && is_valid_utf8(bytes);
-}
-
-std::string_view without_bom(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  return text;
-}
-
-class Collector {
- public:
-  explicit Collector(std::string_view query, bool case_sensitive) : search_(std::string(query), case_sensitive) {}
-
-  // Answers false once the limit stopped the search.
-  bool search_file(const std::string& relative, const std::string& path) {
-    const auto bytes = read_small_file(path);
-    if (!bytes || !is_text(*bytes)) return true;
-    SearchFile file{is_valid_utf8(relative) ? relative : repair_utf8(relative), {}};
-    search_.for_each_matching_line(without_bom(*bytes), [&](std::uint32_t line, std::string_view text,
-                                                             const std::vector<TextSpan>& spans) {
-      for (const auto& span : spans) {
-        if (result_.total == kMaxSearchMatches) {
-          result_.truncated = true;
-          return false;
-        }
-        file.matches.push_back({line, span.start, span.end, std::string(text)});
-        ++result_.total;
-      }
-      return true;
-    });
-    if (!file.matches.empty()) result_.files.push_back(std::move(file));
-    return !result_.truncated;
-  }
-
-  SearchResult take() { return std::move(result_); }
-
- private:
-  TextSearch search_;
-  SearchResult result_;
-};
-
-}  // namespace
-
-Result<SearchResult> search_project(std::string_view root, std::string_view query, bool case_sensitive) {
+Result<SearchResult> search_project(std::string_view root, std::string_view query, bool case_sensitive,
+                                    const SearchWorkers& workers) {
   const auto unreadable = [&](const std::string& message) {
     return Failure{"não foi possível ler " + std::string(root) + ": " + message};
   };
@@ -99,19 +29,27 @@ Result<SearchResult> search_project(std::string_view root, std::string_view quer
   if (stat(canonical->c_str(), &st) != 0) return unreadable(system_message(errno));
   if (query.empty() || query.find('\n') != std::string_view::npos) return SearchResult{};
 
-  Collector collector(query, case_sensitive);
-  walk_searchable_files(*canonical, [&](const std::string& relative, const std::string& path) {
-    return collector.search_file(relative, path);
-  });
-  return collector.take();
+  const TextSearch search(std::string(query), case_sensitive);
+  SearchAnswer answer;
+  if (workers.threads == 0) {
+    walk_searchable_files(*canonical, [&](const std::string& relative, const std::string& path) {
+      return answer.add(scan_file(search, relative, path, answer.wanted()));
+    });
+  } else {
+    scan_in_parallel(*canonical, search, answer, workers.threads, workers.read_ahead);
+  }
+  return answer.take();
 }
 
 nlohmann::ordered_json search_result_json(const SearchResult& result) {
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   for (const auto& file : result.files) {
     nlohmann::ordered_json matches = nlohmann::ordered_json::array();
-    for (const auto& m : file.matches)
-      matches.push_back({{"line", m.line}, {"start", m.start}, {"end", m.end}, {"text", m.text}});
+    for (const auto& m : file.matches) {
+      nlohmann::ordered_json match{{"line", m.line}, {"start", m.start}, {"end", m.end}, {"text", m.text}};
+      if (m.text_start) match["textStart"] = *m.text_start;
+      matches.push_back(std::move(match));
+    }
     files.push_back({{"path", file.path}, {"matches", std::move(matches)}});
   }
   return {{"files", std::move(files)}, {"total", result.total}, {"truncated", result.truncated}};

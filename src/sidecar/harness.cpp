@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+
+#include "platform/regular_file.h"
 
 namespace korvane {
 
@@ -41,9 +42,10 @@ std::optional<nlohmann::ordered_json> harness_info(std::string& error) {
   nlohmann::ordered_json info;
   info["root"] = *root;
   info["version"] = nullptr;
-  std::ifstream file(std::filesystem::path(*root) / ".claude-plugin" / "plugin.json", std::ios::binary);
+  // A manifest that cannot be read (missing, a folder, a FIFO, not readable) has no version.
+  const auto file = read_regular_file((std::filesystem::path(*root) / ".claude-plugin" / "plugin.json").string());
   if (file) {
-    auto manifest = nlohmann::json::parse(file, nullptr, false);
+    auto manifest = nlohmann::json::parse(file.bytes, nullptr, false);
     if (manifest.is_object() && manifest.contains("version") && manifest["version"].is_string())
       info["version"] = manifest["version"].get<std::string>();
   }

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <set>
@@ -14,6 +13,8 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/regular_file.h"
 
 namespace korvane {
 
@@ -106,12 +107,9 @@ std::optional<LockInfo> parse_lock_info(std::string_view text) {
 }
 
 std::optional<LockInfo> read_lock_info(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return parse_lock_info(text.str());
+  const auto read = read_regular_file(path);
+  if (!read) return std::nullopt;
+  return parse_lock_info(read.bytes);
 }
 
 std::optional<std::string> write_lock_info(const std::string& path, const LockInfo& info) {

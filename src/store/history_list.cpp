@@ -18,10 +18,47 @@ constexpr const char* kSessionColumns =
 // The owner is always known when a query runs, so it is compared with `=`, which lets SQLite
 // search the owner index; the project filter is its own text so that the project index can
 // serve it too.
+std::string listing_filter(const char* table, bool by_project) {
+  return std::string(" FROM ") + table + (by_project ? " WHERE project_path = ?1" : " WHERE ?1 IS NULL") +
+         " AND owner = ?3";
+}
+
 std::string listing_query(const char* columns, const char* table, bool by_project) {
-  return std::string("SELECT ") + columns + " FROM " + table +
-         (by_project ? " WHERE project_path = ?1" : " WHERE ?1 IS NULL") +
-         " AND owner = ?3 ORDER BY started_at DESC, id DESC LIMIT ?2";
+  return std::string("SELECT ") + columns + listing_filter(table, by_project) + " ORDER BY started_at DESC, id DESC LIMIT ?2";
+}
+
+// Rows written before the answer's room is planned from their size.
+constexpr std::int64_t kSampleRows = 64;
+
+// Plans the room of the answer's text once a few rows show their usual size. A large history
+// would otherwise be copied at every doubling of the text, and every copy lands on fresh memory.
+class RoomPlan {
+ public:
+  explicit RoomPlan(std::int64_t rows) : rows_left_(rows) {}
+
+  void row_written(JsonWriter& out, std::size_t listing_start, std::int64_t listing_rows) {
+    --rows_left_;
+    if (listing_rows != kSampleRows || rows_left_ <= 0) return;
+    const auto per_row = static_cast<std::int64_t>(out.text().size() - listing_start) / listing_rows;
+    out.reserve(out.text().size() + static_cast<std::size_t>(rows_left_ * per_row * 5 / 4));
+  }
+
+ private:
+  std::int64_t rows_left_;
+};
+
+// How many rows the listing of `table` over every project holds, for planning the answer's
+// room: counted in the owner index alone. A project's listing is not counted: there the count
+// would read every row of the owner a second time, and its answer is small.
+Result<std::int64_t> count_rows(sqlite::Connection& db, const char* table, const std::optional<std::string>& project,
+                                const std::string& owner) {
+  if (project) return 0;
+  auto stmt = db.prepare("SELECT count(*)" + listing_filter(table, false));
+  if (!stmt) return stmt.failure();
+  stmt->bind(1, project).bind(3, owner);
+  auto row = stmt->step();
+  if (!row) return row.failure();
+  return *row ? stmt->int64(0) : 0;
 }
 
 // A stored JSON text as it stands when it parses, else an empty object.
@@ -86,19 +123,21 @@ void session_row(JsonWriter& out, const sqlite::Statement& s) {
 }
 
 // Writes the rows of `sql` as the array that follows the current key.
-Result<> write_rows(JsonWriter& out, sqlite::Connection& db, const std::string& sql,
+Result<> write_rows(JsonWriter& out, RoomPlan& room, sqlite::Connection& db, const std::string& sql,
                     const std::optional<std::string>& project, const std::string& owner,
                     std::initializer_list<int> required, void (*to_row)(JsonWriter&, const sqlite::Statement&)) {
   auto stmt = db.prepare(sql);
   if (!stmt) return stmt.failure();
   stmt->bind(1, project).bind(2, std::int64_t{-1}).bind(3, owner);
   out.begin_array();
-  for (;;) {
+  const std::size_t start = out.text().size();
+  for (std::int64_t rows = 1;; ++rows) {
     auto row = stmt->step();
     if (!row) return row.failure();
     if (!*row) break;
     if (auto present = require(*stmt, required); !present) return present.failure();
     to_row(out, *stmt);
+    room.row_written(out, start, rows);
   }
   out.end_array();
   return {};
@@ -114,12 +153,17 @@ Result<std::string> list_history(Store& store, const std::optional<std::string>&
   auto held = lock_connection(store);
   if (!held) return held.failure();
   const bool by_project = project.has_value();
+  auto run_count = count_rows(held->db(), "runs", project, **owner);
+  if (!run_count) return run_count.failure();
+  auto session_count = count_rows(held->db(), "sessions", project, **owner);
+  if (!session_count) return session_count.failure();
+  RoomPlan room(*run_count + *session_count);
   JsonWriter out;
   out.begin_object();
-  auto runs = write_rows(out.key("runs"), held->db(), runs_listing_sql(by_project), project, **owner,
+  auto runs = write_rows(out.key("runs"), room, held->db(), runs_listing_sql(by_project), project, **owner,
                          {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13}, run_row);
   if (!runs) return runs.failure();
-  auto sessions = write_rows(out.key("sessions"), held->db(), sessions_listing_sql(by_project), project, **owner,
+  auto sessions = write_rows(out.key("sessions"), room, held->db(), sessions_listing_sql(by_project), project, **owner,
                              {0, 1, 2, 5, 8, 9}, session_row);
   if (!sessions) return sessions.failure();
   out.end_object();

@@ -30,6 +30,9 @@ class JsonWriter {
   // A value that is already JSON text; the caller has checked it.
   JsonWriter& raw(std::string_view json);
 
+  // Makes room for the text to reach `bytes` without moving it again.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+
   const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }
 

@@ -159,6 +159,10 @@ TEST(CommandLine, FullGrammarRefusalsAreOneLineUsageErrors) {
       {"status with extra positional", {"status", "x"}, ""},
       {"unknown option after subcommand", {"status", "--what"}, ""},
       {"abbreviated long option", {"run", "--eng", "claude"}, ""},
+      {"flag given true", {"run", "--keep-going=true"}, "a opção `--keep-going` não aceita valor"},
+      {"flag given 1", {"run", "--detach=1"}, "a opção `--detach` não aceita valor"},
+      {"global flag given a value after the subcommand", {"status", "--json=1"}, "a opção `--json` não aceita valor"},
+      {"flag given an empty value", {"update", "--check="}, "a opção `--check` não aceita valor"},
   };
   for (const auto& c : cases) {
     Args argv{"korvane"};

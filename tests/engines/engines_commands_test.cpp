@@ -101,8 +101,32 @@ TEST_F(EnginesCommands, ReloadReadsTheLoginShellAgain) {
   EXPECT_EQ(report.at("path"), dir("a") + ":" + dir("c"));
   EXPECT_EQ(report.at("engines").at(2), entry("agent", dir("a") + "/agent", "PATH", true));
 
+  // Without a login shell PATH the inherited one is searched and cached as it is.
   temp.env().set("SHELL", "/nao/existe");
-  EXPECT_EQ(harness.call("engines_reload_path").error(), "`/nao/existe`: No such file or directory");
+  temp.env().set("PATH", dir("c") + "::" + dir("c"));
+  EXPECT_EQ(harness.call("engines_reload_path").json().at("path"), dir("c") + "::" + dir("c"));
+  EXPECT_EQ(*read_pref(temp.store(), kPathCacheKey), dir("c") + "::" + dir("c"));
+}
+
+TEST_F(EnginesCommands, SearchPathPiecesAreTrimmedAndUnquotedBeforeTheLookup) {
+  file(dir("a") + "/claude", true);
+  const struct {
+    std::string path;
+    json claude;
+  } cases[] = {
+      {" " + dir("a"), dir("a") + "/claude"},
+      {dir("a") + "\t ", dir("a") + "/claude"},
+      {"\"" + dir("a") + "\"", dir("a") + "/claude"},
+      {" \"\"" + dir("a") + "\" ", dir("a") + "/claude"},
+      {"\" \":" + dir("b"), nullptr},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(prefs_delete(temp.store(), kPathCacheKey));
+    temp.env().set("PATH", c.path);
+    const json report = harness.call("engines_resolve").json();
+    EXPECT_EQ(report.at("path"), c.path);
+    EXPECT_EQ(report.at("engines").at(0).at("path"), c.claude) << c.path;
+  }
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(LoginShell, ThePathIsTakenFromTheLastMarkedOutput) {
   for (const auto& c : cases) EXPECT_EQ(path_from_shell_output(c.output), c.path) << c.title;
 }
 
-TEST(LoginShell, RefreshCachesTheMergeAndTheThreadReportsAFailure) {
+TEST(LoginShell, RefreshCachesTheMergeAndWithoutALoginPathTheInheritedOneAsItIs) {
   TempStore temp;
   temp.env().set("PATH", "/usr/bin:/bin:/home/u/bin");
   temp.env().set("SHELL", login_with_path(temp, "/opt/login/bin:/usr/bin"));
@@ -87,13 +87,14 @@ TEST(LoginShell, RefreshCachesTheMergeAndTheThreadReportsAFailure) {
   ASSERT_TRUE(refreshed) << refreshed.error();
   EXPECT_EQ(*read_pref(temp.store(), kPathCacheKey), "/opt/login/bin:/usr/bin:/bin:/home/u/bin");
 
+  // A login shell that gives no PATH adds no entry: neither split nor rid of duplicates.
+  temp.env().set("PATH", "/usr/bin:/bin::/usr/bin:/d");
   temp.env().set("SHELL", "/nao/existe");
   ::testing::internal::CaptureStderr();
   login_shell_path_thread(temp.store());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[engines] PATH do login shell indisponível: `/nao/existe`: No such file or directory\n");
-  EXPECT_EQ(*read_pref(temp.store(), kPathCacheKey), "/opt/login/bin:/usr/bin:/bin:/home/u/bin")
-      << "a failed refresh keeps the cache";
+  EXPECT_EQ(*read_pref(temp.store(), kPathCacheKey), "/usr/bin:/bin::/usr/bin:/d");
 }
 
 }  // namespace

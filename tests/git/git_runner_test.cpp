@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "git/repo_guards.h"
+#include "support/eventually.h"
 #include "support/git_repo.h"
 
 namespace korvane {
@@ -103,13 +104,13 @@ TEST(GitRunner, TimeLimitKillsGitAndWhatItStarted) {
   std::ifstream in(pidfile);
   pid_t helper = 0;
   ASSERT_TRUE(in >> helper);
-  bool gone = false;
-  for (int i = 0; i < 400 && !gone; ++i) {
-    std::ifstream stat("/proc/" + std::to_string(helper) + "/stat");
-    std::string text;
-    gone = !std::getline(stat, text) || text.substr(text.rfind(')') + 2, 1) == "Z";
-    if (!gone) usleep(50'000);
-  }
+  const bool gone = testing::eventually(
+      [helper] {
+        std::ifstream stat("/proc/" + std::to_string(helper) + "/stat");
+        std::string text;
+        return !std::getline(stat, text) || text.substr(text.rfind(')') + 2, 1) == "Z";
+      },
+      std::chrono::seconds(20));
   EXPECT_TRUE(gone) << "a process started by git survived the time-out";
 }
 

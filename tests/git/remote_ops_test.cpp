@@ -4,6 +4,7 @@
 
 #include "git/git_runner.h"
 #include "support/command_harness.h"
+#include "support/eventually.h"
 #include "support/git_repo.h"
 #include "support/git_servers.h"
 
@@ -147,12 +148,8 @@ TEST(RemoteOps, AServerThatNeverAnswersIsStoppedAtTheLimit) {
   const RemoteTimeLimits short_limits{1, 1, 1};
   EXPECT_EQ(testing::git_error_of([&] { fetch_current(repo.dir(), short_limits); }), "`git fetch --end-of-options origin` excedeu o tempo limite (1 s) e foi encerrado");
   EXPECT_EQ(testing::git_error_of([&] { push_current(repo.dir(), short_limits); }), "`git push` excedeu o tempo limite (1 s) e foi encerrado");
-  bool lingering = true;
-  for (int i = 0; i < 200 && lingering; ++i) {
-    lingering = testing::process_running_with(hung.url());
-    if (lingering) usleep(50'000);
-  }
-  EXPECT_FALSE(lingering) << "a git process is still talking to the hung server";
+  EXPECT_TRUE(testing::eventually([&] { return !testing::process_running_with(hung.url()); }, std::chrono::seconds(10)))
+      << "a git process is still talking to the hung server";
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/eventually.h"
+
 namespace korvane {
 namespace {
 
@@ -18,15 +20,15 @@ ChildSpec shell(const std::string& script) { return {.program = "sh", .args = {"
 
 // Whether `pid` is gone or a zombie waiting for its new parent; waits up to 20 s for it.
 bool process_ended(pid_t pid) {
-  for (int i = 0; i < 400; ++i) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return true;
-    const auto close = text.rfind(')');
-    if (close != std::string::npos && text.substr(close + 2, 1) == "Z") return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return testing::eventually(
+      [pid] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        if (!std::getline(stat, text)) return true;
+        const auto close = text.rfind(')');
+        return close != std::string::npos && text.substr(close + 2, 1) == "Z";
+      },
+      std::chrono::seconds(20));
 }
 
 TEST(ChildProcess, ReadsBothStreamsWholeWithoutStalling) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "search/line_window.h"
 #include "search/project_search.h"
 #include "support/command_harness.h"
 #include "support/file_tree.h"
@@ -114,6 +115,54 @@ TEST(ProjectSearch, StopsAfterTwoThousandMatches) {
     std::vector<std::size_t> per_file;
     for (const auto& f : result->files) per_file.push_back(f.matches.size());
     EXPECT_EQ(per_file, c.per_file) << c.title;
+  }
+}
+
+TEST(ProjectSearch, MatchesOfALongLineCarryAWindowOfItAndWhereItStarts) {
+  // A minified file: 1 MiB on one line, with 2000 matches spread over it.
+  std::string minified;
+  while (minified.size() < 1048576 - 600) minified += "var a=\"alvo\";function f(){return a}" + std::string(480, ';');
+  FileTree tree;
+  tree.file("min.js", minified);
+  tree.file("a.txt", "um alvo\n");
+  testing::CommandHarness harness;
+  const std::string answer =
+      harness.call("project_search", {{"root", tree.root()}, {"query", "alvo"}, {"caseSensitive", true}}).data;
+  EXPECT_LT(answer.size(), 4u * 1024 * 1024) << "the long line is not repeated for each match";
+  const json parsed = json::parse(answer);
+  ASSERT_EQ(parsed["total"], 2000);
+  const json& matches = parsed["files"][1]["matches"];
+  for (const auto& m : matches) {
+    const auto at = m["start"].get<std::size_t>() - m["textStart"].get<std::size_t>();
+    ASSERT_EQ(m["text"].get<std::string>().substr(at, 4), "alvo") << m.dump();
+    ASSERT_LE(m["text"].get<std::string>().size(), 2 * kWindowContextUnits + 4);
+  }
+  EXPECT_EQ(matches[0]["textStart"], 0);
+  EXPECT_EQ(parsed["files"][0], json::parse(R"({"path":"a.txt","matches":[{"line":1,"start":3,"end":7,"text":"um alvo"}]})"))
+      << "a short line comes whole, without textStart";
+}
+
+TEST(ProjectSearch, AWindowNeverCutsACharacterApart) {
+  // "😀" is two UTF-16 units and four bytes, "é" one unit and two bytes.
+  const std::string filler(kWindowContextUnits - 1, 'x');
+  const struct {
+    const char* title;
+    std::string line;
+    std::uint32_t start, end;
+    std::string text;
+    std::uint32_t text_start;
+  } cases[] = {
+      {"ASCII context on both sides", "ab" + filler + "Q" + filler + "cd", 201, 202, "b" + filler + "Q" + filler + "c", 1},
+      {"a surrogate pair across the left edge is kept whole", "😀" + filler + "Q", 201, 202, "😀" + filler + "Q", 0},
+      {"a surrogate pair across the right edge is kept whole", "Q" + filler + "😀z", 0, 1, "Q" + filler + "😀", 0},
+      {"two-byte characters count one unit", "éé" + filler + "Q", 201, 202, "é" + filler + "Q", 1},
+      {"the window stops at the line's ends", "Q", 0, 1, "Q", 0},
+  };
+  for (const auto& c : cases) {
+    LineWindows windows(c.line);
+    const auto window = windows.around(c.start, c.end);
+    EXPECT_EQ(window.text, c.text) << c.title;
+    EXPECT_EQ(window.start, c.text_start) << c.title;
   }
 }
 

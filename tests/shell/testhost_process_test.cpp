@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "support/eventually.h"
 #include "support/temp_env.h"
 
 extern char** environ;
@@ -62,15 +63,10 @@ struct TestHostProcess {
   // The exit status after SIGTERM, or -1 when it did not end in a minute.
   int terminate() {
     kill(pid, SIGTERM);
-    for (int i = 0; i < 600; ++i) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      usleep(100 * 1000);
-    }
-    return -1;
+    int status = 0;
+    if (!testing::eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::minutes(1))) return -1;
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 };
 

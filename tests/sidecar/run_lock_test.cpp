@@ -226,7 +226,11 @@ TEST(RunLock, ForwardsACancelWrittenIntoTheRecordOnce) {
     return std::count(lines.begin(), lines.end(), cancel);
   };
   ASSERT_TRUE(core.wait_until([&] { return count_cancels() == 1; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // three more passes of the watcher
+  for (int pass = 0; pass < 3; ++pass) run_cancel_watch_pass(*core.sidecar());
+  // A request sent after the passes reaches the core after anything they forwarded.
+  const auto before = core.received_lines().size();
+  core.request({{"type", "sim.mode"}, {"delayMs", 300}, {"ignoreCancel", true}});
+  ASSERT_TRUE(core.wait_until([&] { return core.received_lines().size() > before; }));
   EXPECT_EQ(count_cancels(), 1) << "forwarded once";
   auto acknowledged = read_lock_info(record);
   ASSERT_TRUE(acknowledged);

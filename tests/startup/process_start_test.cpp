@@ -60,6 +60,7 @@ TEST_F(ProcessStart, CommandLineRefusalsEndSilentlyWithTheirCodes) {
   } cases[] = {
       {{"status"}, 1}, {{"-V"}, 1}, {{"--help"}, 1}, {{"plan", "x"}, 1}, {{"history", "--limit", "2"}, 1},
       {{"-q"}, 2},     {{"-C"}, 2}, {{"--what"}, 2}, {{"run", "--from", "0"}, 2}, {{"F", "--json"}, 2},
+      {{"run", "--keep-going=true"}, 2}, {{"status", "--json=1"}, 2},
   };
   for (const auto& c : cases) {
     auto result = run(korvane(), c.args, env);

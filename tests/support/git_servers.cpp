@@ -12,6 +12,8 @@
 
 #include <httplib.h>
 
+#include "support/eventually.h"
+
 namespace korvane::testing {
 namespace {
 
@@ -47,11 +49,8 @@ bool accepts_connections(int port) {
 }
 
 void wait_until_listening(int port) {
-  for (int i = 0; i < 400; ++i) {
-    if (accepts_connections(port)) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  throw std::runtime_error("the server did not start listening");
+  if (!eventually([port] { return accepts_connections(port); }, std::chrono::seconds(20)))
+    throw std::runtime_error("the server did not start listening");
 }
 
 // Runs `git http-backend` as a CGI program for one request.
@@ -132,14 +131,10 @@ GitHttpServer::GitHttpServer(const fs::path& base, Mode mode) : server_(std::mak
   server_->Get(".*", handler);
   server_->Post(".*", handler);
   port_ = server_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  wait_until_listening(port_);
+  thread_ = std::make_unique<ServerThread>(*server_);
 }
 
-GitHttpServer::~GitHttpServer() {
-  server_->stop();
-  thread_.join();
-}
+GitHttpServer::~GitHttpServer() { thread_->stop(); }
 
 std::string GitHttpServer::url(const std::string& repository) const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/" + repository;

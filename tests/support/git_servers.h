@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/child_process.h"
+#include "shell/loopback/server_thread.h"
 
 namespace httplib {
 class Server;
@@ -46,7 +47,7 @@ class GitHttpServer {
  private:
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
-  std::thread thread_;
+  std::unique_ptr<ServerThread> thread_;
 };
 
 class HungListener {

@@ -9,6 +9,7 @@
 #include "lifecycle/lifecycle_state.h"
 #include "sidecar/core_process.h"
 #include "sidecar/sidecar_state.h"
+#include "support/eventually.h"
 #include "trello/automation_feed.h"
 #include "worktree/worktree_executions.h"
 
@@ -67,12 +68,7 @@ std::vector<std::string> StandInCore::wait_received(std::size_t count, std::chro
 }
 
 bool StandInCore::wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return eventually(condition, limit);
 }
 
 std::optional<RecordedEvent> StandInCore::wait_event(const std::function<bool(const RecordedEvent&)>& match,

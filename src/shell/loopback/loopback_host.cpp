@@ -42,7 +42,7 @@ std::optional<std::string> LoopbackHost::start() {
       return "não foi possível escutar em 127.0.0.1:" + std::to_string(options_.port);
     port_ = options_.port;
   }
-  server_thread_ = std::thread([this] { server_->listen_after_bind(); });
+  server_thread_ = std::make_unique<ServerThread>(*server_);
   return std::nullopt;
 }
 
@@ -53,8 +53,7 @@ void LoopbackHost::stop() {
   }
   main_wake_.notify_all();
   streams_.shut_down();
-  if (server_) server_->stop();
-  if (server_thread_.joinable()) server_thread_.join();
+  if (server_thread_) server_thread_->stop();
 }
 
 int LoopbackHost::run() {

@@ -20,6 +20,7 @@
 #include "shell/asset_table.h"
 #include "shell/capabilities.h"
 #include "shell/loopback/event_streams.h"
+#include "shell/loopback/server_thread.h"
 #include "shell/page_calls.h"
 #include "shell/shell.h"
 
@@ -56,7 +57,8 @@ class LoopbackHost : public Shell {
     project_lookup_ = std::move(lookup);
   }
 
-  // Starts serving on 127.0.0.1 on its own threads; answers the error text when it cannot listen.
+  // Starts serving on 127.0.0.1 on its own threads and returns once connections are accepted;
+  // answers the error text when it cannot listen.
   std::optional<std::string> start();
   int port() const { return port_; }
   // "http://127.0.0.1:<port>", the only origin whose requests are served.
@@ -120,7 +122,7 @@ class LoopbackHost : public Shell {
   nlohmann::json clipboard_image_ = nullptr;
 
   std::unique_ptr<httplib::Server> server_;
-  std::thread server_thread_;
+  std::unique_ptr<ServerThread> server_thread_;  // after server_: ends before it
   int port_ = 0;
 };
 

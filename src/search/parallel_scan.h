@@ -1,0 +1,22 @@
+#pragma once
+// Project search on several threads with the answer of a sequential one: the walk stays on the
+// caller's thread and in its order, worker threads read and scan the files it yields, and the
+// results join the answer in walk order.
+
+#include <cstddef>
+#include <string>
+
+#include "search/search_answer.h"
+#include "search/text_search.h"
+
+namespace korvane {
+
+// Walks `root` and adds each searchable file's scan to `answer` in walk order, scanning on
+// `threads` worker threads (at least one) with at most `read_ahead` files (at least one) walked
+// but not yet added. Once `answer` is decided the walk stops, files not yet started are
+// dropped and the call returns after the workers have ended. A worker's failure (out of
+// memory) is thrown here once every worker has ended.
+void scan_in_parallel(const std::string& root, const TextSearch& search, SearchAnswer& answer, unsigned threads,
+                      std::size_t read_ahead);
+
+}  // namespace korvane

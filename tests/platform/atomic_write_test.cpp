@@ -1,0 +1,88 @@
+#include "platform/atomic_write.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "support/temp_env.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string content_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Lowers the largest file this process may write for as long as it lives; a write beyond it
+// fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_handler_)(int) = nullptr;
+};
+
+TEST(AtomicWrite, TheTargetHoldsEitherItsOldOrItsWholeNewContent) {
+  testing::TempEnv env;
+  const fs::path folder = env.root() / "pasta";
+  fs::create_directories(folder);
+  const fs::path target = folder / "notas.txt";
+  std::ofstream(target) << "antigo";
+  ::chmod(target.c_str(), 0640);
+  fs::create_symlink("notas.txt", folder / "atalho");
+
+  {
+    // The write breaks off in the middle: the old content stays and no temporary file is left.
+    FileSizeLimit limit(4096);
+    const auto failed = atomic_write_file((folder / "atalho").string(), std::string(64 * 1024, 'x'));
+    ASSERT_TRUE(failed.has_value());
+  }
+  EXPECT_EQ(content_of(target), "antigo");
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"atalho", "notas.txt"}));
+
+  // Written through the link: the link stays a link, its file gets the content and keeps its mode.
+  ASSERT_EQ(atomic_write_file((folder / "atalho").string(), "novo"), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(folder / "atalho"));
+  EXPECT_EQ(content_of(target), "novo");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"atalho", "notas.txt"}));
+
+  // A folder in the file's place is refused and stays as it was.
+  fs::create_directories(folder / "sub");
+  EXPECT_TRUE(atomic_write_file((folder / "sub").string(), "x").has_value());
+  EXPECT_TRUE(fs::is_directory(folder / "sub"));
+}
+
+}  // namespace
+}  // namespace korvane
