@@ -46,15 +46,20 @@ function waitForReady(child: ChildProcess): Promise<{ url: string; token: string
   });
 }
 
+export interface TestHostOptions {
+  /** Variables added to the host's environment (and so to the stand-in core's). */
+  env?: Record<string, string>;
+}
+
 /** Starts the test host, optionally with a folder opened in window `main`. */
-export async function startTestHost(folder?: string): Promise<TestHost> {
+export async function startTestHost(folder?: string, options: TestHostOptions = {}): Promise<TestHost> {
   const root = mkdtempSync(join(tmpdir(), "korvane-e2e-"));
   const dataDir = join(root, "data");
   const runtimeDir = join(root, "run");
   const home = join(root, "home");
   for (const dir of [dataDir, runtimeDir, home]) mkdirSync(dir, { recursive: true, mode: 0o700 });
   const child = spawn(TESTHOST, folder ? [folder] : [], {
-    env: { ...process.env, KORVANE_DATA_DIR: dataDir, XDG_RUNTIME_DIR: runtimeDir, HOME: home },
+    env: { ...process.env, KORVANE_DATA_DIR: dataDir, XDG_RUNTIME_DIR: runtimeDir, HOME: home, ...options.env },
     stdio: ["ignore", "pipe", "pipe"],
   });
   const exited = new Promise<void>((done) => child.once("exit", () => done()));
