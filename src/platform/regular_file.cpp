@@ -30,7 +30,8 @@ RegularFileRead read_regular_file(const std::string& path, std::uint64_t max_byt
   using Status = RegularFileRead::Status;
   if (path.empty() || path.find('\0') != std::string::npos) return failed(Status::Failed, path.empty() ? ENOENT : EINVAL);
   const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return failed(errno == ENXIO ? Status::NotAFile : Status::Failed, errno);  // ENXIO: a socket
+  if (file.fd < 0 && errno == ENXIO) return failed(Status::NotAFile);  // a socket
+  if (file.fd < 0) return failed(Status::Failed, errno);
   struct stat st {};
   if (::fstat(file.fd, &st) != 0) return failed(Status::Failed, errno);
   if (!S_ISREG(st.st_mode)) return failed(Status::NotAFile);
