@@ -54,7 +54,14 @@ export async function startTestHost(folder?: string): Promise<TestHost> {
   const home = join(root, "home");
   for (const dir of [dataDir, runtimeDir, home]) mkdirSync(dir, { recursive: true, mode: 0o700 });
   const child = spawn(TESTHOST, folder ? [folder] : [], {
-    env: { ...process.env, KORVANE_DATA_DIR: dataDir, XDG_RUNTIME_DIR: runtimeDir, HOME: home },
+    // The update check goes to a closed loopback port, never to the real update server.
+    env: {
+      ...process.env,
+      KORVANE_DATA_DIR: dataDir,
+      XDG_RUNTIME_DIR: runtimeDir,
+      HOME: home,
+      KORVANE_UPDATE_BASE: process.env.KORVANE_UPDATE_BASE ?? "https://127.0.0.1:9/harness",
+    },
     stdio: ["ignore", "pipe", "pipe"],
   });
   const exited = new Promise<void>((done) => child.once("exit", () => done()));
