@@ -70,9 +70,10 @@ Result<> extract_tar_gz(const fs::path& archive_file, const fs::path& destinatio
     return Failure{"pacote ilegível: " + archive_message(reader.get())};
 
   ArchivePtr writer(archive_write_disk_new(), archive_write_free);
+  // Entries are written under the destination's absolute path, checked above for the rest;
+  // libarchive still refuses to write through a link or a ".." of its own.
   archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS |
-                                                   ARCHIVE_EXTRACT_NO_OVERWRITE);
+                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
   std::vector<fs::path> written;
   struct archive_entry* entry = nullptr;
   while (true) {

@@ -175,9 +175,8 @@ TEST_F(UpdateInstall, TheLoopChecksAfterEachWaitUntilStopped) {
     EXPECT_EQ(event.payload, (nlohmann::json{{"available", true}, {"version", "2.1.0"}}));
   }
   updater->stop();
-  harness_.app().runtime().wait_idle();
-  const auto seen = harness_.events().size();
-  EXPECT_EQ(harness_.events().size(), seen);
+  auto idle = std::async(std::launch::async, [&] { harness_.app().runtime().wait_idle(); });
+  EXPECT_EQ(idle.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the loop ends when stopped";
 }
 
 }  // namespace
