@@ -63,12 +63,12 @@ Result<> install_cli_link() {
   if (!link) return link.failure();
   auto target = link_target();
   if (!target) return target.failure();
-  if (::access(target->c_str(), X_OK) != 0) return Failure{"o programa " + target->string() + " não existe ou não é executável"};
   switch (occupant(*link, *target)) {
     case Occupant::OurLink: return {};
     case Occupant::Foreign: return Failure{foreign(*link)};
     case Occupant::Nothing: break;
   }
+  if (::access(target->c_str(), X_OK) != 0) return Failure{"o programa " + target->string() + " não existe ou não é executável"};
   std::error_code error;
   fs::create_directories(link->parent_path(), error);
   if (error) return Failure{"não foi possível criar " + link->parent_path().string() + ": " + error.message()};
