@@ -69,11 +69,11 @@ TEST(OpenUrlOnBus, ReportsADesktopWithoutBrowser) {
 }
 
 TEST(OpenUrl, OpensThroughTheDesktopHandler) {
-  testing::run_on_private_bus(testing::BusServices::None, "browser", "OpenUrlOnBus.*");
+  testing::run_on_private_bus(testing::BusServices::None, "browser", "OpenUrlOnBus.OpensEachAllowedPageOnceAndNothingElse");
 }
 
 TEST(OpenUrl, ReportsWhenNoHandlerExists) {
-  testing::run_on_private_bus(testing::BusServices::None, "no-browser", "OpenUrlOnBus.*");
+  testing::run_on_private_bus(testing::BusServices::None, "no-browser", "OpenUrlOnBus.ReportsADesktopWithoutBrowser");
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ enum class BusServices {
 std::string private_bus_kind();
 
 // Runs the tests matching `filter` of this test executable on a fresh private bus with the
-// given services, KORVANE_TEST_BUS set to `kind`; answers true when they ran and passed, else
+// given services, KORVANE_TEST_BUS set to `kind`; answers true when they ran and passed (none
+// skipped, so `filter` names only the tests of that kind), else
 // records a failure with the child's output. Ends within two minutes.
 bool run_on_private_bus(BusServices services, const std::string& kind, const std::string& filter);
 
