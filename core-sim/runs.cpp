@@ -129,6 +129,27 @@ void Simulation::finish_run(const std::string& key, const std::string& status) {
   Json exit_code = status == "finished" ? Json(0) : (status == "cancelado" ? Json(nullptr) : Json(1));
   out().line(Json{{"type", "run.finished"}, {"project", run.project}, {"run", run.id}, {"status", status},
                   {"exitCode", exit_code}, {"meta", meta}, {"endedAt", iso_now()}});
+  run.last_state = final_state(run, status);
+  ended_runs_[key] = std::move(run);
+}
+
+Json Simulation::final_state(const SimRun& run, const std::string& status) {
+  if (run.last_state.is_null()) return Json();
+  Json state = run.last_state;
+  const int current = std::stoi(state["run"]["meta"].value("phase_cur", "0"));
+  for (Json& phase : state["run"]["phases"]) {
+    const int num = phase.value("num", 0);
+    if (num < current || (status == "finished" && num == current)) {
+      phase["status"] = "done";
+      for (Json& gate : phase["gates"]) gate["status"] = "ok";
+    } else if (num == current) {
+      phase["status"] = status;
+    }
+  }
+  state["run"]["meta"]["status"] = status;
+  state["merged"]["phases"] = state["run"]["phases"];
+  state["ts"] = iso_now();
+  return state;
 }
 
 void Simulation::run_cancel(const Json& request) {
@@ -138,13 +159,20 @@ void Simulation::run_cancel(const Json& request) {
 
 void Simulation::run_snapshot(const Json& request) {
   Json reply{{"type", "run.snapshot"}, {"project", request.value("project", Json())}, {"runId", request.value("runId", Json())}};
-  auto found = runs_.find(key_of(request.value("project", Json())));
-  if (found == runs_.end() || found->second.id != text_of(request, "runId")) {
+  const std::string key = key_of(request.value("project", Json()));
+  const std::string id = text_of(request, "runId");
+  const SimRun* run = nullptr;
+  for (auto* table : {&runs_, &ended_runs_}) {
+    auto found = table->find(key);
+    if (found != table->end() && found->second.id == id) run = &found->second;
+    if (run) break;
+  }
+  if (!run) {
     reply["matched"] = false;
     reply["reason"] = "nenhum run ativo com esse id";
   } else {
     reply["matched"] = true;
-    const Json& state = found->second.last_state;
+    const Json& state = run->last_state;
     if (!state.is_null())
       reply["state"] = Json{{"run", state["run"]}, {"live", state["live"]}, {"merged", state["merged"]}, {"ts", state["ts"]}};
   }

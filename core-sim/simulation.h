@@ -109,6 +109,9 @@ class Simulation {
   Steps run_steps(const std::string& key);
   Json run_state(SimRun& run, int phase, int gate, int cycle, const std::string& activity);
   void finish_run(const std::string& key, const std::string& status);
+  // The state a run ended in: phases before the current one done, the current one done when the
+  // run finished, else marked with the run's status.
+  Json final_state(const SimRun& run, const std::string& status);
 
   // Plays steps one after another, `delay_ms` apart, while `alive` holds.
   void play(Steps steps, std::size_t index, std::function<bool()> alive);
@@ -118,6 +121,9 @@ class Simulation {
   Mode mode_;
   std::map<std::string, SimSession> sessions_;  // by the dumped `sessionId`
   std::map<std::string, SimRun> runs_;          // by the dumped `project`
+  // The last ended run of each project with its final state, so a snapshot asked for after
+  // `run.finished` still finds what the run did.
+  std::map<std::string, SimRun> ended_runs_;
   std::uint64_t next_generation_ = 1;
   std::uint64_t next_id_ = 1;
 };

@@ -30,5 +30,10 @@ export default defineConfig({
     environment: "happy-dom",
     include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["src/test/setup.ts"],
+    // A component test renders the whole shell; on a busy machine one takes several seconds, far
+    // past vitest's 5 s default, while a hung test still ends here.
+    testTimeout: 30_000,
+    // Worker threads start faster than child processes; each file still gets its own module graph.
+    pool: "threads",
   },
 });

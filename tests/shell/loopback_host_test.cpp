@@ -263,6 +263,28 @@ TEST_F(LoopbackHostTest, ThePageComesWithItsPolicyAndHandsTheTokenToItsScripts) 
   EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
 }
 
+TEST_F(LoopbackHostTest, AnswersGoOutUncompressedWhateverTheClientAccepts) {
+  auto c = client();
+  c.set_decompress(false);
+  const httplib::Headers accepts{{"Accept-Encoding", "gzip, deflate, br"}};
+  auto page = c.Get(("/?label=main&token=" + host_.token()).c_str(), accepts);
+  ASSERT_TRUE(page);
+  const std::string cookie = page->get_header_value("Set-Cookie");
+  httplib::Headers asset_headers = accepts;
+  asset_headers.emplace("Cookie", cookie.substr(0, cookie.find(';')));
+  auto script = c.Get("/assets/i-12345678.js", asset_headers);
+  auto answer = c.Post("/ipc/probe_json?label=main", with_token(accepts), R"({"message":"olá"})", "application/json");
+  for (const auto* response : {&page, &script, &answer}) {
+    ASSERT_TRUE(*response);
+    EXPECT_EQ((*response)->status, 200);
+    EXPECT_EQ((*response)->get_header_value("Content-Encoding"), "");
+    EXPECT_EQ((*response)->get_header_value("Content-Length"), std::to_string((*response)->body.size()));
+  }
+  EXPECT_EQ(page->body.rfind("<!doctype html>", 0), 0u);
+  EXPECT_EQ(script->body, "console.log(1)");
+  EXPECT_EQ(nlohmann::json::parse(answer->body), (nlohmann::json{{"echo", "olá"}}));
+}
+
 TEST_F(LoopbackHostTest, WorkWaitingForTheMainThreadIsAnsweredOnceTheLoopHasEnded) {
   host_.quit(0);
   main_.join();

@@ -4,6 +4,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it, type TestContext } from "vitest";
 import type { Page } from "playwright-core";
+import { passTime } from "./support/browser";
 import { e2eSession } from "./support/session";
 
 const session = e2eSession();
@@ -38,6 +39,17 @@ async function panelWidth(page: Page, panel: string): Promise<number> {
   return page.locator(`[data-panel][data-layout-panel="${panel}"]`).evaluate((element) => element.getBoundingClientRect().width);
 }
 
+/** Which panels show on the page: they take room and their contents are not hidden. */
+function shownPanels(page: Page): Promise<string[]> {
+  return page.evaluate(() =>
+    ["sidebar", "center", "planejamento", "terminal"].filter((panel) => {
+      const element = document.querySelector(`[data-layout-panel="${panel}"] h2, [data-layout-panel="${panel}"] h1`);
+      const box = element?.getBoundingClientRect();
+      return !!element && !!box && box.width > 0 && box.height > 0 && element.checkVisibility({ visibilityProperty: true });
+    }),
+  );
+}
+
 describe("the welcome screen", () => {
   it("opens a folder chosen in the dialog; the window is titled with its path", async (context) => {
     const folder = projectFolder();
@@ -62,7 +74,7 @@ describe("the workbench", () => {
   it("a separator drag writes one layout 300 ms later, kept after a reload", async (context) => {
     const folder = projectFolder();
     const { host, browser } = await start(context, folder);
-    const { page } = await browser.open(host.pageUrl());
+    const { page } = await browser.open(host.pageUrl(), { clock: true });
     const writes = layoutWrites(page);
     await page.locator('[data-panel][data-layout-panel="sidebar"]').waitFor();
     await page.screenshot({ path: session.screenshot("workbench.png") });
@@ -70,13 +82,17 @@ describe("the workbench", () => {
 
     const separator = page.locator("#workbench > [data-separator]").first();
     const box = (await separator.boundingBox())!;
+    // The page's time stands still during the drag, however slowly a busy machine moves the
+    // pointer, so the whole drag falls within one save delay.
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 500));
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.down();
     await page.mouse.move(box.x + 60, box.y + box.height / 2, { steps: 6 });
     await page.mouse.up();
-    await expect.poll(() => writes.length, { timeout: 10_000 }).toBe(1);
-    await page.waitForTimeout(600);
+    expect(writes).toEqual([]);
+    await passTime(page, 1000);
     expect(writes).toHaveLength(1);
+    await page.clock.resume();
     const stored = (await host.call("prefs_get", { key: "layout" })).body as { version: number; modes: Record<string, Record<string, { size: number }>> };
     expect(stored.version).toBe(2);
     const size = stored.modes.codigo.sidebar.size;
@@ -90,10 +106,12 @@ describe("the workbench", () => {
   it("focus mode shows one panel, restores the sizes and writes nothing", async (context) => {
     const folder = projectFolder();
     const { host, browser } = await start(context, folder);
-    const { page } = await browser.open(host.pageUrl());
+    const { page } = await browser.open(host.pageUrl(), { clock: true });
     const writes = layoutWrites(page);
-    await page.locator('[data-panel][data-layout-panel="sidebar"]').waitFor();
-    await page.waitForTimeout(500);
+    // The first draw is fitted to the window: the default widths once it has settled.
+    await expect
+      .poll(async () => [Math.round(await panelWidth(page, "sidebar")), Math.round(await panelWidth(page, "planejamento"))])
+      .toEqual([240, 380]);
     const sidebar = await panelWidth(page, "sidebar");
     const planejamento = await panelWidth(page, "planejamento");
 
@@ -105,8 +123,41 @@ describe("the workbench", () => {
     await page.getByTestId("focus-breadcrumb").waitFor({ state: "detached" });
     await expect.poll(() => panelWidth(page, "sidebar")).toBeCloseTo(sidebar, 0);
     await expect.poll(() => panelWidth(page, "planejamento")).toBeCloseTo(planejamento, 0);
-    await page.waitForTimeout(600);
+    await passTime(page, 1000);
     expect(writes).toEqual([]);
+  });
+
+  it("in Código with Planejamento hidden, the center and the sidebar hide and leave the terminal alone, focusable", async (context) => {
+    const folder = projectFolder();
+    const { host, browser } = await start(context, folder);
+    const { page, errors } = await browser.open(host.pageUrl());
+    await expect.poll(() => shownPanels(page)).toEqual(["sidebar", "center", "planejamento", "terminal"]);
+
+    await page.getByTestId("panel-hide-planejamento").click();
+    await page.getByTestId("planejamento-rail").waitFor();
+    await page.getByTestId("panel-hide-center").click();
+    await expect.poll(() => shownPanels(page)).toEqual(["sidebar", "terminal"]);
+    // A hidden panel's buttons are out of sight and out of the keyboard's reach.
+    await expect(page.getByTestId("panel-hide-center").isVisible()).resolves.toBe(false);
+    await page.getByTestId("panel-hide-sidebar").click();
+    await expect.poll(() => shownPanels(page)).toEqual(["terminal"]);
+
+    const reason = "Pelo menos um painel precisa ficar visível";
+    for (const button of [page.getByTestId("panel-hide-terminal"), page.getByTestId("topbar-terminal")]) {
+      await expect(button.getAttribute("aria-disabled")).resolves.toBe("true");
+      await expect(button.getAttribute("title")).resolves.toBe(reason);
+    }
+    await page.getByTestId("panel-hide-terminal").click({ force: true });
+    await page.screenshot({ path: session.screenshot("terminal-alone.png") });
+
+    await page.getByTestId("panel-focus-terminal").click();
+    const trail = page.getByTestId("focus-breadcrumb").getByRole("listitem");
+    await expect.poll(() => trail.allTextContents()).toEqual([folder.split("/").at(-1), "Projeto", "Terminal"]);
+    await page.screenshot({ path: session.screenshot("terminal-focus.png") });
+    await page.getByTestId("focus-exit").click();
+    await page.getByTestId("focus-breadcrumb").waitFor({ state: "detached" });
+    await expect.poll(() => shownPanels(page)).toEqual(["terminal"]);
+    expect(errors).toEqual([]);
   });
 
   it("Ctrl+K finds and runs a command; Ctrl+1 to Ctrl+5 switch modes", async (context) => {

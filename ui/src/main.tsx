@@ -6,6 +6,7 @@ import "virtual:korvane-theme.css";
 import "./styles/base.css";
 import "./styles/shell.css";
 import "./styles/workbench.css";
+import "./styles/project_base.css";
 import { designTokens } from "./shell/theme/tokens";
 import { logToBackend, ownWindowLabel } from "./shell/adapter";
 import { App } from "./App";

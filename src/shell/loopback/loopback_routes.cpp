@@ -10,9 +10,24 @@ namespace {
 
 constexpr const char* kJson = "application/json";
 
+// Sets the body as is, never compressed: the bytes stay on this machine, and the HTTP library's
+// brotli encoder, which it picks whenever the browser accepts it, takes seconds on the interface's
+// script. A body given with its length goes out untouched; an empty one needs no provider.
+void set_body(httplib::Response& res, std::string body, const std::string& content_type) {
+  if (body.empty()) {
+    res.set_content(body, content_type.c_str());
+    return;
+  }
+  auto shared = std::make_shared<const std::string>(std::move(body));
+  res.set_content_provider(shared->size(), content_type,
+                           [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             return sink.write(shared->data() + offset, length);
+                           });
+}
+
 void send(httplib::Response& res, const IpcResponse& answer) {
   res.status = answer.status;
-  res.set_content(answer.body, answer.content_type.c_str());
+  set_body(res, answer.body, answer.content_type);
 }
 
 void send_error(httplib::Response& res, int status, const std::string& text) {
@@ -121,7 +136,7 @@ void LoopbackHost::serve_page(const httplib::Request&, httplib::Response& res) c
                                    "; Path=/; HttpOnly; SameSite=Strict");
   res.set_header("Content-Security-Policy", options_.content_security_policy);
   res.set_header("Cache-Control", "no-store");
-  res.set_content(*page, std::string(AssetTable::content_type(kPagePath)).c_str());
+  set_body(res, std::move(*page), std::string(AssetTable::content_type(kPagePath)));
 }
 
 void LoopbackHost::serve_asset(const httplib::Request& req, httplib::Response& res) const {
@@ -131,7 +146,7 @@ void LoopbackHost::serve_asset(const httplib::Request& req, httplib::Response& r
     res.set_content("arquivo da interface não encontrado: " + req.path, "text/plain; charset=utf-8");
     return;
   }
-  res.set_content(*contents, std::string(AssetTable::content_type(req.path)).c_str());
+  set_body(res, std::move(*contents), std::string(AssetTable::content_type(req.path)));
 }
 
 void LoopbackHost::serve_ipc(const httplib::Request& req, httplib::Response& res) {

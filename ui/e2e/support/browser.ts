@@ -12,10 +12,15 @@ export interface OpenedPage {
   errors: string[];
 }
 
+export interface OpenOptions {
+  /** Gives the page Playwright's clock before it loads, so the test can let time pass at once (`passTime`). */
+  clock?: boolean;
+}
+
 export interface Browser {
   context: BrowserContext;
   /** Opens a page, counting the commands it calls by name and collecting its uncaught errors. */
-  open(url: string): Promise<OpenedPage>;
+  open(url: string, options?: OpenOptions): Promise<OpenedPage>;
   close(): Promise<void>;
 }
 
@@ -36,8 +41,9 @@ export async function launchBrowser(): Promise<Browser> {
   });
   return {
     context,
-    async open(url) {
+    async open(url, options = {}) {
       const page = await context.newPage();
+      if (options.clock) await page.clock.install();
       const commandCounts = new Map<string, number>();
       page.on("request", (request) => {
         const match = /\/ipc\/([a-z_]+)/.exec(new URL(request.url()).pathname);
@@ -53,4 +59,18 @@ export async function launchBrowser(): Promise<Browser> {
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+const BARRIER = "/__e2e-barrier";
+
+/**
+ * Lets `ms` of the page's time pass at once, firing the timers that fall due (the page was opened
+ * with `clock`), then waits until the requests those timers started have been reported: a request
+ * the page sends afterwards is seen after them. A test then checks that nothing was sent.
+ */
+export async function passTime(page: Page, ms: number): Promise<void> {
+  await page.clock.runFor(ms);
+  const barrier = page.waitForRequest((request) => new URL(request.url()).pathname === BARRIER, { timeout: 10_000 });
+  await page.evaluate((path) => void fetch(path).catch(() => undefined), BARRIER);
+  await barrier;
 }

@@ -4,13 +4,13 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterEach, type TestContext } from "vitest";
 import { launchBrowser, type Browser } from "./browser";
-import { REPO_ROOT, startTestHost, type TestHost } from "./testhost";
+import { REPO_ROOT, startTestHost, type TestHost, type TestHostOptions } from "./testhost";
 
 export const SCREENSHOTS = process.env.KORVANE_SCREENSHOTS ?? join(REPO_ROOT, "build/screenshots");
 
 export interface E2eSession {
   /** Starts the host (with a folder opened in `main` when given) and a browser. */
-  start(folder?: string): Promise<{ host: TestHost; browser: Browser }>;
+  start(folder?: string, options?: TestHostOptions): Promise<{ host: TestHost; browser: Browser }>;
   /** The running host; fails before `start`. */
   host(): TestHost;
   /** A fresh temporary folder, removed after the test. */
@@ -36,8 +36,8 @@ export function e2eSession(): E2eSession {
   });
 
   const session: E2eSession = {
-    async start(folder) {
-      host = await startTestHost(folder);
+    async start(folder, options) {
+      host = await startTestHost(folder, options);
       browser = await launchBrowser();
       return { host, browser };
     },

@@ -46,21 +46,34 @@ function waitForReady(child: ChildProcess): Promise<{ url: string; token: string
   });
 }
 
+export interface TestHostOptions {
+  /** Variables added to the host's environment (and so to the stand-in core's). */
+  env?: Record<string, string>;
+}
+
 /** Starts the test host, optionally with a folder opened in window `main`. */
-export async function startTestHost(folder?: string): Promise<TestHost> {
+export async function startTestHost(folder?: string, options: TestHostOptions = {}): Promise<TestHost> {
   const root = mkdtempSync(join(tmpdir(), "korvane-e2e-"));
   const dataDir = join(root, "data");
   const runtimeDir = join(root, "run");
   const home = join(root, "home");
   for (const dir of [dataDir, runtimeDir, home]) mkdirSync(dir, { recursive: true, mode: 0o700 });
+  // Hosts run side by side: each gets an ephemeral port and its own folders, whatever the
+  // calling environment holds.
   const child = spawn(TESTHOST, folder ? [folder] : [], {
-    // The update check goes to a closed loopback port, never to the real update server.
     env: {
       ...process.env,
+      KORVANE_TESTHOST_PORT: "0",
       KORVANE_DATA_DIR: dataDir,
       XDG_RUNTIME_DIR: runtimeDir,
       HOME: home,
-      KORVANE_UPDATE_BASE: process.env.KORVANE_UPDATE_BASE ?? "https://127.0.0.1:9/harness",
+      XDG_DATA_HOME: join(home, ".local/share"),
+      XDG_CONFIG_HOME: join(home, ".config"),
+      XDG_CACHE_HOME: join(home, ".cache"),
+      XDG_STATE_HOME: join(home, ".local/state"),
+      // The update check goes to a closed loopback port, never to the real update server.
+      KORVANE_UPDATE_BASE: "https://127.0.0.1:9/harness",
+      ...options.env,
     },
     stdio: ["ignore", "pipe", "pipe"],
   });

@@ -1,7 +1,5 @@
 // The run and session history as the backend lists it, and the display status of a run.
-import { useEffect, useState } from "react";
-import { invokeCommand } from "../shell/adapter";
-import { useUiState } from "../shell/store";
+import { useHistory } from "../history/history_cache";
 
 /** A run row of `history_list`; times are whole Unix seconds. */
 export interface RunRecord {
@@ -34,21 +32,8 @@ export function runStatusOf(run: RunRecord): RunDisplayStatus {
   return "falhou";
 }
 
-/** The history of one project, or of every project with null; reloads when `history.version` moves. */
+/** The history of one project, or of every project with null, through the window's history cache. */
 export function useRunHistory(project: string | null): RunHistory | null {
-  const version = useUiState((state) => state.history.version);
-  const [history, setHistory] = useState<RunHistory | null>(null);
-  useEffect(() => {
-    let active = true;
-    invokeCommand<RunHistory | null>("history_list", { project }).then(
-      (answer) => {
-        if (active) setHistory({ runs: answer?.runs ?? [], sessions: answer?.sessions ?? [] });
-      },
-      () => undefined,
-    );
-    return () => {
-      active = false;
-    };
-  }, [project, version]);
-  return history;
+  const { history } = useHistory(project);
+  return history as RunHistory | null;
 }

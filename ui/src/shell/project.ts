@@ -1,6 +1,8 @@
 // The window's project as the interface holds it: applying a project to the store, loading the
 // current and recent projects, and following `project://opened`.
-import { emptySession, initialTabs, type ConversationTab, type SessionState } from "../conversations/session_state";
+import { endConversations, liveConversations } from "../conversations/conversation_end";
+import { resetTabs } from "../conversations/tabs";
+import { coreRequest } from "./core/core_client";
 import { invokeCommand, listenOwnWindow } from "./adapter";
 import { applyStartMode } from "./profile";
 import { refreshProjectSide } from "./project_flow";
@@ -13,36 +15,16 @@ function isProjectInfo(value: unknown): value is ProjectInfo {
   return !!info && typeof info.path === "string" && typeof info.hasGit === "boolean";
 }
 
-/** Every conversation that runs or is starting, with the ids the core needs to cancel it. */
-function runningConversations(tabs: ConversationTab[], activeId: string, active: SessionState) {
-  const running: Array<{ sessionId: string; project: string }> = [];
-  for (const tab of tabs) {
-    const session = tab.id === activeId ? active : tab.session;
-    if (!session || !(session.active || session.starting)) continue;
-    const project = session.project ?? tab.project;
-    if (session.appSessionId && project) running.push({ sessionId: session.appSessionId, project });
-  }
-  return running;
-}
-
 /** Clears what belongs to the window's previous project: editor, git, files, Trello, conversations. */
 function resetProjectBoundState(): void {
-  const state = uiStore.getState();
-  for (const { sessionId, project } of runningConversations(state.tabs.items, state.tabs.activeId, state.session)) {
-    invokeCommand("core_request", { payload: { type: "session.cancel", sessionId, project } }).catch(() => undefined);
+  const running = liveConversations();
+  for (const { appSessionId, project } of running) {
+    coreRequest({ type: "session.cancel", sessionId: appSessionId, project }).catch(() => undefined);
   }
+  endConversations(running, null);
+  resetTabs();
   const fresh = initialStoreState();
-  const tabs = initialTabs();
-  tabs.items[0].commandScreen = state.ui.commandScreen;
-  tabs.items[0].engine = state.ui.sessionEngine as ConversationTab["engine"];
-  uiStore.setState({
-    editor: fresh.editor,
-    git: initialGitSlice(),
-    files: fresh.files,
-    trello: fresh.trello,
-    tabs,
-    session: emptySession(),
-  });
+  uiStore.setState({ editor: fresh.editor, git: initialGitSlice(), files: fresh.files, trello: fresh.trello });
 }
 
 /** Makes the project (or none) this window's project. Applying the same project again changes nothing but the title. */

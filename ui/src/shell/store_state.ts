@@ -21,7 +21,7 @@ export interface ProjectSlice {
   gitInitRunning: boolean;
   error: string | null;
   testCmd: string | null;
-  stackRule: string | null;
+  stackRule: unknown;
   initSteps: unknown[] | null;
 }
 
@@ -41,7 +41,7 @@ export interface UiSlice {
   modeFocus: string | null;
   chatFocus: number;
   searchFocus: boolean;
-  baseDismissed: Record<string, true>;
+  baseDismissed: Record<string, boolean>;
   runDoc: string | null;
   artifactPath: string | null;
   sessionEngine: string | null;

@@ -113,6 +113,12 @@ export function Workbench() {
     "data-layout-panel": panel,
     "aria-label": translate(`layout.${panel}`),
   });
+  /**
+   * The class of a panel's body. A collapsed panel keeps its contents mounted (the mode screens keep
+   * their state) but hides them, so their buttons take no keyboard focus and are not read out.
+   */
+  const body = (panel: PanelName, background = "") =>
+    ["workbench-panel", background, layout[panel].collapsed ? "workbench-panel-collapsed" : ""].filter(Boolean).join(" ");
   const separator = (axis: "x" | "y") => (
     <Separator className={`workbench-separator separator-${axis}`} aria-label={translate("layout.separator")} />
   );
@@ -122,7 +128,7 @@ export function Workbench() {
     <div className="workbench" data-testid="workbench" ref={workbench}>
       <ActivityBar />
       <Group id="workbench" orientation="horizontal" className="workbench-group">
-        <Panel {...sized("sidebar")} className="workbench-panel bg-panel">
+        <Panel {...sized("sidebar")} className={body("sidebar", "bg-panel")}>
           <SidebarPanel />
         </Panel>
         {separator("x")}
@@ -136,20 +142,20 @@ export function Workbench() {
           className="workbench-column"
         >
           <Group id="workbench-center" orientation="vertical" elementRef={column}>
-            <Panel id="center" panelRef={bind("center")} collapsible collapsedSize={0} minSize={MIN_PANEL_SIZES.center} className="workbench-panel">
+            <Panel id="center" panelRef={bind("center")} collapsible collapsedSize={0} minSize={MIN_PANEL_SIZES.center} className={body("center")}>
               <CenterPanel />
             </Panel>
             {separator("y")}
             <Panel
               {...sized("terminal", () => controller.getSnapshot().layout?.center.collapsed ?? false)}
-              className="workbench-panel bg-sunken"
+              className={body("terminal", "bg-sunken")}
             >
               <PanelHeader title={translate("layout.terminal")} panel="terminal" />
             </Panel>
           </Group>
         </Panel>
         {separator("x")}
-        <Panel {...sized("planejamento")} className="workbench-panel bg-panel">
+        <Panel {...sized("planejamento")} className={body("planejamento", "bg-panel")}>
           {hasProject && <PanelHeader title={translate("layout.planejamento")} panel="planejamento" />}
         </Panel>
       </Group>

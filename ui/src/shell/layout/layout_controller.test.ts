@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell, settle } from "../../test/fake_shell";
 import { LayoutController, SAVE_DELAY_MS, type PanelDriver } from "./layout_controller";
-import { visibleOf, type EffectiveLayout } from "./layout_model";
+import { PANELS, visibleOf, type EffectiveLayout, type PanelName } from "./layout_model";
+import type { Mode } from "../store_state";
 
 function setup(stored: unknown = null, hasProject = true) {
   const shell = new FakeShell().install();
@@ -66,6 +67,33 @@ describe("LayoutController", () => {
     expect(controller.hideReason("center")).toBeNull();
     controller.hide("terminal");
     expect(visible(controller).terminal).toBe(true);
+  });
+
+  it.each<[Mode, PanelName[], PanelName]>([
+    ["codigo", ["planejamento", "center", "sidebar"], "terminal"],
+    ["codigo", ["center", "sidebar", "terminal"], "planejamento"],
+    ["codigo", ["terminal", "planejamento", "sidebar"], "center"],
+    ["conversar", ["center", "sidebar"], "planejamento"],
+    ["conversar", ["planejamento", "center"], "sidebar"],
+    ["inicio", ["center"], "planejamento"],
+    ["revisar", [], "center"],
+  ])("in %s, hiding %j one by one leaves %s alone, which then cannot be hidden", async (mode, hidden, last) => {
+    const { controller } = await loaded();
+    controller.syncMode(mode);
+    for (const panel of hidden) {
+      expect(controller.hideReason(panel)).toBeNull();
+      controller.hide(panel);
+      expect(visible(controller)[panel], panel).toBe(false);
+    }
+    const alone = Object.fromEntries(PANELS.map((panel) => [panel, panel === last]));
+    expect(visible(controller)).toEqual(alone);
+    expect(controller.hideReason(last)).toBe("Pelo menos um painel precisa ficar visível");
+    controller.hide(last);
+    controller.toggle(last);
+    expect(visible(controller)).toEqual(alone);
+    controller.enterFocus(last);
+    expect(controller.getSnapshot().focused).toBe(last);
+    expect(controller.hideReason(last)).toBe("Pelo menos um painel precisa ficar visível");
   });
 
   it("focus on the terminal shows it alone, writes nothing and restores the layout after", async () => {

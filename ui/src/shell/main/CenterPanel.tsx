@@ -1,5 +1,6 @@
 // The workbench's center: the current mode's title and the mode screens. The code and
 // conversation hosts stay mounted while a project is open so they keep their state.
+import { ProjectBaseStrip } from "../../home/base/ProjectBaseStrip";
 import { PanelActions } from "../layout/PanelActions";
 import { effectiveMode } from "../selectors";
 import { useUiState } from "../store";
@@ -33,7 +34,14 @@ export function CenterPanel() {
       >
         {mode === "inicio" && (
           <div className="mode-host" data-testid="mode-host-inicio">
-            {hasProject ? <NoGitWarning /> : <WelcomeScreen />}
+            {hasProject ? (
+              <>
+                <NoGitWarning />
+                <ProjectBaseStrip />
+              </>
+            ) : (
+              <WelcomeScreen />
+            )}
           </div>
         )}
         {hasProject && <ModeHost mode="codigo" current={mode} />}

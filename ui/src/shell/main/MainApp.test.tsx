@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { FakeShell, settle } from "../../test/fake_shell";
 import { uiStore } from "../store";
 import { MainApp } from "./MainApp";
@@ -187,6 +187,20 @@ describe("screens and modes", () => {
     expect(screen.queryByTestId("screen-overlay")).toBeNull();
     expect(below.hasAttribute("inert")).toBe(false);
     expect(below.hasAttribute("aria-hidden")).toBe(false);
+  });
+
+  it.each([
+    ["settings", "Configurações"],
+    ["painel", "Painel"],
+  ] as const)("the %s screen shows its title and a close button even while its body is empty", async (name, title) => {
+    shellWithPrefs({ "ui.profile": "guiado" });
+    await mount();
+    act(() => uiStore.setState({ screen: name }));
+    const header = within(screen.getByTestId("screen-overlay")).getByTestId("screen-overlay-header");
+    expect(within(header).getByRole("heading").textContent).toBe(title);
+    act(() => within(header).getByTestId("overlay-close").click());
+    expect(uiStore.getState().screen).toBe("project");
+    expect(screen.queryByTestId("screen-overlay")).toBeNull();
   });
 });
 

@@ -4,6 +4,10 @@ import { useEffect, type ReactNode } from "react";
 import { setScreen } from "../navigation";
 import { hasOpenPopup } from "../popups";
 import { uiStore, useUiState } from "../store";
+import { translate } from "../translate";
+import { OverlayScreenHeader } from "./OverlayScreenHeader";
+
+const OVERLAY_TITLES = { settings: "settings.title", painel: "nav.painel" } as const;
 
 function escapeReturnsToProject(event: KeyboardEvent): void {
   if (event.key !== "Escape" || event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return;
@@ -33,7 +37,11 @@ export function ScreenHost({ children }: { children: ReactNode }) {
       >
         {children}
       </div>
-      {covered && <div className="screen-overlay bg-app" data-testid="screen-overlay" data-screen={screen} />}
+      {covered && (
+        <div className="screen-overlay bg-app" data-testid="screen-overlay" data-screen={screen}>
+          <OverlayScreenHeader title={translate(OVERLAY_TITLES[screen])} />
+        </div>
+      )}
     </>
   );
 }

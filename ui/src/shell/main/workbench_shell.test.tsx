@@ -212,6 +212,7 @@ describe("command palette", () => {
 
   it("the conversation command for init lands on the Home in inicio with the init screen", async () => {
     await mount();
+    act(() => uiStore.setSlice("engines", { items: [{ name: "claude", installed: true, auth: "conectado" }] }));
     await key({ key: "k", code: "KeyK", ctrlKey: true });
     const input = screen.getByRole("combobox");
     act(() => void fireEvent.change(input, { target: { value: "Descrever o projeto" } }));

@@ -2,11 +2,11 @@
 // Enter runs the highlighted entry after the palette has closed.
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useProjectTree } from "../../workspace/useProjectTree";
-import { conversationStartReason } from "../../conversations/tabs";
+import { sessionStartBlockedReason } from "../../conversations/session_selectors";
 import { Dialog } from "../dialogs/Dialog";
 import { useOptionalLayout } from "../layout/LayoutProvider";
 import { visibleOf } from "../layout/layout_model";
-import { useUiState } from "../store";
+import { uiStore, useUiState } from "../store";
 import { translate } from "../translate";
 import { paletteActions } from "./palette_actions";
 import { buildPaletteEntries, filterPaletteEntries, type PaletteEntry } from "./palette_entries";
@@ -30,7 +30,7 @@ function usePaletteEntries(): { entries: PaletteEntry[]; treeLoading: boolean } 
           controller && layout
             ? { visible: visibleOf(layout), focused, hideReason: (panel) => controller.hideReason(panel) }
             : null,
-        startReason: () => conversationStartReason(),
+        startReason: (intent) => sessionStartBlockedReason(uiStore.getState(), intent),
         actions: paletteActions(controller),
       }),
     // The conversation start reasons follow the tabs and the session.

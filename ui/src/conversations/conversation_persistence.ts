@@ -1,0 +1,140 @@
+// Saving each conversation to its conversation file as its events arrive, and reading it back
+// when a conversation is taken up again. Appends of one conversation go out one at a time.
+import { errorText, invokeCommand, logToBackend } from "../shell/adapter";
+import { isCoreEvent, textField } from "../shell/core/core_event";
+import { uiStore } from "../shell/store";
+import { translate } from "../shell/translate";
+import { EVENT_LIMIT } from "./session_reducer";
+import type { ConversationTab } from "./session_state";
+import { applySessionUpdate, findSessionTab } from "./session_routing";
+
+export interface PersistBefore {
+  events: readonly unknown[];
+  messageState: string | null;
+}
+
+interface Queue {
+  pending: unknown[];
+  inFlight: boolean;
+  gap: boolean;
+}
+
+const queues = new Map<string, Queue>();
+const readsUnderWay = new Map<string, number>();
+const startedInPage = new Set<string>();
+const fromHistory = new WeakSet<object>();
+
+/** The session's events, and a message's state, before the event is reduced. */
+export function beforeSessionEvent(event: unknown): PersistBefore | null {
+  if (!isCoreEvent(event)) return null;
+  const sessionId = textField(event, "sessionId");
+  if (sessionId === null) return null;
+  const found = findSessionTab(sessionId);
+  if (!found) return null;
+  const messageId = textField(event, "messageId");
+  const messageState = event.type === "session.message" && messageId !== null ? (found.session.messages[messageId]?.state ?? null) : null;
+  return { events: found.session.events, messageState };
+}
+
+/** The events the reduction added: those after the old list's last element, or all when it is gone. */
+function appendedEvents(before: readonly unknown[], after: readonly unknown[]): unknown[] {
+  if (before === after) return [];
+  if (before.length === 0) return [...after];
+  const index = after.lastIndexOf(before[before.length - 1]);
+  return index < 0 ? [...after] : after.slice(index + 1);
+}
+
+function setNotice(conversationId: string, notice: ConversationTab["historyNotice"]): void {
+  uiStore.setSlice("tabs", (tabs) => ({
+    items: tabs.items.map((tab) => {
+      if (tab.conversationId !== conversationId || tab.historyNotice === "write") return tab;
+      if (notice !== "write" && tab.historyNotice === notice) return tab;
+      return { ...tab, historyNotice: notice };
+    }),
+  }));
+}
+
+function flush(conversationId: string): void {
+  const queue = queues.get(conversationId);
+  if (!queue || queue.inFlight || (readsUnderWay.get(conversationId) ?? 0) > 0) return;
+  if (queue.pending.length === 0) {
+    if (!queue.gap) queues.delete(conversationId);
+    return;
+  }
+  const items = queue.pending.splice(0);
+  queue.inFlight = true;
+  const args: Record<string, unknown> = { conversationId, items };
+  if (queue.gap) args.gap = true;
+  invokeCommand("conversation_append", args)
+    .then(
+      () => {
+        queue.gap = false;
+      },
+      (error) => {
+        queue.gap = true;
+        logToBackend(translate("log.conversation.writeFailed", { message: errorText(error) }));
+        setNotice(conversationId, "write");
+      },
+    )
+    .finally(() => {
+      queue.inFlight = false;
+      flush(conversationId);
+    });
+}
+
+function enqueue(conversationId: string, items: unknown[]): void {
+  if (items.length === 0) return;
+  let queue = queues.get(conversationId);
+  if (!queue) queues.set(conversationId, (queue = { pending: [], inFlight: false, gap: false }));
+  queue.pending.push(...items);
+  flush(conversationId);
+}
+
+/** Appends what the event added to its conversation's file, after the reduction. */
+export function persistSessionEvent(event: unknown, before: PersistBefore | null): void {
+  if (!isCoreEvent(event)) return;
+  const sessionId = textField(event, "sessionId");
+  if (sessionId === null) return;
+  const found = findSessionTab(sessionId);
+  if (!found || found.tab.conversationId === null || found.tab.rejection !== null) return;
+  const conversationId = found.tab.conversationId;
+  if (event.type === "session.message") {
+    const messageId = textField(event, "messageId");
+    const entry = messageId === null ? undefined : found.session.messages[messageId];
+    if (event.state !== "delivered" || before?.messageState === "delivered" || entry?.state !== "delivered") return;
+    enqueue(conversationId, [{ type: "user.message", project: event.project, text: entry.text }]);
+    return;
+  }
+  if (event.type === "session.started") startedInPage.add(sessionId);
+  if (!startedInPage.has(sessionId) && !found.tab.resumed) return;
+  const added = appendedEvents(before?.events ?? [], found.session.events);
+  enqueue(
+    conversationId,
+    added.filter((item) => !(item && typeof item === "object" && fromHistory.has(item))),
+  );
+}
+
+/** Reads a conversation's file back in front of the session's events; appends wait until it is done. */
+export async function loadConversationHistory(appSessionId: string, conversationId: string): Promise<void> {
+  readsUnderWay.set(conversationId, (readsUnderWay.get(conversationId) ?? 0) + 1);
+  try {
+    const answer = await invokeCommand<{ items?: unknown; incomplete?: unknown } | null>("conversation_read", { conversationId });
+    const items = (Array.isArray(answer?.items) ? answer.items : []).filter(isCoreEvent);
+    const found = findSessionTab(appSessionId);
+    if (found) {
+      for (const item of items) fromHistory.add(item);
+      const events = [...items, ...found.session.events];
+      const kept = events.length > EVENT_LIMIT ? events.slice(events.length - EVENT_LIMIT) : events;
+      applySessionUpdate(appSessionId, { events: kept });
+      if (answer?.incomplete === true) setNotice(conversationId, "incomplete");
+    }
+  } catch (error) {
+    logToBackend(translate("log.conversation.readFailed", { message: errorText(error) }));
+    setNotice(conversationId, "read");
+  } finally {
+    const reads = (readsUnderWay.get(conversationId) ?? 1) - 1;
+    if (reads > 0) readsUnderWay.set(conversationId, reads);
+    else readsUnderWay.delete(conversationId);
+    flush(conversationId);
+  }
+}
