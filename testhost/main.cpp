@@ -17,7 +17,9 @@
 #include "app/embedded_assets.h"
 #include "app/exit_cleanup.h"
 #include "app/second_instance.h"
+#include "app/restart.h"
 #include "app/setup.h"
+#include "app/update_setup.h"
 #include "cli/resolve_folder.h"
 #include "log/app_log.h"
 #include "platform/main_thread.h"
@@ -35,6 +37,23 @@ std::optional<int> port_from_env() {
   const long port = std::strtol(text, &end, 10);
   if (*end != '\0' || port < 0 || port > 65535) return std::nullopt;
   return static_cast<int>(port);
+}
+
+std::optional<std::string> env_text(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+// The desktop program's updater, with the key, CA file and installation folder that a test
+// gives. Its restart ends the host after the exit path instead of starting another program.
+std::shared_ptr<korvane::Updater> test_updater(korvane::AppHandle& app) {
+  korvane::UpdaterConfig config = korvane::desktop_updater_config(app);
+  if (auto key = env_text("KORVANE_TEST_UPDATE_KEY")) config.public_key = *key;
+  config.ca_file = env_text("KORVANE_TEST_CA_FILE");
+  if (auto dir = env_text("KORVANE_TEST_INSTALL_DIR")) config.install_dir = *dir;
+  config.restart = [&app] { korvane::request_restart(app, "korvane-testhost"); };
+  return std::make_shared<korvane::Updater>(std::move(config));
 }
 
 int fail(const std::string& message) {
@@ -87,6 +106,8 @@ int main(int argc, char** argv) {
     auto project = projects ? projects->get(label) : std::nullopt;
     return project ? std::optional<std::string>(project->path) : std::nullopt;
   });
+  app.handle().states().add(host.recorded_effects());
+  app.handle().states().add(test_updater(app.handle()));
   serve_later_launches(*listener, app.handle());
   TerminationSignals signals([&host] { host.quit(0); });
 
@@ -101,6 +122,11 @@ int main(int argc, char** argv) {
       code = host.run();
       listener.reset();
       exit_cleanup(app.handle());
+      auto restart = app.handle().state<RestartRequest>();
+      if (restart && restart->program()) {
+        std::printf("KORVANE_TESTHOST_RESTART\n");
+        std::fflush(stdout);
+      }
     }
   }
   host.stop();

@@ -36,6 +36,7 @@ AppConfiguration build_configuration() {
   c.updater = UpdaterSettings{
       {"https://updates.korvane.app/harness/{{target}}/{{arch}}/{{current_version}}?bundle_type={{bundle_type}}"},
       kUpdaterPublicKey};
+  c.site = SiteSettings{"https://korvane.app/", "https://korvane.app/download", "https://korvane.app/documentacao"};
   return c;
 }
 

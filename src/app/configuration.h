@@ -28,6 +28,13 @@ struct UpdaterSettings {
   std::string public_key;              // the Base64 text of a minisign public key file
 };
 
+// The product's web pages that the interface may open, compared as exact texts.
+struct SiteSettings {
+  std::string home;           // the site's root address
+  std::string download;       // its download page
+  std::string documentation;  // its documentation page
+};
+
 struct PackageSettings {
   std::vector<std::string> icons;
   std::vector<std::string> external_binaries;  // beside the main executable
@@ -49,6 +56,7 @@ struct AppConfiguration {
   std::string cli_description;
   std::vector<CliArgumentSetting> cli_arguments;
   UpdaterSettings updater;
+  SiteSettings site;
 };
 
 // What the program reports about itself.

@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "app/embedded_assets.h"
+#include "app/restart.h"
 #include "app/exit_cleanup.h"
 #include "app/second_instance.h"
 #include "app/setup.h"
@@ -63,6 +64,7 @@ int run_gui(const std::optional<std::filesystem::path>& folder) {
     // ending, would never open.
     listener.reset();
     exit_cleanup(app.handle());
+    if (!restart_if_requested(app.handle())) code = 1;
   }
   listener.reset();
   assembly.app.reset();

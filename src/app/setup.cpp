@@ -4,6 +4,7 @@
 
 #include "app/exit_cleanup.h"
 #include "app/gui_pid.h"
+#include "app/update_setup.h"
 #include "attachments/attachment_cleanup.h"
 #include "attachments/attachments_state.h"
 #include "engines/search_path.h"
@@ -39,6 +40,7 @@ std::optional<std::string> run_steps(AppHandle& app, const std::optional<std::fi
   app.states().add(*store);
   start_login_shell_path_thread(*store);
   start_owner_resolution(*store);
+  register_update_states(app);
 
   app.states().add(std::make_shared<WindowProjects>());
   app.states().add(std::make_shared<WindowRegistry>());
@@ -51,6 +53,7 @@ std::optional<std::string> run_steps(AppHandle& app, const std::optional<std::fi
   // The core link registers its own states (the core's output handling needs every state
   // above) and starts the core.
   if (auto error = set_up_core_link(app, dir->string())) return error;
+  start_updates(app);
 
   if (folder) {
     auto opened = open_project_window(app, folder->string(), "main");

@@ -30,6 +30,9 @@ TempEnv::TempEnv() : root_(make_temp_dir()) {
   set("HOME", home().string());
   set("XDG_DATA_HOME", std::nullopt);
   set("XDG_CONFIG_HOME", std::nullopt);
+  // Programs started from a test check for updates on a closed loopback port, never on the
+  // real update server.
+  set("KORVANE_UPDATE_BASE", "https://127.0.0.1:9/harness");
 }
 
 TempEnv::~TempEnv() {

@@ -1,6 +1,7 @@
 #pragma once
 // An isolated environment for one test: a fresh temporary folder holding the data directory
-// (KORVANE_DATA_DIR), the runtime folder (XDG_RUNTIME_DIR) and the home folder (HOME). The
+// (KORVANE_DATA_DIR), the runtime folder (XDG_RUNTIME_DIR) and the home folder (HOME), with the
+// update server base (KORVANE_UPDATE_BASE) on a closed loopback port. The
 // previous values come back when it goes out of scope.
 
 #include <filesystem>

@@ -22,6 +22,7 @@
 #include "shell/loopback/event_streams.h"
 #include "shell/loopback/server_thread.h"
 #include "shell/page_calls.h"
+#include "shell/recorded_effects.h"
 #include "shell/shell.h"
 
 namespace httplib {
@@ -61,6 +62,8 @@ class LoopbackHost : public Shell {
   // answers the error text when it cannot listen.
   std::optional<std::string> start();
   int port() const { return port_; }
+  // Where the backend records the browser openings, popups and sounds it would have made.
+  std::shared_ptr<RecordedEffects> recorded_effects() const { return effects_; }
   // "http://127.0.0.1:<port>", the only origin whose requests are served.
   std::string origin() const;
   const std::string& token() const { return options_.token; }
@@ -120,6 +123,7 @@ class LoopbackHost : public Shell {
   std::mutex test_mutex_;
   std::deque<nlohmann::json> dialog_answers_;
   nlohmann::json clipboard_image_ = nullptr;
+  std::shared_ptr<RecordedEffects> effects_ = std::make_shared<RecordedEffects>();
 
   std::unique_ptr<httplib::Server> server_;
   std::unique_ptr<ServerThread> server_thread_;  // after server_: ends before it

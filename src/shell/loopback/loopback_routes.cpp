@@ -111,6 +111,12 @@ void LoopbackHost::add_routes() {
     clipboard_image_ = std::move(image);
     send(res, {200, kJson, "null"});
   });
+  server_->Get("/__test/opened", [this](const httplib::Request&, httplib::Response& res) {
+    send(res, {200, kJson, effects_->opened_list().dump()});
+  });
+  server_->Get("/__test/notifications", [this](const httplib::Request&, httplib::Response& res) {
+    send(res, {200, kJson, effects_->notifications().dump()});
+  });
   server_->Post(R"(/ipc/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) { serve_ipc(req, res); });
   server_->Post(R"(/shell/([^/]+))",
                 [this](const httplib::Request& req, httplib::Response& res) { serve_shell_operation(req, res); });

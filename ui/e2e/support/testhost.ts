@@ -71,6 +71,8 @@ export async function startTestHost(folder?: string, options: TestHostOptions = 
       XDG_CONFIG_HOME: join(home, ".config"),
       XDG_CACHE_HOME: join(home, ".cache"),
       XDG_STATE_HOME: join(home, ".local/state"),
+      // The update check goes to a closed loopback port, never to the real update server.
+      KORVANE_UPDATE_BASE: "https://127.0.0.1:9/harness",
       ...options.env,
     },
     stdio: ["ignore", "pipe", "pipe"],

@@ -1,0 +1,33 @@
+#pragma once
+// Restarting the program after an update: the main loop quits, the whole exit path runs, and
+// then the installed `korvane` replaces this process with the same arguments.
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include "shell/app_handle.h"
+
+namespace korvane {
+
+// Registered at set-up; asked once the exit path has run.
+class RestartRequest {
+ public:
+  void request(std::filesystem::path program);
+  // The program to start, none when no restart was asked for.
+  std::optional<std::filesystem::path> program() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<std::filesystem::path> program_;
+};
+
+// Records the restart into `program` and ends the main loop (from any thread).
+void request_restart(AppHandle& app, const std::filesystem::path& program);
+
+// After the exit path: when a restart was asked for, replaces this process with it (never
+// returns on success) and otherwise answers. A failed exec is reported and answered false.
+bool restart_if_requested(AppHandle& app);
+
+}  // namespace korvane

@@ -1,0 +1,124 @@
+#include "platform/archive_extract.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+using ArchivePtr = std::unique_ptr<struct archive, int (*)(struct archive*)>;
+
+// The entry's path without a leading "./", or none when it is absolute, climbs with "..", or is
+// empty.
+std::optional<fs::path> safe_relative(const char* name) {
+  if (name == nullptr) return std::nullopt;
+  std::string text = name;
+  while (text.rfind("./", 0) == 0) text.erase(0, 2);
+  while (!text.empty() && text.back() == '/') text.pop_back();
+  if (text.empty() || text == "." || text[0] == '/') return std::nullopt;
+  const fs::path path(text);
+  for (const auto& part : path)
+    if (part == "..") return std::nullopt;
+  return path;
+}
+
+// A symbolic link stays inside when its target, read from the link's own folder, never
+// climbs above the destination.
+bool link_stays_inside(const fs::path& link, const char* target) {
+  if (target == nullptr || target[0] == '\0' || target[0] == '/') return false;
+  int depth = 0;
+  for (auto it = link.begin(); it != link.end(); ++it) ++depth;
+  depth -= 1;  // the link's own name
+  for (const auto& part : fs::path(target)) {
+    if (part == "..") {
+      if (--depth < 0) return false;
+    } else if (part != "." && !part.empty()) {
+      ++depth;
+    }
+  }
+  return true;
+}
+
+void sync_path(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::string archive_message(struct archive* a) {
+  const char* text = archive_error_string(a);
+  return text ? text : "erro desconhecido";
+}
+
+}  // namespace
+
+Result<> extract_tar_gz(const fs::path& archive_file, const fs::path& destination) {
+  ArchivePtr reader(archive_read_new(), archive_read_free);
+  archive_read_support_filter_gzip(reader.get());
+  archive_read_support_format_tar(reader.get());
+  if (archive_read_open_filename(reader.get(), archive_file.c_str(), 1 << 16) != ARCHIVE_OK)
+    return Failure{"pacote ilegível: " + archive_message(reader.get())};
+
+  ArchivePtr writer(archive_write_disk_new(), archive_write_free);
+  // Entries are written under the destination's absolute path, checked above for the rest;
+  // libarchive still refuses to write through a link or a ".." of its own.
+  archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
+  std::vector<fs::path> written;
+  struct archive_entry* entry = nullptr;
+  while (true) {
+    const int status = archive_read_next_header(reader.get(), &entry);
+    if (status == ARCHIVE_EOF) break;
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return Failure{"pacote ilegível: " + archive_message(reader.get())};
+    const char* name = archive_entry_pathname(entry);
+    auto relative = safe_relative(name);
+    if (!relative) {
+      if (name && (std::string(name) == "." || std::string(name) == "./")) continue;  // the folder itself
+      return Failure{"pacote com caminho recusado: " + std::string(name ? name : "")};
+    }
+    const mode_t type = archive_entry_filetype(entry);
+    if (type == AE_IFLNK && !link_stays_inside(*relative, archive_entry_symlink(entry)))
+      return Failure{"pacote com link para fora: " + relative->string()};
+    if (archive_entry_hardlink(entry) != nullptr) {
+      auto target = safe_relative(archive_entry_hardlink(entry));
+      if (!target) return Failure{"pacote com link para fora: " + relative->string()};
+      archive_entry_set_hardlink(entry, (destination / *target).c_str());
+    } else if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
+      return Failure{"pacote com arquivo especial: " + relative->string()};
+    }
+    const fs::path target = destination / *relative;
+    archive_entry_set_pathname(entry, target.c_str());
+    if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
+      return Failure{"não foi possível extrair " + relative->string() + ": " + archive_message(writer.get())};
+    if (archive_entry_size(entry) > 0) {
+      const void* block = nullptr;
+      size_t size = 0;
+      la_int64_t offset = 0;
+      int r = ARCHIVE_OK;
+      while ((r = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+        if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
+          return Failure{"não foi possível extrair " + relative->string() + ": " + archive_message(writer.get())};
+      }
+      if (r != ARCHIVE_EOF) return Failure{"pacote ilegível: " + archive_message(reader.get())};
+    }
+    if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
+      return Failure{"não foi possível extrair " + relative->string() + ": " + archive_message(writer.get())};
+    if (type != AE_IFLNK) written.push_back(target);
+  }
+  if (archive_write_close(writer.get()) != ARCHIVE_OK) return Failure{"não foi possível extrair: " + archive_message(writer.get())};
+  for (const auto& path : written) sync_path(path);
+  sync_path(destination);
+  return {};
+}
+
+}  // namespace korvane

@@ -1,0 +1,110 @@
+#include "platform/https_get.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace korvane {
+namespace {
+
+struct Transfer {
+  const HttpsGetOptions* options;
+  std::string* body = nullptr;
+  std::FILE* file = nullptr;
+  std::uint64_t received = 0;
+  bool too_large = false;
+  bool write_failed = false;
+};
+
+std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  t->received += bytes;
+  if (t->received > t->options->max_bytes) {
+    t->too_large = true;
+    return 0;
+  }
+  if (t->body) {
+    t->body->append(data, bytes);
+  } else if (std::fwrite(data, 1, bytes, t->file) != bytes) {
+    t->write_failed = true;
+    return 0;
+  }
+  return bytes;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  return t->options->abort && t->options->abort->load() ? 1 : 0;
+}
+
+void global_init_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+Result<HttpsAnswer> perform(const std::string& url, Transfer& transfer) {
+  global_init_once();
+  const HttpsGetOptions& options = *transfer.options;
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) return Failure{"não foi possível iniciar o cliente HTTP"};
+  char error_text[CURL_ERROR_SIZE] = {};
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_limit.count()));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.stall_limit.count()));
+  // Below one byte a second for the stall limit: the transfer has stalled.
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(options.stall_limit.count() / 1000)));
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
+  if (options.ca_file) curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file->c_str());
+  struct curl_slist* headers = nullptr;
+  if (!options.accept.empty()) headers = curl_slist_append(headers, ("Accept: " + options.accept).c_str());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+
+  const CURLcode code = curl_easy_perform(c);
+  curl_slist_free_all(headers);
+  if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) return Failure{"resposta maior que o permitido"};
+  if (transfer.write_failed) return Failure{"não foi possível gravar o download"};
+  if (code == CURLE_ABORTED_BY_CALLBACK) return Failure{"interrompido"};
+  if (code == CURLE_OPERATION_TIMEDOUT) return Failure{"tempo esgotado"};
+  if (code != CURLE_OK) return Failure{error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(code))};
+  HttpsAnswer answer;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
+  return answer;
+}
+
+}  // namespace
+
+Result<HttpsAnswer> https_get(const std::string& url, const HttpsGetOptions& options) {
+  std::string body;
+  Transfer transfer{&options, &body};
+  auto answer = perform(url, transfer);
+  if (answer) answer->body = std::move(body);
+  return answer;
+}
+
+Result<HttpsAnswer> https_get_to_file(const std::string& url, const std::filesystem::path& file, const HttpsGetOptions& options) {
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::fopen(file.c_str(), "wbe"), &std::fclose);
+  if (!out) return Failure{"não foi possível criar " + file.string()};
+  Transfer transfer{&options, nullptr, out.get()};
+  auto answer = perform(url, transfer);
+  if (answer && std::fflush(out.get()) != 0) return Failure{"não foi possível gravar o download"};
+  return answer;
+}
+
+}  // namespace korvane

@@ -1,0 +1,34 @@
+#include "platform/process_restart.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace korvane {
+
+std::string exec_with_own_arguments(const std::filesystem::path& program) {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> args;
+  std::string all = text.str();
+  for (std::size_t start = 0; start < all.size();) {
+    const std::size_t end = all.find('\0', start);
+    args.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (args.empty()) args.push_back(program.string());
+  args[0] = program.string();
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  return std::strerror(errno);
+}
+
+}  // namespace korvane

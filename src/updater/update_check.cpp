@@ -1,0 +1,113 @@
+#include "updater/update_check.h"
+
+#include <curl/curl.h>
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/https_get.h"
+#include "updater/semantic_version.h"
+
+namespace korvane {
+namespace {
+
+constexpr std::uint64_t kManifestMaxBytes = 64 * 1024;
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+std::string architecture() {
+  struct utsname name{};
+  return ::uname(&name) == 0 ? name.machine : "unknown";
+}
+
+// The URL parser's verdict on the text, none when it is a valid URL.
+std::optional<std::string> url_problem(const std::string& text) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+  const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0);
+  if (code != CURLUE_OK) return std::string(curl_url_strerror(code));
+  return std::nullopt;
+}
+
+Result<std::optional<AvailableUpdate>> read_manifest(const std::string& body, const std::string& running) {
+  const auto manifest = nlohmann::json::parse(body, nullptr, false);
+  if (manifest.is_discarded() || !manifest.is_object()) return Failure{"resposta do servidor de atualização não é JSON válido"};
+  const auto text_field = [&](const char* key) -> std::optional<std::string> {
+    auto found = manifest.find(key);
+    if (found == manifest.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+  };
+  auto version = text_field("version");
+  auto url = text_field("url");
+  auto signature = text_field("signature");
+  if (!version || !url || !signature) return Failure{"resposta do servidor de atualização sem version, url ou signature"};
+  if (manifest.contains("notes") && !manifest["notes"].is_string() && !manifest["notes"].is_null())
+    return Failure{"resposta do servidor de atualização com notes inválidas"};
+  auto offered = parse_semantic_version(*version);
+  if (!offered) return Failure{"versão inválida na resposta do servidor de atualização: `" + *version + "`"};
+  auto current = parse_semantic_version(running);
+  if (current && !version_differs(*offered, *current)) return std::optional<AvailableUpdate>();
+  return std::optional<AvailableUpdate>(AvailableUpdate{*version, text_field("notes"), *url, *signature});
+}
+
+}  // namespace
+
+std::string endpoint_for_base(std::string base) {
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + "/{{target}}/{{arch}}/{{current_version}}?bundle_type={{bundle_type}}";
+}
+
+Result<std::string> update_endpoint(const UpdaterConfig& config) {
+  std::string endpoint = config.endpoint;
+  replace_all(endpoint, "{{target}}", "linux");
+  replace_all(endpoint, "{{arch}}", architecture());
+  replace_all(endpoint, "{{current_version}}", config.running_version);
+  replace_all(endpoint, "{{bundle_type}}", "tar.gz");
+  if (auto problem = url_problem(endpoint)) return Failure{"endpoint de atualização inválido `" + endpoint + "`: " + *problem};
+  return endpoint;
+}
+
+Result<std::optional<AvailableUpdate>> check_for_update(const Updater& updater, PendingUpdate& pending) {
+  const UpdaterConfig& config = updater.config();
+  auto endpoint = update_endpoint(config);
+  if (!endpoint) return endpoint.failure();
+  if (endpoint->rfind("https://", 0) != 0) return Failure{"endpoint de atualização sem https: `" + *endpoint + "`"};
+  HttpsGetOptions options;
+  options.total_limit = config.check_limit;
+  options.stall_limit = config.check_limit;
+  options.max_bytes = kManifestMaxBytes;
+  options.accept = "application/json";
+  options.ca_file = config.ca_file;
+  options.abort = &updater.stopping();
+  auto answer = https_get(*endpoint, options);
+  if (!answer) return Failure{"falha ao consultar o servidor de atualização: " + answer.error()};
+  Result<std::optional<AvailableUpdate>> found = std::optional<AvailableUpdate>();
+  if (answer->status == 200) found = read_manifest(answer->body, config.running_version);
+  else if (answer->status != 204) return Failure{"servidor de atualização respondeu " + std::to_string(answer->status)};
+  if (!found) return found;
+  pending.replace(*found);
+  return found;
+}
+
+nlohmann::ordered_json run_update_check(const Updater& updater, PendingUpdate& pending) {
+  nlohmann::ordered_json info;
+  auto found = check_for_update(updater, pending);
+  if (!found) {
+    std::fprintf(stderr, "[updater] verificação sem sucesso: %s\n", found.error().c_str());
+    std::fflush(stderr);
+    info["available"] = false;
+    info["reason"] = found.error();
+    return info;
+  }
+  info["available"] = found->has_value();
+  if (*found) {
+    info["version"] = (*found)->version;
+    if ((*found)->notes) info["notes"] = *(*found)->notes;
+  }
+  return info;
+}
+
+}  // namespace korvane

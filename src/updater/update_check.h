@@ -1,0 +1,32 @@
+#pragma once
+// Asking the update server whether there is another version, and remembering its answer.
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "updater/updater_state.h"
+#include "util/result.h"
+
+namespace korvane {
+
+// The endpoint under another server base (every '/' at its end removed): the base followed by
+// "/{{target}}/{{arch}}/{{current_version}}?bundle_type={{bundle_type}}".
+std::string endpoint_for_base(std::string base);
+
+// The configured endpoint with its placeholders filled (`linux`, the processor architecture,
+// the running version, `tar.gz`). Fails with "endpoint de atualização inválido `{}`: {}" when
+// that is not a valid URL.
+Result<std::string> update_endpoint(const UpdaterConfig& config);
+
+// Asks the server (https only, 30 s) and stores the answer in `pending`, also when there is
+// no update. Answers the update found, none, or the failure's text; a failure leaves `pending`
+// as it was.
+Result<std::optional<AvailableUpdate>> check_for_update(const Updater& updater, PendingUpdate& pending);
+
+// A check as `UpdateInfo`: {available, version?, notes?} or {available: false, reason}. A
+// failure is also written to standard error as "[updater] verificação sem sucesso: {}".
+nlohmann::ordered_json run_update_check(const Updater& updater, PendingUpdate& pending);
+
+}  // namespace korvane

@@ -1,0 +1,77 @@
+#pragma once
+// The updater's process-wide states: the update found by the latest check (`PendingUpdate`) and
+// where updates come from and go to (`Updater`).
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace korvane {
+
+// An update the server offered: its version, release notes, package address and signature.
+struct AvailableUpdate {
+  std::string version;
+  std::optional<std::string> notes;
+  std::string url;
+  std::string signature;
+};
+
+// The update found by the latest successful check, until an installation takes it.
+class PendingUpdate {
+ public:
+  void replace(std::optional<AvailableUpdate> update);
+  std::optional<AvailableUpdate> take();
+
+ private:
+  std::mutex mutex_;
+  std::optional<AvailableUpdate> update_;
+};
+
+// Where updates come from and go to, with the time limits; built once at set-up (tests build
+// their own).
+struct UpdaterConfig {
+  std::string endpoint;              // with the {{target}}, {{arch}}, {{current_version}}, {{bundle_type}} placeholders
+  std::string public_key;            // a minisign public key: its key line, or the Base64 text of its file
+  std::optional<std::string> ca_file;  // trust this CA instead of the system's
+  std::filesystem::path install_dir;   // the installation folder an update replaces
+  std::string running_version;
+  std::chrono::milliseconds check_limit{30000};
+  std::chrono::milliseconds stall_limit{30000};
+  std::uint64_t max_package_bytes = 1024ull * 1024 * 1024;
+  std::chrono::milliseconds first_wait{15000};
+  std::chrono::milliseconds period{86400000};
+  // Ends the program through its whole exit path and starts the installed version.
+  std::function<void()> restart;
+};
+
+class Updater {
+ public:
+  explicit Updater(UpdaterConfig config) : config_(std::move(config)) {}
+
+  const UpdaterConfig& config() const { return config_; }
+
+  // One installation at a time: answers false when one is already under way.
+  bool begin_install() { return !installing_.exchange(true); }
+  void end_install() { installing_ = false; }
+
+  // Waits up to `duration`; answers false as soon as the updater is stopping.
+  bool wait(std::chrono::milliseconds duration);
+  // Stops the loop's waits and aborts transfers in flight; for the exit path.
+  void stop();
+  const std::atomic<bool>& stopping() const { return stopping_; }
+
+ private:
+  UpdaterConfig config_;
+  std::atomic<bool> installing_{false};
+  std::atomic<bool> stopping_{false};
+  std::mutex wait_mutex_;
+  std::condition_variable wake_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,183 @@
+// Installing an update from the scripted HTTPS server: refusals before anything is fetched, the
+// signature and archive checks that leave the installation byte for byte as it was, the swap,
+// and the background loop.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <atomic>
+#include <future>
+
+#include "commands/all_commands.h"
+#include "lifecycle/lifecycle_state.h"
+#include "support/command_harness.h"
+#include "support/eventually.h"
+#include "updater/update_install.h"
+#include "updater/update_loop.h"
+#include "updater/updater_fixture.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CommandHarness;
+
+class UpdateInstall : public testing::UpdaterTest {
+ protected:
+  UpdateInstall() {
+    updater_ = std::make_shared<Updater>(config());
+    harness_.add_state(updater_);
+    harness_.add_state(pending_);
+  }
+  int manifest_requests() {
+    int count = 0;
+    for (const auto& request : server_.requests()) count += request["path"] == manifest_path();
+    return count;
+  }
+
+  std::shared_ptr<Updater> updater_;
+  std::shared_ptr<PendingUpdate> pending_ = std::make_shared<PendingUpdate>();
+  CommandHarness harness_{updater_commands()};
+};
+
+TEST_F(UpdateInstall, RefusesWhileWorkIsActive) {
+  auto lifecycle = std::make_shared<LifecycleState>();
+  lifecycle->put_run("/p", ActiveExecution{"run", "/p", std::nullopt, "run"});
+  harness_.add_state(lifecycle);
+  pending_->replace(AvailableUpdate{"2.1.0", std::nullopt, server_.origin() + "/files/x", "s"});
+  EXPECT_EQ(harness_.call("update_install").error(),
+            "há sessões ou execuções ativas; confirme o cancelamento antes de atualizar");
+  EXPECT_TRUE(server_.requests().empty()) << server_.requests().dump();
+  EXPECT_TRUE(pending_->take().has_value()) << "the pending update stays";
+}
+
+TEST_F(UpdateInstall, AnswersWhenThereIsNothingToInstall) {
+  answer_manifest(204, "");
+  EXPECT_EQ(harness_.call("update_install").error(), "nenhuma atualização disponível");
+  EXPECT_EQ(manifest_requests(), 1) << "it checks first";
+}
+
+TEST_F(UpdateInstall, OneInstallationAtATime) {
+  ASSERT_TRUE(updater_->begin_install());
+  EXPECT_EQ(harness_.call("update_install").error(), "uma atualização já está sendo instalada");
+  EXPECT_TRUE(server_.requests().empty());
+  updater_->end_install();
+}
+
+TEST_F(UpdateInstall, RefusedPackagesLeaveTheInstallationAsItWas) {
+  const auto other_keys = testing::make_minisign_keys(env_.root(), "other");
+  const fs::path stray = env_.root() / "stray.bin";
+  std::ofstream(stray) << "not the package";
+  const std::string stray_signature = testing::minisign_sign(stray, keys_);
+  const fs::path garbage = env_.root() / "garbage.tar.gz";
+  std::ofstream(garbage) << "signed, but not an archive";
+  const std::string garbage_signature = testing::minisign_sign(garbage, keys_);
+
+  struct Row {
+    const char* name;
+    std::function<void()> prepare;  // offers version 2.1.0 in some broken way
+    std::string reason;             // the start of what follows "atualização 2.1.0 recusada: "
+  };
+  const std::vector<Row> rows = {
+      {"bad signature", [&] { offer("2.1.0", stray_signature); }, "assinatura não confere com o pacote"},
+      {"wrong key", [&] {
+         const fs::path package = offer("2.1.0");
+         offer("2.1.0", testing::minisign_sign(package, other_keys));
+       }, "assinatura feita com outra chave"},
+      {"altered trusted comment", [&] {
+         const fs::path package = offer("2.1.0");
+         std::string signature = testing::read_file_text(package.string() + ".minisig");
+         signature.replace(signature.find("korvane test"), 12, "korvane TEST");
+         offer("2.1.0", signature);
+       }, "comentário confiável da assinatura foi alterado"},
+      {"altered package", [&] {
+         const fs::path package = offer("2.1.0");
+         std::ofstream(package, std::ios::app) << "x";
+       }, "assinatura não confere com o pacote"},
+      {"corrupt archive", [&] {
+         offer("2.1.0", garbage_signature);
+         server_.route({{"path", "/files/korvane-2.1.0.tar.gz"}, {"bodyFile", garbage.string()}});
+       }, "pacote ilegível"},
+  };
+  const auto before = testing::snapshot(install_);
+  const auto beside = testing::names_in(install_.parent_path());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.prepare();
+    const std::string error = harness_.call("update_install").error();
+    EXPECT_EQ(error.rfind("atualização 2.1.0 recusada: " + row.reason, 0), 0u) << error;
+    EXPECT_EQ(testing::snapshot(install_), before);
+    EXPECT_EQ(testing::names_in(install_.parent_path()), beside) << "nothing is left beside the installation";
+  }
+}
+
+TEST_F(UpdateInstall, RefusesAnInstallationItDidNotMake) {
+  fs::remove(install_ / "korvane-install.json");
+  offer("2.1.0");
+  const std::string error = harness_.call("update_install").error();
+  EXPECT_EQ(error.rfind("atualização 2.1.0 recusada: esta instalação não se atualiza sozinha", 0), 0u) << error;
+  for (const auto& request : server_.requests()) EXPECT_NE(request["path"], "/files/korvane-2.1.0.tar.gz");
+}
+
+TEST_F(UpdateInstall, SwapsInTheNewVersion) {
+  for (bool legacy : {false, true}) {
+    SCOPED_TRACE(legacy ? "signed over the whole file" : "signed over the hash");
+    const std::string version = legacy ? "2.2.0" : "2.1.0";
+    const fs::path package = offer(version);
+    if (legacy) offer(version, testing::minisign_sign(package, keys_, true));
+    const auto beside = testing::names_in(install_.parent_path());
+
+    auto installed = install_update(*updater_, *pending_);
+    ASSERT_TRUE(installed) << installed.error();
+    EXPECT_EQ(*installed, std::optional<std::string>(version));
+    EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho " + version + "\n");
+    EXPECT_EQ(fs::status(install_ / "korvane").permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(fs::status(install_ / "korvane-core").permissions() & fs::perms::all, fs::perms(0750));
+    EXPECT_EQ(fs::status(install_ / "resources" / "notes.txt").permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(testing::names_in(install_.parent_path()), beside) << "the old version is gone";
+  }
+}
+
+TEST_F(UpdateInstall, ARetryAfterAFailureChecksAgain) {
+  offer("2.1.0", "not a signature");
+  EXPECT_FALSE(harness_.call("update_install").ok());
+  const int checks = manifest_requests();
+  offer("2.1.0");
+  auto installed = install_update(*updater_, *pending_);
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(manifest_requests(), checks + 1);
+}
+
+TEST_F(UpdateInstall, RestartsAfterInstalling) {
+  std::atomic<int> restarts{0};
+  UpdaterConfig restarting = config();
+  restarting.restart = [&] { ++restarts; };
+  CommandHarness harness(updater_commands());
+  harness.add_state(std::make_shared<Updater>(restarting));
+  harness.add_state(std::make_shared<PendingUpdate>());
+  offer("2.1.0");
+  // The program ends instead of answering, so the call never gets its reply.
+  EXPECT_THROW(harness.call("update_install"), std::future_error);
+  EXPECT_EQ(restarts.load(), 1);
+  EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho 2.1.0\n");
+}
+
+TEST_F(UpdateInstall, TheLoopChecksAfterEachWaitUntilStopped) {
+  UpdaterConfig quick = config();
+  quick.first_wait = std::chrono::milliseconds(10);
+  quick.period = std::chrono::milliseconds(50);
+  auto updater = std::make_shared<Updater>(quick);
+  auto pending = std::make_shared<PendingUpdate>();
+  answer_manifest(200, nlohmann::json{{"version", "2.1.0"}, {"url", "https://x/p"}, {"signature", "s"}}.dump());
+  start_update_check_loop(harness_.app(), updater, pending);
+  EXPECT_TRUE(testing::eventually([&] { return harness_.events().size() >= 2; }));
+  for (const auto& event : harness_.events()) {
+    EXPECT_EQ(event.name, "update://available");
+    EXPECT_EQ(event.payload, (nlohmann::json{{"available", true}, {"version", "2.1.0"}}));
+  }
+  updater->stop();
+  auto idle = std::async(std::launch::async, [&] { harness_.app().runtime().wait_idle(); });
+  EXPECT_EQ(idle.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the loop ends when stopped";
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,57 @@
+#pragma once
+// What the updater tests share: the scripted HTTPS server, minisign keys made for the test,
+// packages built and signed by the test, and an updater pointed at them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/fake_https_server.h"
+#include "support/temp_env.h"
+#include "updater/updater_state.h"
+
+namespace korvane::testing {
+
+// A minisign key pair made with `minisign -G -W` (no password).
+struct MinisignKeys {
+  std::filesystem::path secret;
+  std::string key_line;  // the second line of the .pub file
+};
+MinisignKeys make_minisign_keys(const std::filesystem::path& dir, const std::string& name);
+
+// Signs `file` with minisign; answers the signature file's text.
+std::string minisign_sign(const std::filesystem::path& file, const MinisignKeys& keys, bool legacy = false);
+
+// A file tree as {relative path: "mode:content"} (folders as "mode:/"), to compare folders byte
+// for byte.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& dir);
+
+// The names directly in a folder.
+std::set<std::string> names_in(const std::filesystem::path& dir);
+
+class UpdaterTest : public ::testing::Test {
+ protected:
+  UpdaterTest();
+
+  // The updater over the fake server, with its base under "/harness".
+  UpdaterConfig config() const;
+  // Builds the new installation folder and packs it as .tar.gz (once per version: a later call
+  // offers the same package file), signs it and offers it as `version` on the server; answers
+  // the package path.
+  std::filesystem::path offer(const std::string& version, const std::string& signature_override = "");
+  // A manifest answer for the update endpoint.
+  void answer_manifest(int status, const std::string& body);
+  std::string manifest_path() const;
+
+  TempEnv env_;
+  FakeHttpsServer server_;
+  MinisignKeys keys_;
+  std::filesystem::path install_;  // D
+};
+
+}  // namespace korvane::testing
