@@ -36,6 +36,28 @@ async function modelFor(engine: EngineId): Promise<string | null> {
   return modelForNextSession(engine);
 }
 
+/** The start of a chat that resumes the assistant's session `resumeSessionId`, with the next session's model. */
+async function resumeStartRequest(
+  appSessionId: string,
+  project: string,
+  engine: EngineId,
+  resumeSessionId: string | null,
+): Promise<Record<string, unknown> & { type: string }> {
+  const request: Record<string, unknown> & { type: string } = {
+    type: "session.start",
+    sessionId: appSessionId,
+    project,
+    command: "chat",
+    engine,
+    enginePath: engineRecordPath(engine),
+    pathEnv: uiStore.getState().engines.path ?? "",
+    resumeSessionId,
+  };
+  const model = await modelFor(engine);
+  if (model !== null) request.model = model;
+  return request;
+}
+
 function bindAttachments(project: string, sessionId: string, attachmentsId: string | undefined): void {
   if (!attachmentsId) return;
   uiStore.setSlice("ui", (ui) => ({ attachmentsByProject: { ...ui.attachmentsByProject, [project]: attachmentsId } }));
@@ -230,20 +252,9 @@ export async function continueEndedSession(text: string, attachmentsId?: string)
   uiStore.setSlice("tabs", (tabs) => ({
     items: tabs.items.map((tab) => (tab.id === tabs.activeId ? { ...tab, sessionId: appSessionId, rejection: null } : tab)),
   }));
-  const request: Record<string, unknown> = {
-    type: "session.start",
-    sessionId: appSessionId,
-    project,
-    command: "chat",
-    engine,
-    enginePath: engineRecordPath(engine),
-    pathEnv: state.engines.path ?? "",
-    resumeSessionId: session.sessionId,
-  };
-  const model = await modelFor(engine);
-  if (model !== null) request.model = model;
+  const request = await resumeStartRequest(appSessionId, project, engine, session.sessionId);
   try {
-    await coreRequest(request as Record<string, unknown> & { type: string });
+    await coreRequest(request);
   } catch (error) {
     applySessionUpdate(appSessionId, (current) =>
       current.resuming && !current.active
@@ -334,18 +345,7 @@ export async function resumeSession(row: HistorySessionRow): Promise<string | nu
     const { id, ...record } = row;
     invokeCommand("history_record_session", { record: { ...record, id, conversationId } }).catch(() => undefined);
   }
-  const request: Record<string, unknown> & { type: string } = {
-    type: "session.start",
-    sessionId: appSessionId,
-    project,
-    command: "chat",
-    engine,
-    enginePath: engineRecordPath(engine),
-    pathEnv: state.engines.path ?? "",
-    resumeSessionId: row.sessionId,
-  };
-  const model = await modelFor(engine);
-  if (model !== null) request.model = model;
+  const request = await resumeStartRequest(appSessionId, project, engine, row.sessionId);
   try {
     await coreRequest(request);
   } catch (error) {
