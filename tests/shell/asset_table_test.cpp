@@ -82,7 +82,13 @@ TEST_F(EmbeddedInterface, EveryBuiltFileIsServedWithItsBytesAndEqualContentsAreS
   const AssetTable& table = embedded_assets();
   std::set<std::string> distinct;
   std::size_t files = 0;
-  for (const auto& item : fs::recursive_directory_iterator(dist_)) {
+  for (auto it = fs::recursive_directory_iterator(dist_); it != fs::recursive_directory_iterator(); ++it) {
+    const auto& item = *it;
+    // Dot folders hold the build's own records (its manifest), which the program does not carry.
+    if (item.is_directory() && item.path().filename().string().starts_with(".")) {
+      it.disable_recursion_pending();
+      continue;
+    }
     if (!item.is_regular_file()) continue;
     const std::string path = "/" + fs::relative(item.path(), dist_).generic_string();
     const std::string contents = read_file(item.path());
