@@ -144,7 +144,15 @@ Answer CommandHarness::deliver(CommandCall call) {
   if (!table_->dispatch(std::move(call))) return Answer{CommandAnswer::Kind::Error, command_not_found(name)};
   // While an asynchronous command runs, this thread plays the main loop: tasks the command
   // posts to the main thread run here.
-  while (future.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) shell_.drain_main();
+  // Bounded, so a command that never answers fails its test instead of hanging the run.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (future.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "`" << name << "` gave no answer within 120 s";
+      return Answer{CommandAnswer::Kind::Error, "no answer"};
+    }
+    shell_.drain_main();
+  }
   CommandAnswer answer = future.get();
   return Answer{answer.kind, std::move(answer.data)};
 }
