@@ -103,6 +103,21 @@ export function emptySession(): SessionState {
   };
 }
 
+/** The fields of a tab that holds no conversation: a new tab's, and a tab's once it is cleared. */
+export function unboundTabFields(): Omit<ConversationTab, "id" | "commandScreen" | "engine" | "session"> {
+  return {
+    sessionId: null,
+    project: null,
+    worktree: null,
+    resumed: false,
+    firstMessageSent: false,
+    rejection: null,
+    conversationId: null,
+    historyNotice: null,
+    conversationTitle: null,
+  };
+}
+
 let tabCounter = 0;
 
 /** A fresh conversation tab; its id counts up from `tab-1` for the lifetime of the page. */
@@ -113,15 +128,7 @@ export function newConversationTab(
   tabCounter += 1;
   return {
     id: `tab-${tabCounter}`,
-    sessionId: null,
-    project: null,
-    worktree: null,
-    resumed: false,
-    firstMessageSent: false,
-    rejection: null,
-    conversationId: null,
-    historyNotice: null,
-    conversationTitle: null,
+    ...unboundTabFields(),
     commandScreen,
     engine,
   };

@@ -1,7 +1,7 @@
 // The conversation tabs: at most five, the active one's session in the store's `session` slice,
 // the others' saved in their tab records.
 import { uiStore } from "../shell/store";
-import { emptySession, newConversationTab, type ConversationTab, type SessionState } from "./session_state";
+import { emptySession, newConversationTab, unboundTabFields, type ConversationTab, type SessionState } from "./session_state";
 
 export const TAB_LIMIT = 5;
 
@@ -167,15 +167,7 @@ function tabOfSession(appSessionId: string): ConversationTab | null {
 
 function clearedTab(tab: ConversationTab): Partial<ConversationTab> {
   return {
-    sessionId: null,
-    project: null,
-    worktree: null,
-    resumed: false,
-    firstMessageSent: false,
-    rejection: null,
-    conversationId: null,
-    historyNotice: null,
-    conversationTitle: null,
+    ...unboundTabFields(),
     session: tab.session ? emptySession() : undefined,
   };
 }
