@@ -2,78 +2,31 @@
 // project's strip starts the init conversation, its conversation and row are stored, a run's
 // row gets its snapshot's phases, and a core that dies leaves nothing open.
 import { execFileSync } from "node:child_process";
-import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import { coreRequests } from "./support/core_log";
+import { gitRepo } from "./support/git_repo";
 import { e2eSession } from "./support/session";
 import type { TestHost } from "./support/testhost";
+import { until, WAIT_MS } from "./support/wait";
 
 const session = e2eSession();
-const WAIT_MS = 30_000;
-const scratch: string[] = [];
-
-afterEach(() => {
-  for (const folder of scratch.splice(0)) rmSync(folder, { recursive: true, force: true });
-});
-
-/** A folder of fake assistant executables, so the engines count as installed. */
-function fakeEngines(): string {
-  const bin = mkdtempSync(join(tmpdir(), "korvane-e2e-bin-"));
-  scratch.push(bin);
-  for (const name of ["claude", "codex", "agent"]) {
-    writeFileSync(join(bin, name), "#!/bin/sh\necho 1.0.0\n");
-    chmodSync(join(bin, name), 0o755);
-  }
-  return bin;
-}
-
 /** A new project: an empty git repository. */
 function newProject(): string {
-  const folder = session.projectFolder();
-  execFileSync("git", ["init", "-q", folder]);
-  return folder;
+  return gitRepo(session.projectFolder());
 }
 
 async function start(folder: string) {
-  const logDir = mkdtempSync(join(tmpdir(), "korvane-e2e-core-"));
-  scratch.push(logDir);
-  const coreLog = join(logDir, "core.log");
+  const coreLog = join(session.projectFolder(), "core.log");
   const { host, browser } = await session.start(folder, {
-    env: { PATH: `${fakeEngines()}:${process.env.PATH ?? ""}`, KORVANE_CORE_LOG: coreLog },
+    env: { PATH: `${session.fakeEngines()}:${process.env.PATH ?? ""}`, KORVANE_CORE_LOG: coreLog },
   });
   for (const [key, value] of [["ui.profile", "guiado"], ["ui.startMode", "inicio"]]) {
     expect((await host.call("prefs_set", { key, value })).status).toBe(200);
   }
   const { page, errors } = await browser.open(host.pageUrl());
   return { host, page, errors, coreLog };
-}
-
-/** The requests of one type that the core received, from its log. */
-function coreRequests(coreLog: string, type: string): Record<string, unknown>[] {
-  let text = "";
-  try {
-    text = readFileSync(coreLog, "utf8");
-  } catch {
-    return [];
-  }
-  return text
-    .split("\n")
-    .filter((line) => line.trim() !== "")
-    .map((line) => JSON.parse(line) as Record<string, unknown>)
-    .filter((request) => request.type === type);
-}
-
-/** Polls until the check answers a value other than undefined, at most WAIT_MS. */
-async function until<T>(what: string, check: () => Promise<T | undefined> | T | undefined): Promise<T> {
-  const deadline = Date.now() + WAIT_MS;
-  for (;;) {
-    const value = await check();
-    if (value !== undefined) return value;
-    if (Date.now() > deadline) throw new Error(`esperou demais por: ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
 }
 
 interface Listing {

@@ -4,6 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterEach, type TestContext } from "vitest";
 import { launchBrowser, type Browser } from "./browser";
+import { fakeEngineFolder, ENGINE_NAMES } from "./fake_engines";
 import { REPO_ROOT, startTestHost, type TestHost, type TestHostOptions } from "./testhost";
 
 export const SCREENSHOTS = process.env.KORVANE_SCREENSHOTS ?? join(REPO_ROOT, "build/screenshots");
@@ -15,6 +16,8 @@ export interface E2eSession {
   host(): TestHost;
   /** A fresh temporary folder, removed after the test. */
   projectFolder(): string;
+  /** A folder of fake assistant executables (see `fakeEngineFolder`), removed after the test. */
+  fakeEngines(names?: readonly string[], version?: string): string;
   /** Skips the test, naming what is missing, while the backend does not serve these commands yet. */
   needBackend(context: TestContext, probes: Record<string, Record<string, unknown>>): Promise<void>;
   /** Where screenshots go (created on demand). */
@@ -47,6 +50,11 @@ export function e2eSession(): E2eSession {
     },
     projectFolder() {
       const folder = mkdtempSync(join(tmpdir(), "korvane-e2e-projeto-"));
+      folders.push(folder);
+      return folder;
+    },
+    fakeEngines(names = ENGINE_NAMES, version) {
+      const folder = fakeEngineFolder(names, version);
       folders.push(folder);
       return folder;
     },

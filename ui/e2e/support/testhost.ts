@@ -1,9 +1,10 @@
 // Starts build/korvane-testhost in a private temporary environment and talks to it directly.
 import { spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
+import { gitIdentityConfig } from "./git_repo";
 
 export const REPO_ROOT = resolve(import.meta.dirname, "../../..");
 const TESTHOST = process.env.KORVANE_TESTHOST ?? join(REPO_ROOT, "build/korvane-testhost");
@@ -58,6 +59,8 @@ export async function startTestHost(folder?: string, options: TestHostOptions = 
   const runtimeDir = join(root, "run");
   const home = join(root, "home");
   for (const dir of [dataDir, runtimeDir, home]) mkdirSync(dir, { recursive: true, mode: 0o700 });
+  // The host's own git commits (a commit from the git tab, a run's phase) need an identity.
+  writeFileSync(join(home, ".gitconfig"), gitIdentityConfig());
   // Hosts run side by side: each gets an ephemeral port and its own folders, whatever the
   // calling environment holds.
   const child = spawn(TESTHOST, folder ? [folder] : [], {

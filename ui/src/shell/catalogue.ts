@@ -1,7 +1,22 @@
 // The interface's Portuguese texts, by key. Keys are dotted; the first segment names the area that
-// owns the text. Texts are plain text and may hold `{name}` placeholders.
+// owns the text. Texts are plain text and may hold `{name}` placeholders. The frame's texts stand
+// here; a larger area keeps its own in `<area>/texts.ts`, joined below.
 
-export const messageCatalogue: Readonly<Record<string, string>> = Object.freeze({
+type Texts = Readonly<Record<string, string>>;
+
+/** Joins the areas' texts; a key defined twice is a fault, not an override. */
+export function joinCatalogue(...parts: Texts[]): Texts {
+  const joined: Record<string, string> = {};
+  for (const part of parts) {
+    for (const [key, text] of Object.entries(part)) {
+      if (key in joined) throw new Error(`texto repetido no catálogo: ${key}`);
+      joined[key] = text;
+    }
+  }
+  return Object.freeze(joined);
+}
+
+const frameTexts: Texts = {
   "app.name": "Korvane",
   "app.logo": "Logotipo do Korvane",
 
@@ -366,4 +381,6 @@ export const messageCatalogue: Readonly<Record<string, string>> = Object.freeze(
   "home.base.strip.hide": "Esconder detalhes",
   "home.base.dismiss": "Não mostrar mais a base do projeto",
   "home.base.dismiss.hint": "Não mostrar mais neste projeto. Para completar a base depois, peça em Conversar.",
-});
+};
+
+export const messageCatalogue: Texts = joinCatalogue(frameTexts);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { plural, translate, type MessageParams } from "./translate";
-import { messageCatalogue } from "./catalogue";
+import { joinCatalogue, messageCatalogue } from "./catalogue";
 
 const catalogue = {
   "topbar.switch": "Trocar projeto: {name}",
@@ -57,5 +57,10 @@ describe("catalogue", () => {
       expect(key).toMatch(/^[a-zA-Z]+(\.[a-zA-Z0-9_-]+)+$/);
       expect(text).not.toMatch(/<[a-z]/i);
     }
+  });
+
+  it("an area's text defined twice fails the join instead of replacing the other", () => {
+    expect(joinCatalogue({ "a.x": "1" }, { "a.y": "2" })).toEqual({ "a.x": "1", "a.y": "2" });
+    expect(() => joinCatalogue({ "a.x": "1" }, { "a.x": "2" })).toThrow("texto repetido no catálogo: a.x");
   });
 });
