@@ -140,7 +140,9 @@ Answer CommandHarness::deliver(CommandCall call) {
   auto promise = std::make_shared<std::promise<CommandAnswer>>();
   auto future = promise->get_future();
   const std::string name = call.name;
-  call.reply = [promise](CommandAnswer answer) { promise->set_value(std::move(answer)); };
+  // The reply alone holds the promise: a command that drops its reply unanswered breaks it, and
+  // the wait below ends with std::future_error instead of running into its limit.
+  call.reply = [promise = std::move(promise)](CommandAnswer answer) { promise->set_value(std::move(answer)); };
   if (!table_->dispatch(std::move(call))) return Answer{CommandAnswer::Kind::Error, command_not_found(name)};
   // While an asynchronous command runs, this thread plays the main loop: tasks the command
   // posts to the main thread run here.

@@ -85,7 +85,8 @@ class CommandHarness {
 
   // Calls a command with a JSON argument object (as text, so tests can send any text) from
   // `label`, waits for its answer and answers it. An unknown name answers the host's
-  // "Command <name> not found" error.
+  // "Command <name> not found" error. A command that drops its reply unanswered (the program
+  // ends instead) makes the call throw std::future_error.
   Answer call(const std::string& name, const nlohmann::json& args = nlohmann::json::object(),
               std::optional<std::string> label = "main");
   Answer call_text(const std::string& name, const std::string& json_args, std::optional<std::string> label = "main");

@@ -148,8 +148,6 @@ TEST_F(UpdateInstall, ARetryAfterAFailureChecksAgain) {
 }
 
 TEST_F(UpdateInstall, RestartsAfterInstalling) {
-  GTEST_SKIP() << "the dropped reply of a restarting install is not seen by the harness in every build; "
-                  "the restart after an install stays unchecked until that is found";
   std::atomic<int> restarts{0};
   UpdaterConfig restarting = config();
   restarting.restart = [&] { ++restarts; };
