@@ -80,6 +80,8 @@ export interface RunSlice {
   starting: boolean;
   active: boolean;
   cancelling: boolean;
+  /** Why the last `run.cancel` request failed; cleared by the next one. */
+  cancelError: string | null;
   started: unknown;
   finished: { run?: string } | null;
   blocked: unknown;
@@ -315,6 +317,7 @@ export function initialStoreState(): StoreState {
       starting: false,
       active: false,
       cancelling: false,
+      cancelError: null,
       started: null,
       finished: null,
       blocked: null,

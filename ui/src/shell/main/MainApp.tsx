@@ -4,6 +4,8 @@ import { useEffect, useState } from "react";
 import { endWorkOnCoreDown } from "../../conversations/conversation_end";
 import { loadDefaultBuildEngine, resolveEngines } from "../../engines/engine_store";
 import { useInitWatch } from "../../home/base/init_watch";
+import { startRunLockPoll } from "../../runs/run_lock_poll";
+import { installRunModel } from "../../runs/run_model";
 import { subscribeUntilTeardown } from "../adapter";
 import { subscribeCore } from "../core/core_client";
 import { BannerQueue } from "../banners/BannerQueue";
@@ -34,13 +36,17 @@ export function MainApp() {
   useInitWatch(project);
 
   useEffect(() => {
+    const stopRunModel = installRunModel();
     const stopCore = subscribeCore();
     const stopCoreDown = endWorkOnCoreDown();
+    const stopLockPoll = startRunLockPoll();
     resolveEngines().catch(ignore);
     loadDefaultBuildEngine().catch(ignore);
     return () => {
       stopCore();
       stopCoreDown();
+      stopLockPoll();
+      stopRunModel();
     };
   }, []);
 
