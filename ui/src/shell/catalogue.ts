@@ -2,6 +2,8 @@
 // owns the text. Texts are plain text and may hold `{name}` placeholders. The frame's texts stand
 // here; a larger area keeps its own in `<area>/texts.ts`, joined below.
 
+import { formatTexts } from "../dashboard/texts";
+import { homeTexts } from "../home/texts";
 import { runTexts } from "../runs/texts";
 
 type Texts = Readonly<Record<string, string>>;
@@ -385,4 +387,4 @@ const frameTexts: Texts = {
   "home.base.dismiss.hint": "Não mostrar mais neste projeto. Para completar a base depois, peça em Conversar.",
 };
 
-export const messageCatalogue: Texts = joinCatalogue(frameTexts, runTexts);
+export const messageCatalogue: Texts = joinCatalogue(frameTexts, runTexts, homeTexts, formatTexts);

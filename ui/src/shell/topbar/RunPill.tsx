@@ -3,7 +3,8 @@ import { useEffect, useState } from "react";
 import { switchMode } from "../navigation";
 import { useUiState } from "../store";
 import { translate } from "../translate";
-import { formatElapsed, orDash, runProgress } from "./run_progress";
+import { formatElapsed } from "../../dashboard/format";
+import { orDash, runProgress } from "./run_progress";
 
 export function RunPill() {
   const run = useUiState((state) => state.run);

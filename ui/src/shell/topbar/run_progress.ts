@@ -57,15 +57,5 @@ export function runProgress(run: RunSlice, nowMs: number): RunProgress {
   };
 }
 
-const two = (value: number) => String(value).padStart(2, "0");
-
-/** 07:05 below one hour, 1:02:09 from one hour on. */
-export function formatElapsed(seconds: number): string {
-  const hours = Math.floor(seconds / 3600);
-  const minutes = Math.floor((seconds % 3600) / 60);
-  const rest = seconds % 60;
-  return hours > 0 ? `${hours}:${two(minutes)}:${two(rest)}` : `${two(minutes)}:${two(rest)}`;
-}
-
 /** A number for display, or "—" when missing. */
 export const orDash = (value: number | null) => (value === null ? "—" : String(value));
