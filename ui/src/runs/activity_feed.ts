@@ -4,10 +4,14 @@ import { translate } from "../shell/translate";
 // Colour and other terminal control sequences, and carriage returns.
 const CONTROL = /\u001b\[[0-9;?]*[ -/]*[@-~]|\u001b[@-_]|\r/g;
 
+/** The text without terminal control sequences and carriage returns. */
+export function stripTerminal(text: string): string {
+  return text.replace(CONTROL, "");
+}
+
 /** The line without terminal sequences, a leading [hh:mm:ss] stamp or a leading [fase N]. */
 export function cleanLogLine(line: string): string {
-  return line
-    .replace(CONTROL, "")
+  return stripTerminal(line)
     .replace(/^\s*\[\d{2}:\d{2}:\d{2}\]\s*/, "")
     .replace(/^\s*\[fase \d+\]\s*/i, "")
     .trim();

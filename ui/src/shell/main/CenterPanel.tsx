@@ -2,14 +2,14 @@
 // conversation hosts stay mounted while a project is open so they keep their state.
 import type { ReactNode } from "react";
 import { EditorArea } from "../../workspace/EditorArea";
-import { ProjectBaseStrip } from "../../home/base/ProjectBaseStrip";
+import { HomeScreen } from "../../home/HomeScreen";
+import { BuildScreen } from "../../runs/BuildScreen";
 import { PanelActions } from "../layout/PanelActions";
 import { effectiveMode } from "../selectors";
 import { useUiState } from "../store";
 import type { Mode } from "../store_state";
 import { translate } from "../translate";
 import { WelcomeScreen } from "../welcome/WelcomeScreen";
-import { NoGitWarning } from "./NoGitWarning";
 
 function ModeHost({ mode, current, children }: { mode: Mode; current: Mode; children?: ReactNode }) {
   return (
@@ -21,7 +21,8 @@ function ModeHost({ mode, current, children }: { mode: Mode; current: Mode; chil
 
 export function CenterPanel() {
   const mode = useUiState(effectiveMode);
-  const hasProject = useUiState((state) => state.project.current !== null);
+  const project = useUiState((state) => state.project.current?.path ?? null);
+  const hasProject = project !== null;
   const label = translate(`mode.${mode}`);
   return (
     <section className="center-panel bg-app" aria-label={translate("layout.center")} data-layout-panel="center">
@@ -40,14 +41,7 @@ export function CenterPanel() {
       >
         {mode === "inicio" && (
           <div className="mode-host" data-testid="mode-host-inicio">
-            {hasProject ? (
-              <>
-                <NoGitWarning />
-                <ProjectBaseStrip />
-              </>
-            ) : (
-              <WelcomeScreen />
-            )}
+            {project !== null ? <HomeScreen project={project} /> : <WelcomeScreen />}
           </div>
         )}
         {hasProject && (
@@ -56,6 +50,11 @@ export function CenterPanel() {
           </ModeHost>
         )}
         {hasProject && <ModeHost mode="conversar" current={mode} />}
+        {mode === "construir" && hasProject && (
+          <div className="mode-host" data-testid="mode-host-construir">
+            <BuildScreen />
+          </div>
+        )}
       </div>
     </section>
   );
