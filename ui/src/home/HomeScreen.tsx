@@ -156,7 +156,7 @@ export function HomeScreen({ project }: { project: string }) {
       <header className="home-header">
         <div className="home-header-text">
           <span className="text-11 text-3">{translate("project.current")}</span>
-          <h2 id={headingId} className="text-17 font-semibold text-strong">
+          <h2 id={headingId} className="text-20 font-semibold text-strong">
             {name}
           </h2>
           <span className="font-mono text-11 text-3" data-testid="project-path">

@@ -242,7 +242,7 @@ export function BuildForm({ project }: { project: string }) {
       )}
       <div className="build-form-columns">
         <div className="build-form-main" onKeyDown={noEnterSubmit}>
-          <h2 className="text-15 font-semibold text-strong">{translate("run.form.heading")}</h2>
+          <h2 className="text-14 font-semibold text-strong">{translate("run.form.heading")}</h2>
           <p className="text-12 text-2">{translate("run.form.intro")}</p>
           <label htmlFor={docId} className="text-12 font-semibold">
             {translate("run.form.doc")}

@@ -49,7 +49,7 @@ export function BuildLive() {
     <div className="build-live" data-testid="build-live">
       <section className="build-card build-live-header">
         <div className="build-live-title">
-          <h2 className="text-15 font-semibold text-strong">{translate("build.live.title")}</h2>
+          <h2 className="text-14 font-semibold text-strong">{translate("build.live.title")}</h2>
           <span className="text-13 text-2">{runName(view.doc)}</span>
           <RunStatusBadge status={runBadgeStatus(view.status)} />
           {technical && view.runId && <span className="font-mono text-11 text-3">{view.runId}</span>}

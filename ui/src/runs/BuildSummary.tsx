@@ -36,6 +36,7 @@ export function BuildSummary() {
   const view = runView(run);
   const status = view.status ?? "finished";
   const [errorLog, setErrorLog] = useState(false);
+  const [errorFilter, setErrorFilter] = useState<number | null | undefined>(undefined);
   const start = runStartSeconds(run);
   const end = runEndSeconds(run);
   const project = (run.started as { project?: unknown } | null)?.project;
@@ -47,7 +48,7 @@ export function BuildSummary() {
   return (
     <div className="build-summary" data-testid="build-summary" data-status={status}>
       <section className="build-card">
-        <h2 className="text-15 font-semibold text-strong" data-testid="build-summary-title">
+        <h2 className="text-14 font-semibold text-strong" data-testid="build-summary-title">
           {translate(titleKey)}
         </h2>
         <p className="text-13 text-2">{runName(view.doc)}</p>
@@ -104,7 +105,13 @@ export function BuildSummary() {
         )}
       </div>
       {errorLog && (
-        <RunLogView log={run.log} phases={view.phases.map((p) => p.num)} filter={failedPhase} onFilter={() => undefined} follow={false} />
+        <RunLogView
+          log={run.log}
+          phases={view.phases.map((p) => p.num)}
+          filter={errorFilter === undefined ? failedPhase : errorFilter}
+          onFilter={setErrorFilter}
+          follow={false}
+        />
       )}
     </div>
   );

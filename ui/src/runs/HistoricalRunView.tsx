@@ -39,7 +39,7 @@ export function HistoricalRunView() {
       </div>
       <section className="build-card build-live-header">
         <div className="build-live-title">
-          <h2 className="text-15 font-semibold text-strong" title={entry.input}>
+          <h2 className="text-14 font-semibold text-strong" title={entry.input}>
             {runName(entry.input) || "—"}
           </h2>
           <RunStatusBadge status={runBadgeStatus(view.status)} />

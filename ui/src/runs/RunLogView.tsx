@@ -32,7 +32,7 @@ export function RunLogView({ log, phases, filter, onFilter, follow = true }: Run
 
   return (
     <div className="run-log" data-testid="run-log-view">
-      <div className="run-log-toolbar">
+      {options.length > 0 && <div className="run-log-toolbar">
         <label htmlFor={selectId} className="text-12 text-2">
           {translate("run.log.filter")}
         </label>
@@ -44,7 +44,7 @@ export function RunLogView({ log, phases, filter, onFilter, follow = true }: Run
             </option>
           ))}
         </select>
-      </div>
+      </div>}
       {shown.length === 0 ? (
         <p className="text-12 text-3 run-log-empty">{translate("run.log.empty")}</p>
       ) : (

@@ -3,6 +3,7 @@
 // here; a larger area keeps its own in `<area>/texts.ts`, joined below.
 
 import { formatTexts } from "../dashboard/texts";
+import { historyTexts } from "../history/texts";
 import { homeTexts } from "../home/texts";
 import { runTexts } from "../runs/texts";
 
@@ -387,4 +388,4 @@ const frameTexts: Texts = {
   "home.base.dismiss.hint": "Não mostrar mais neste projeto. Para completar a base depois, peça em Conversar.",
 };
 
-export const messageCatalogue: Texts = joinCatalogue(frameTexts, runTexts, homeTexts, formatTexts);
+export const messageCatalogue: Texts = joinCatalogue(frameTexts, runTexts, homeTexts, formatTexts, historyTexts);
