@@ -52,7 +52,10 @@ function AiStatusButton() {
 }
 
 function RunStatus() {
-  const run = useUiState((state) => state.run);
+  const active = useUiState((state) => state.run.active);
+  const runState = useUiState((state) => state.run.state);
+  const started = useUiState((state) => state.run.started);
+  const run = { active, state: runState, started };
   const technical = useUiState((state) => state.ui.technicalDetails);
   const progress = runProgress(run, 0);
   let text: string;
