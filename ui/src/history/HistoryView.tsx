@@ -8,6 +8,7 @@ import { RunStatusBadge } from "../runs/RunStatusBadge";
 import { Button } from "../shell/dialogs/Button";
 import { useUiState } from "../shell/store";
 import { translate } from "../shell/translate";
+import { costFigure, runsFigure, sessionsFigure, tokensFigure, type Figure } from "./history_figures";
 import { useHistory } from "./history_cache";
 import { RunDetail } from "./RunDetail";
 
@@ -16,26 +17,21 @@ const STATUSES: readonly RunDisplayStatus[] = ["concluida", "falhou", "cancelada
 const lastSegment = (path: string) => path.split(/[\\/]/).filter(Boolean).pop() ?? path;
 
 function Figures({ runs, sessions }: { runs: readonly RunRow[]; sessions: readonly SessionRow[] }) {
-  const cost = runs.reduce((sum, r) => sum + (r.costUsd ?? 0), 0) + sessions.reduce((sum, s) => sum + (s.costUsd ?? 0), 0);
-  const tokens = runs.reduce((sum, r) => sum + runTokens(r), 0) + sessions.reduce((sum, s) => sum + sessionTokens(s), 0);
+  const cards: Array<[string, Figure]> = [
+    ["history.kpi.cost", costFigure(runs, sessions)],
+    ["history.kpi.tokens", tokensFigure(runs, sessions)],
+    ["history.kpi.runs", runsFigure(runs)],
+    ["history.kpi.sessions", sessionsFigure(sessions)],
+  ];
   return (
     <dl className="hist-kpis">
-      <div className="home-card">
-        <dt className="text-11 text-3">{translate("history.kpi.cost")}</dt>
-        <dd>{formatCost(cost)}</dd>
-      </div>
-      <div className="home-card">
-        <dt className="text-11 text-3">{translate("history.kpi.tokens")}</dt>
-        <dd>{formatTokens(tokens)}</dd>
-      </div>
-      <div className="home-card">
-        <dt className="text-11 text-3">{translate("history.kpi.runs")}</dt>
-        <dd>{runs.length}</dd>
-      </div>
-      <div className="home-card">
-        <dt className="text-11 text-3">{translate("history.kpi.sessions")}</dt>
-        <dd>{sessions.length}</dd>
-      </div>
+      {cards.map(([key, figure]) => (
+        <div key={key} className="home-card">
+          <dt className="text-11 text-3">{translate(key)}</dt>
+          <dd>{figure.value}</dd>
+          {figure.line && <dd className="text-11 text-3 hist-kpi-line">{figure.line}</dd>}
+        </div>
+      ))}
     </dl>
   );
 }
