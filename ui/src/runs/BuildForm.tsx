@@ -35,7 +35,7 @@ const VERIFY: readonly Verify[] = ["always", "auto", "off"];
 
 /** Enter in a text field does nothing here: starting a run is only ever the button's job. */
 const noEnterSubmit = (event: KeyboardEvent) => {
-  if (event.key === "Enter") event.preventDefault();
+  if (event.key === "Enter" && event.target instanceof HTMLInputElement) event.preventDefault();
 };
 
 function cyclic<T>(items: readonly T[], current: T, key: string): T | null {

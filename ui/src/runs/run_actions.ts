@@ -9,7 +9,7 @@ import { uiStore } from "../shell/store";
 import type { StoreState } from "../shell/store_state";
 import { translate } from "../shell/translate";
 import { acceptsEffort, currentRunForm, effectiveRunForm, isEngineId, runOptionsFromForm, type RunForm, type RunOptions } from "./run_form";
-import { flushRunLog, resetRunFields, type RunFields } from "./run_model";
+import { resetRunFields, type RunFields } from "./run_model";
 
 interface RunLock {
   runId?: unknown;
@@ -64,6 +64,7 @@ export async function startRun(): Promise<boolean> {
   if (!project || runStartBlockedReason(state) !== null) return false;
   const options = runOptionsFromForm(effectiveRunForm(state));
   resetRunFields({ starting: true });
+  closeHistoricalRun();
   try {
     await coreRequest({ type: "run.start", project, options, pathEnv: state.engines.path ?? "" });
     return true;
@@ -142,7 +143,6 @@ export function reopenRunForm(phase: number = resumePhase(uiStore.getState())): 
 }
 
 export function closeBuildSummary(): void {
-  flushRunLog();
   const finished = uiStore.getState().run.finished;
   if (finished?.run) uiStore.setSlice("ui", { buildSummaryClosed: finished.run });
 }
