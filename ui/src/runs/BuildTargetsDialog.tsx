@@ -6,7 +6,16 @@ import { Button } from "../shell/dialogs/Button";
 import { Dialog } from "../shell/dialogs/Dialog";
 import { translate } from "../shell/translate";
 import type { BuildTarget } from "./build_targets";
+import { INITIAL_TARGET_SORT, nextTargetSort, sortTargets, type TargetColumn, type TargetSort } from "./target_sort";
 import { readDocPhases, type DocPhases } from "./use_doc_phases";
+
+const two = (n: number) => String(n).padStart(2, "0");
+
+/** day/month/year hours:minutes of a modification time in milliseconds. */
+function formatTargetDate(ms: number): string {
+  const d = new Date(ms);
+  return `${two(d.getDate())}/${two(d.getMonth() + 1)}/${d.getFullYear()} ${two(d.getHours())}:${two(d.getMinutes())}`;
+}
 
 function targetName(target: BuildTarget): string {
   return target.slug ?? translate("build.target.project");
@@ -39,8 +48,20 @@ export function BuildTargetsDialog({
       live = false;
     };
   }, [project, targets]);
+  const [sort, setSort] = useState<TargetSort>(INITIAL_TARGET_SORT);
   const needle = filter.trim().toLowerCase();
-  const shown = targets.filter((target) => !needle || targetName(target).toLowerCase().includes(needle) || target.doc.toLowerCase().includes(needle));
+  const matching = targets
+    .filter((target) => !needle || targetName(target).toLowerCase().includes(needle) || target.doc.toLowerCase().includes(needle))
+    .map((target) => ({ ...target, name: targetName(target), date: reads[target.doc]?.mtime ?? null }));
+  const shown = sortTargets(matching, sort);
+  const header = (column: TargetColumn, label: string) => (
+    <th aria-sort={sort.column === column ? (sort.ascending ? "ascending" : "descending") : undefined}>
+      <button type="button" className="link-button" onClick={() => setSort(nextTargetSort(sort, column))}>
+        {label}
+        {sort.column === column ? (sort.ascending ? " ▲" : " ▼") : ""}
+      </button>
+    </th>
+  );
   const other = async () => {
     const chosen = await pickFile(translate("run.form.doc.dialog"), project, ["md", "txt"]);
     if (chosen) onChoose(chosen);
@@ -58,9 +79,10 @@ export function BuildTargetsDialog({
         <table className="build-targets text-12">
           <thead>
             <tr>
-              <th>{translate("build.targets.column.name")}</th>
+              {header("name", translate("build.targets.column.name"))}
               <th>{translate("build.targets.column.doc")}</th>
               <th />
+              {header("date", translate("build.targets.column.date"))}
             </tr>
           </thead>
           <tbody>
@@ -73,12 +95,13 @@ export function BuildTargetsDialog({
                 <tr key={target.doc} aria-selected={target.doc === current}>
                   <td>
                     <button type="button" className="link-button" disabled={busy} onClick={() => onChoose(target.doc)}>
-                      {targetName(target)}
+                      {target.name}
                     </button>
                     {target.doc === current && <span className="text-11 text-3"> · {translate("build.target.selected")}</span>}
                   </td>
                   <td className="font-mono text-11">{target.doc}</td>
                   <td>{progress}</td>
+                  <td>{target.date === null ? "—" : formatTargetDate(target.date)}</td>
                 </tr>
               );
             })}

@@ -72,6 +72,7 @@ export const runTexts: Readonly<Record<string, string>> = {
   "build.targets.close": "Fechar",
   "build.targets.column.name": "Fase",
   "build.targets.column.doc": "Documento",
+  "build.targets.column.date": "Data",
   "run.form.doc.dialog": "Documento de fases (Markdown ou texto)",
   "run.form.engine.install": "instalar",
   "run.form.model.reason.active": "Aguarde o fim da execução para trocar o modelo.",
