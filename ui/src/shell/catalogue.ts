@@ -2,6 +2,7 @@
 // owns the text. Texts are plain text and may hold `{name}` placeholders. The frame's texts stand
 // here; a larger area keeps its own in `<area>/texts.ts`, joined below.
 import { modelSelectTexts } from "../engines/model_select_texts";
+import { runTexts } from "../runs/texts";
 
 type Texts = Readonly<Record<string, string>>;
 
@@ -384,4 +385,8 @@ const frameTexts: Texts = {
   "home.base.dismiss.hint": "Não mostrar mais neste projeto. Para completar a base depois, peça em Conversar.",
 };
 
-export const messageCatalogue: Texts = joinCatalogue(frameTexts, modelSelectTexts);
+export const messageCatalogue: Texts = joinCatalogue(
+  frameTexts,
+  modelSelectTexts,
+  runTexts,
+);
