@@ -3,6 +3,7 @@
 // here; a larger area keeps its own in `<area>/texts.ts`, joined below.
 
 import { formatTexts } from "../dashboard/texts";
+import { modelSelectTexts } from "../engines/model_select_texts";
 import { historyTexts } from "../history/texts";
 import { homeTexts } from "../home/texts";
 import { runTexts } from "../runs/texts";
@@ -388,4 +389,4 @@ const frameTexts: Texts = {
   "home.base.dismiss.hint": "Não mostrar mais neste projeto. Para completar a base depois, peça em Conversar.",
 };
 
-export const messageCatalogue: Texts = joinCatalogue(frameTexts, runTexts, homeTexts, formatTexts, historyTexts);
+export const messageCatalogue: Texts = joinCatalogue(frameTexts, modelSelectTexts, runTexts, homeTexts, formatTexts, historyTexts);
