@@ -14,6 +14,7 @@ import { BuildTargetsDialog } from "./BuildTargetsDialog";
 import { CancelRunDialog } from "./CancelRunDialog";
 import { runBusy, runCancelBlockedReason, runStartBlockedReason, startRun } from "./run_actions";
 import { RunEstimateView } from "./RunEstimateView";
+import { RunModelSelect } from "./RunModelSelect";
 import {
   acceptsEffort,
   applyRunProfile,
@@ -109,6 +110,9 @@ function AdvancedOptions({ busy }: { busy: boolean }) {
               </label>
             );
           })}
+        </div>
+        <div className="run-form-wide">
+          <RunModelSelect engine={form.engine} model={form.model} busy={busy} />
         </div>
         <label htmlFor={ids.effort} className="text-12">
           {translate("run.form.effort")}

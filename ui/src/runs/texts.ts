@@ -75,6 +75,7 @@ export const runTexts: Readonly<Record<string, string>> = {
   "build.targets.column.date": "Data",
   "run.form.doc.dialog": "Documento de fases (Markdown ou texto)",
   "run.form.engine.install": "instalar",
+  "run.form.model": "Modelo",
   "run.form.model.reason.active": "Aguarde o fim da execução para trocar o modelo.",
   "build.targets.empty": "Nenhum documento de fases ainda. Planeje uma funcionalidade para a IA ter o que construir.",
   "build.targets.empty.action": "Planejar uma funcionalidade",
