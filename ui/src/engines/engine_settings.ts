@@ -143,3 +143,8 @@ export async function saveDefaultBuildEngine(value: string): Promise<void> {
     }));
   }
 }
+
+/** Another window changed the engine's default model: a text becomes the default, anything else none. */
+export function applyDefaultModelChange(engine: EngineId, value: unknown): void {
+  setModels(engine, { defaultModel: typeof value === "string" && value.trim() !== "" ? value : null, defaultState: "ready" });
+}

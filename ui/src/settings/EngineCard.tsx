@@ -1,6 +1,6 @@
 // One assistant's card: its state, version, guided installation, login and advanced settings.
 import { CLAUDE_MIN_VERSION } from "../engines/engine_readiness";
-import { CLAUDE_UPDATE_COMMAND, ENGINE_LABELS, runEngineLogin } from "../engines/engine_settings";
+import { CLAUDE_UPDATE_COMMAND, ENGINE_LABELS, engineIdOf, runEngineLogin } from "../engines/engine_settings";
 import type { EngineItem } from "../engines/engine_store";
 import { Button } from "../shell/dialogs/Button";
 import { Callout } from "../shell/dialogs/Callout";
@@ -8,6 +8,7 @@ import { useOptionalLayout } from "../shell/layout/LayoutProvider";
 import { useUiState } from "../shell/store";
 import { translate } from "../shell/translate";
 import { CommandLine } from "./CopyButton";
+import { DefaultModelSelect } from "./DefaultModelSelect";
 import { engineBadge, engineStatusLabel } from "./engine_badge";
 import { EngineAdvanced } from "./EngineAdvanced";
 import { InstallGuide } from "./InstallGuide";
@@ -21,6 +22,7 @@ export function EngineCard({ item }: { item: EngineItem }) {
   const checking = useUiState((state) => state.engines.checking);
   const technical = useUiState((state) => state.ui.technicalDetails);
   const badge = engineBadge(item, checking);
+  const engine = engineIdOf(item.name);
   const login = () => {
     layout?.controller.reveal("terminal");
     runEngineLogin(item.name);
@@ -64,6 +66,7 @@ export function EngineCard({ item }: { item: EngineItem }) {
         </Button>
         <span className="text-11.5 text-3">{translate("engines.login.hint")}</span>
       </div>
+      {engine && <DefaultModelSelect engine={engine} />}
       <EngineAdvanced item={item} />
     </article>
   );
