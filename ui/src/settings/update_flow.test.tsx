@@ -72,6 +72,15 @@ describe("update flow", () => {
     expect(document.querySelector("[data-testid=update-banner]")).toBeNull();
   });
 
+  it("a failed check shows the warning banner with its text and no install button", async () => {
+    fake.fail("update_check", "sem rede");
+    render(<BannerQueue />);
+    await act(() => settle());
+    const banner = document.querySelector("[data-testid=update-banner]");
+    expect(banner?.querySelector(".callout-title")?.textContent).toBe("Falha ao verificar atualizações: sem rede");
+    expect(document.querySelector("[data-testid=update-install]")).toBeNull();
+  });
+
   it("unsaved editor files and running processes ask first; processes still running after 10 s fail the install", async () => {
     vi.useFakeTimers();
     fake.answer("app_active_processes", [{ kind: "run", label: "loja" }]);
