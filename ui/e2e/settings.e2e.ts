@@ -1,6 +1,10 @@
 // The settings screen, the notification centre and the about section in a real browser against
 // the real backend and the stand-in core.
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { createInterface } from "node:readline";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { PRODUCT_LINKS } from "../src/settings/product_links";
@@ -62,6 +66,87 @@ describe("assistants", () => {
     await expect.poll(() => commandCounts.get("engines_resolve") ?? 0, { timeout: 30_000 }).toBeGreaterThan(resolvesBefore);
     await expect.poll(() => page.getByRole("tab", { name: /Claude Code/ }).count(), { timeout: 30_000 }).toBe(0);
     expect(errors).toEqual([]);
+  });
+});
+
+interface PrivateKeyring {
+  env: Record<string, string>;
+  lookup(account: string): string;
+  stop(): void;
+}
+
+/** A private session bus with an unlocked keyring on it; the host reaches it through `env`. */
+async function privateKeyring(): Promise<PrivateKeyring> {
+  const root = mkdtempSync(join(tmpdir(), "korvane-e2e-bus-"));
+  writeFileSync(
+    join(root, "bus.conf"),
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:dir=${root}</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>\n`,
+  );
+  const bus = spawn("dbus-daemon", [`--config-file=${join(root, "bus.conf")}`, "--nofork", "--print-address=1"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const address = await new Promise<string>((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("o barramento de sessão não respondeu")), 10_000);
+    createInterface({ input: bus.stdout! }).once("line", (line) => {
+      clearTimeout(timer);
+      resolve(line.trim());
+    });
+  });
+  const env = { DBUS_SESSION_BUS_ADDRESS: address };
+  const keyringEnv = { ...process.env, ...env, HOME: root, XDG_RUNTIME_DIR: root, XDG_DATA_HOME: join(root, "share") };
+  const unlocked = spawnSync("sh", ["-c", "printf korvane | gnome-keyring-daemon --unlock --components=secrets"], {
+    env: keyringEnv,
+    timeout: 20_000,
+  });
+  if (unlocked.status !== 0) throw new Error(`o keyring não abriu: ${unlocked.stderr}`);
+  return {
+    env,
+    lookup: (account) =>
+      spawnSync("secret-tool", ["lookup", "account", account], { env: keyringEnv, timeout: 20_000 }).stdout.toString(),
+    stop() {
+      bus.kill("SIGTERM");
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Every regular file under a folder, read as bytes. */
+function filesUnder(folder: string): Array<{ path: string; bytes: Buffer }> {
+  return readdirSync(folder, { recursive: true, encoding: "utf8" })
+    .map((name) => join(folder, name))
+    .filter((path) => statSync(path).isFile())
+    .map((path) => ({ path, bytes: readFileSync(path) }));
+}
+
+describe("API keys", () => {
+  it("a saved key shows chave salva and lives only in the keyring", async () => {
+    const keyring = await privateKeyring();
+    try {
+      const folder = session.projectFolder();
+      const { host, browser } = await startWithProfile(folder, keyring.env);
+      const { page } = await browser.open(host.pageUrl());
+      await page.getByTestId("main-app").waitFor();
+      await openSection(page, "Assistentes de IA");
+      const codex = page.getByTestId("engine-card-codex");
+      await codex.getByText("Avançado").click();
+      await expect(codex.getByTestId("engine-key-status").textContent()).resolves.toBe("nenhuma chave salva");
+      const secret = "sk-e2e-segredo-7781";
+      await codex.getByLabel("API key (OPENAI_API_KEY)").fill(secret);
+      await codex.getByRole("button", { name: "Salvar no keychain" }).click();
+      await expect.poll(() => codex.getByTestId("engine-key-status").textContent(), { timeout: 30_000 }).toBe("chave salva");
+      expect(keyring.lookup("openai-api-key")).toBe(secret);
+      await expect(codex.getByLabel("API key (OPENAI_API_KEY)").inputValue()).resolves.toBe("");
+      expect(await page.content()).not.toContain(secret);
+      expect(await page.evaluate(() => JSON.stringify(localStorage) + JSON.stringify(sessionStorage))).not.toContain(secret);
+      const holders = filesUnder(host.dataDir).filter((file) => file.bytes.includes(secret));
+      expect(holders.map((file) => file.path)).toEqual([]);
+    } finally {
+      keyring.stop();
+    }
   });
 });
 
