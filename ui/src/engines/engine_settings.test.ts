@@ -6,6 +6,7 @@ import type { FakeShell } from "../test/fake_shell";
 import { conversationEngine, engineRecord, sessionEngineBlocker } from "./engine_readiness";
 import {
   applyDefaultBuildEngine,
+  dismissModelWarning,
   effectiveBuildEngine,
   refreshKeySaved,
   runEngineLogin,
@@ -103,6 +104,16 @@ describe("engine settings", () => {
     });
     await saveDefaultBuildEngine("agent");
     expect(fake.callsOf("prefs_set")).toHaveLength(1);
+  });
+
+  it("a next-session model that left the list is cleared with a warning; closing the warning drops it", () => {
+    dispatchCoreEvent({ type: "engines.status", engines: [status("codex")] });
+    uiStore.setSlice("ui", { nextSessionModels: { codex: "velho" } });
+    dispatchCoreEvent({ type: "models.list", engine: "codex", enginePath: "/bin/codex", status: "ok", models: [{ id: "novo", label: "Novo" }] });
+    expect(uiStore.getState().ui.nextSessionModels).toEqual({});
+    expect(uiStore.getState().models.codex.warnings).toEqual(["velho"]);
+    dismissModelWarning("codex", "velho");
+    expect(uiStore.getState().models.codex.warnings).toEqual([]);
   });
 
   it("claude 2.1.0 below the minimum is blocked and new sessions fall to codex", () => {

@@ -33,7 +33,13 @@ function HarnessVersion() {
 export function AboutSection() {
   return (
     <section className="settings-section" data-testid="settings-about">
-      <SectionHeader title={translate("about.title")} subtitle={translate("about.tagline")} />
+      <div className="about-brand">
+        <svg width="40" height="40" viewBox="0 0 18 18" aria-hidden="true">
+          <rect x="1" y="1" width="16" height="16" rx="4" fill="var(--color-accent-fill)" />
+          <path d="M6 4.5v9M6 9l5-4.5M7.5 8l4 5.5" stroke="var(--color-on-accent)" strokeWidth="1.6" fill="none" />
+        </svg>
+        <SectionHeader title={translate("about.title")} subtitle={translate("about.tagline")} />
+      </div>
       <dl className="about-list" aria-label={translate("about.details")}>
         <dt className="text-12 text-3">{translate("about.app")}</dt>
         <dd className="text-13" data-testid="about-app">
