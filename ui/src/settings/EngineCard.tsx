@@ -42,8 +42,10 @@ export function EngineCard({ item }: { item: EngineItem }) {
       </header>
       {item.name === "claude" && item.installed && (
         <div className="engine-version text-12">
-          <span className="text-3">{translate("engines.version")}</span>{" "}
-          <span data-testid="engine-version">{item.version || translate("engines.version.unknown")}</span>
+          <div>
+            <span className="text-3">{translate("engines.version")}</span>{" "}
+            <span data-testid="engine-version">{item.version || translate("engines.version.unknown")}</span>
+          </div>
           {item.versionOk === false && (
             <Callout
               variant="warning"
