@@ -149,7 +149,7 @@ export function useComposerAttachments({ enabled, givenId = null, onIdMade }: Op
         void upload(file, file.name);
         return;
       }
-      if (event.clipboardData.getData("text/plain") !== "") return;
+      if ((event.clipboardData?.getData("text/plain") ?? "") !== "") return;
       void (async () => {
         const image = await readClipboardImage();
         if (!image) {
