@@ -3,6 +3,7 @@
 // here; a larger area keeps its own in `<area>/texts.ts`, joined below.
 import { conversationTexts } from "../conversations/texts";
 import { modelSelectTexts } from "../engines/model_select_texts";
+import { runTexts } from "../runs/texts";
 
 type Texts = Readonly<Record<string, string>>;
 
@@ -385,4 +386,9 @@ const frameTexts: Texts = {
   "home.base.dismiss.hint": "Não mostrar mais neste projeto. Para completar a base depois, peça em Conversar.",
 };
 
-export const messageCatalogue: Texts = joinCatalogue(frameTexts, modelSelectTexts, conversationTexts);
+export const messageCatalogue: Texts = joinCatalogue(
+  frameTexts,
+  modelSelectTexts,
+  runTexts,
+  conversationTexts,
+);
