@@ -6,6 +6,8 @@ import { openRunDoc } from "../shell/navigation";
 import { useUiState } from "../shell/store";
 import { plural, translate } from "../shell/translate";
 import { parsePhases, type DocumentPhase } from "../runs/parse_phases";
+import { RunEstimateView } from "../runs/RunEstimateView";
+import { useRunEstimate } from "../runs/use_run_estimate";
 import { documentPath, readDocument } from "./conversation_documents";
 
 interface Props {
@@ -19,6 +21,7 @@ type Reading = { status: "loading" } | { status: "error"; message: string } | { 
 export function PlanReadyCard({ project, phasesPath, revision }: Props) {
   const technical = useUiState((state) => state.ui.technicalDetails);
   const [reading, setReading] = useState<Reading>({ status: "loading" });
+  const estimate = useRunEstimate(project, reading.status === "ready" && reading.phases.length > 0 ? reading.phases.length : null);
 
   useEffect(() => {
     let current = true;
@@ -52,6 +55,7 @@ export function PlanReadyCard({ project, phasesPath, revision }: Props) {
           ))}
         </ol>
       )}
+      {estimate && <RunEstimateView estimate={estimate} />}
       <div className="card-actions">
         <Button variant="primary" data-testid="plan-ready-build" onClick={() => openRunDoc(phasesPath)}>
           {translate("conv.plan.build")}
