@@ -1,6 +1,6 @@
 // The conversation panel: header, conversations, intent cards, notices, the session log, the
 // plan-ready card and the composer, top to bottom.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useUiState } from "../shell/store";
 import { translate } from "../shell/translate";
 import { ComposerArea, showsReplyComposer } from "./ComposerArea";
@@ -16,6 +16,7 @@ import { answerAsk, editQueuedMessage, removeQueuedMessage, respondPermission } 
 import { isPluginBlock, isResuming } from "./session_reducer";
 import { readFromHistory } from "./conversation_persistence";
 import { canContinueEnded, canEndGracefully, chatWriteRisk, sessionStatus } from "./session_selectors";
+import { selectFreeOrNewTab } from "./tabs";
 import { openConversationDocument, useDocumentsVisibility } from "./useDocumentsVisibility";
 
 const ERROR_LIMIT = 300;
@@ -40,6 +41,7 @@ function ConversationBody({ project }: { project: string }) {
   const writeRisk = useUiState((state) => (tab ? chatWriteRisk(state, tab.id) : null));
   const runActive = useUiState((state) => state.run.active);
   const [adjustToken, setAdjustToken] = useState(0);
+  const handedOver = useUiState((state) => state.ui.planningDraft !== null || state.ui.chatDraft !== null || state.ui.chatAttachments !== null);
   const status = sessionStatus(session);
   const documents = conversationDocuments(session.artifacts);
   const existing = new Set<DocumentKind>(documents.filter((doc) => doc.listed).map((doc) => doc.kind));
@@ -56,6 +58,11 @@ function ConversationBody({ project }: { project: string }) {
   const resumedEmpty = resumedTab && !session.events.some(readFromHistory);
   const ended = !!session.result && !canContinueEnded(session) && !isResuming(session);
   const historyNotice = tab?.historyNotice && session.appSessionId ? tab.historyNotice : null;
+
+  // A hand-over while a conversation occupies the tab goes to a fresh tab, when the limit allows.
+  useEffect(() => {
+    if (handedOver && status !== null) selectFreeOrNewTab();
+  }, [handedOver, status]);
 
   return (
     <div className="conversation-panel" data-testid="planejamento-panel" data-read-only={readOnly || undefined}>

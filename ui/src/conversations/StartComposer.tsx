@@ -2,6 +2,7 @@
 // button that starts it.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { Button } from "../shell/dialogs/Button";
+import { Dialog } from "../shell/dialogs/Dialog";
 import { setCommandScreen, showHome } from "../shell/navigation";
 import { uiStore, useUiState } from "../shell/store";
 import { translate } from "../shell/translate";
@@ -28,12 +29,35 @@ export function StartComposer() {
   const [text, setText] = useState("");
   const [aiContext, setAiContext] = useState<AiContextOptions>(DEFAULT_AI_CONTEXT);
   const [sending, setSending] = useState(false);
-  const textBox = useRef<HTMLTextAreaElement & HTMLInputElement>(null);
+  const textBox = useRef<HTMLTextAreaElement>(null);
   const sendButton = useRef<HTMLButtonElement>(null);
   const area = useRef<HTMLDivElement>(null);
   const hasTray = intent === "planning" || intent === "chat";
   const tray = useComposerAttachments({ enabled: hasTray });
   useDropInto(area, tray.attach as (paths: string[]) => void, hasTray);
+
+  const planningDraft = useUiState((state) => state.ui.planningDraft);
+  const chatDraft = useUiState((state) => state.ui.chatDraft);
+  const chatAttachments = useUiState((state) => state.ui.chatAttachments);
+  const [replacing, setReplacing] = useState<string | null>(null);
+
+  // Texts and files handed over by other screens, each taken once.
+  useEffect(() => {
+    if (typeof planningDraft !== "string") return;
+    uiStore.setSlice("ui", { planningDraft: null, commandScreen: "planning" });
+    if (text.trim() === "") setText(planningDraft);
+    else setReplacing(planningDraft);
+  }, [planningDraft]); // only a new draft is taken
+  useEffect(() => {
+    if (typeof chatDraft !== "string") return;
+    uiStore.setSlice("ui", { chatDraft: null, commandScreen: "chat" });
+    setText((current) => (current.trim() === "" ? chatDraft : `${current.trimEnd()}\n\n${chatDraft}`));
+  }, [chatDraft]);
+  useEffect(() => {
+    if (!Array.isArray(chatAttachments)) return;
+    uiStore.setSlice("ui", { chatAttachments: null, commandScreen: "chat" });
+    void tray.attach(chatAttachments.filter((path): path is string => typeof path === "string"));
+  }, [chatAttachments]); // tray.attach changes with the intent, the hand-over does not
 
   useEffect(() => {
     if (modeFocus !== intent) return;
@@ -116,8 +140,9 @@ export function StartComposer() {
         />
       )}
       {intent === "chat" && (
-        <input
+        <textarea
           ref={textBox}
+          rows={1}
           className="composer-text bg-input border rounded-sm text"
           data-testid="planejamento-start-text"
           aria-label={translate("conv.chat.label")}
@@ -145,6 +170,28 @@ export function StartComposer() {
         <p className="composer-reason text-11.5 text-3" data-testid="composer-start-reason">
           {reason}
         </p>
+      )}
+      {replacing !== null && (
+        <Dialog
+          title={translate("conv.draft.replace.title")}
+          onClose={() => setReplacing(null)}
+          footer={
+            <>
+              <Button onClick={() => setReplacing(null)}>{translate("conv.draft.replace.keep")}</Button>
+              <Button
+                variant="primary"
+                onClick={() => {
+                  setText(replacing);
+                  setReplacing(null);
+                }}
+              >
+                {translate("conv.draft.replace.confirm")}
+              </Button>
+            </>
+          }
+        >
+          <p>{translate("conv.draft.replace.body")}</p>
+        </Dialog>
       )}
     </div>
   );

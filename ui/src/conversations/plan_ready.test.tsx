@@ -19,7 +19,7 @@ describe("PlanReadyCard", () => {
     render(<PlanReadyCard project="/p/" phasesPath=".spec/features/login/PHASES.md" revision={1} />);
     const list = await screen.findByRole("list", { name: "Fases do plano" });
     expect(Array.from(list.children).map((item) => item.textContent)).toEqual(["Fase 1: Preparar1 tarefa", "Fase 2: Construir2 tarefas"]);
-    expect(fake.callsOf("file_read")[0].args.path).toBe("/p/.spec/features/login/PHASES.md");
+    expect((fake.callsOf("file_read")[0].args as { path: string }).path).toBe("/p/.spec/features/login/PHASES.md");
     await user.click(screen.getByRole("button", { name: "Construir agora" }));
     expect(uiStore.getState().ui).toMatchObject({ runDoc: ".spec/features/login/PHASES.md", mode: "construir" });
   });
