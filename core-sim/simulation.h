@@ -25,6 +25,7 @@ struct Mode {
   int delay_ms = 10;
   // A phase whose tests fail on every attempt, ending the run "failed"; 0 for none.
   int fail_phase = 0;
+  std::string plugin_block;  // "", "missing" or "outdated": a codex start is blocked until an install
 };
 
 // One step of a simulated session or run; answers false when the sequence pauses (it stored a
@@ -82,6 +83,7 @@ class Simulation {
   void core_ready(const Json& request);
   void engines_status(const Json& request);
   void models_list(const Json& request);
+  Json plugin_blocked(const Json& request) const;
   void project_stack(const Json& request);
   void init_status(const Json& request);
   void cancel_all();

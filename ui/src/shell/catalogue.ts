@@ -2,11 +2,14 @@
 // owns the text. Texts are plain text and may hold `{name}` placeholders. The frame's texts stand
 // here; a larger area keeps its own in `<area>/texts.ts`, joined below.
 
+import { conversationTexts } from "../conversations/texts";
 import { formatTexts } from "../dashboard/texts";
 import { modelSelectTexts } from "../engines/model_select_texts";
 import { historyTexts } from "../history/texts";
 import { homeTexts } from "../home/texts";
+import { notificationTexts } from "../notifications/texts";
 import { runTexts } from "../runs/texts";
+import { settingsTexts } from "../settings/texts";
 
 type Texts = Readonly<Record<string, string>>;
 
@@ -389,4 +392,14 @@ const frameTexts: Texts = {
   "home.base.dismiss.hint": "Não mostrar mais neste projeto. Para completar a base depois, peça em Conversar.",
 };
 
-export const messageCatalogue: Texts = joinCatalogue(frameTexts, modelSelectTexts, runTexts, homeTexts, formatTexts, historyTexts);
+export const messageCatalogue: Texts = joinCatalogue(
+  frameTexts,
+  modelSelectTexts,
+  runTexts,
+  conversationTexts,
+  settingsTexts,
+  notificationTexts,
+  homeTexts,
+  formatTexts,
+  historyTexts,
+);

@@ -6,6 +6,7 @@ import { hasOpenPopup } from "../popups";
 import { uiStore, useUiState } from "../store";
 import { translate } from "../translate";
 import { PainelSections } from "../../history/PainelSections";
+import { SettingsScreen } from "../../settings/SettingsScreen";
 import { OverlayScreenHeader } from "./OverlayScreenHeader";
 
 const OVERLAY_TITLES = { settings: "settings.title", painel: "nav.painel" } as const;
@@ -42,6 +43,7 @@ export function ScreenHost({ children }: { children: ReactNode }) {
         <div className="screen-overlay bg-app" data-testid="screen-overlay" data-screen={screen}>
           <OverlayScreenHeader title={translate(OVERLAY_TITLES[screen])} />
           {screen === "painel" && <PainelSections />}
+          {screen === "settings" && <SettingsScreen />}
         </div>
       )}
     </>
