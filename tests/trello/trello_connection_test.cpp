@@ -51,7 +51,7 @@ TEST_F(TrelloConnectionOnBus, ApiKeyIsCheckedStoredAndMasked) {
   EXPECT_EQ(harness_.call("trello_status").json(), status(false, false, nullptr));
   store("trello-token", "old-token");
   const std::string invalid = "invalid_api_key: a API key do Trello tem só letras, números, `-` e `_`";
-  for (const std::string bad : {"", "   ", "ab cd", "chavé", "abc.def", std::string(129, 'a')}) {
+  for (const std::string& bad : std::vector<std::string>{"", "   ", "ab cd", "chavé", "abc.def", std::string(129, 'a')}) {
     EXPECT_EQ(harness_.call("trello_set_api_key", {{"apiKey", bad}}).error(), invalid) << bad;
     EXPECT_EQ(stored("trello-api-key"), std::nullopt);
   }
