@@ -28,7 +28,7 @@ std::optional<UrlParts> read_parts(CURLU* url) {
   auto scheme = part(url, CURLUPART_SCHEME);
   auto host = part(url, CURLUPART_HOST);
   auto port = part(url, CURLUPART_PORT, CURLU_DEFAULT_PORT);
-  auto whole = part(url, CURLUPART_URL);
+  auto whole = part(url, CURLUPART_URL, CURLU_NO_DEFAULT_PORT);
   if (!scheme || !host || !port || !whole) return std::nullopt;
   parts.scheme = lower(*scheme);
   if (parts.scheme != "http" && parts.scheme != "https") return std::nullopt;
