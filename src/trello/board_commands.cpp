@@ -166,8 +166,15 @@ CommandAnswer trello_board(CommandContext& c) {
   for (int i = 0; i < 3; ++i) {
     auto read = trello_get_json(*state, paths[i], *auth);
     if (!read) return CommandAnswer::error(read.error());
-    if (!read->is_array()) return CommandAnswer::error(std::string(kBadResponse));
     replies[i] = std::move(*read);
+    // Each reply must fit its records before the next request is sent.
+    try {
+      board_assemble(replies[0], i >= 1 ? replies[1] : nlohmann::json::array(), i >= 2 ? replies[2] : nlohmann::json::array());
+    } catch (const BadReply&) {
+      return CommandAnswer::error(std::string(kBadResponse));
+    } catch (const nlohmann::json::exception&) {
+      return CommandAnswer::error(std::string(kBadResponse));
+    }
   }
   return answer_records([&] { return CommandAnswer::json(board_assemble(replies[0], replies[1], replies[2])); });
 }

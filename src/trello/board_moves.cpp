@@ -183,7 +183,8 @@ CommandAnswer trello_board_moves(CommandContext& c) {
         l["color"] = reply::nullable_text(label, "color");
         made["labels"].push_back(std::move(l));
       }
-      cards_by_id[made["cardId"].get<std::string>()] = std::move(made);
+      const std::string id = made["cardId"];
+      cards_by_id[id] = std::move(made);
     }
   } catch (const BadReply&) {
     return bad;

@@ -219,11 +219,12 @@ Result<TransportResponse> CurlTransport::send(const TransportRequest& request) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.c_str());
     if (request.method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  } else if (request.method == "PUT") {
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "PUT");
-  } else if (request.method == "POST") {
+  } else if (request.method != "GET") {
+    // No body, said with a zero length and no content type.
+    headers = curl_slist_append(headers, "Content-Type:");
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
+    if (request.method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   const CURLcode code = curl_easy_perform(c);
