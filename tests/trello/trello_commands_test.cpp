@@ -174,10 +174,10 @@ TEST_F(TrelloOnBus, CreateUpdateAndMoveSendTheirForms) {
     EXPECT_TRUE(harness_.call("trello_move_card", {{"cardId", "c9"}, {"listId", "l2"}, {"pos", row.pos}}).ok());
     EXPECT_EQ(sent(), (std::vector<std::string>{"PUT /1/cards/c9?idList=l2&pos=" + row.query}));
   }
-  for (const json pos : {json(0), json(-0.0), json(-5)})
+  for (const json& pos : {json(0), json(-0.0), json(-5)})
     EXPECT_EQ(harness_.call("trello_move_card", {{"cardId", "c9"}, {"listId", "l2"}, {"pos", pos}}).error(),
               "invalid_pos: posição do card inválida");
-  for (const json pos : {json("TOP"), json(nullptr), json(true)})
+  for (const json& pos : {json("TOP"), json(nullptr), json(true)})
     EXPECT_NE(harness_.call("trello_move_card", {{"cardId", "c9"}, {"listId", "l2"}, {"pos", pos}}).error().find("CardPos"),
               std::string::npos);
   EXPECT_TRUE(sent().empty());
