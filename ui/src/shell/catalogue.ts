@@ -3,7 +3,9 @@
 // here; a larger area keeps its own in `<area>/texts.ts`, joined below.
 import { conversationTexts } from "../conversations/texts";
 import { modelSelectTexts } from "../engines/model_select_texts";
+import { notificationTexts } from "../notifications/texts";
 import { runTexts } from "../runs/texts";
+import { settingsTexts } from "../settings/texts";
 
 type Texts = Readonly<Record<string, string>>;
 
@@ -391,4 +393,6 @@ export const messageCatalogue: Texts = joinCatalogue(
   modelSelectTexts,
   runTexts,
   conversationTexts,
+  settingsTexts,
+  notificationTexts,
 );
