@@ -178,6 +178,21 @@ nlohmann::json LoopbackHost::shell_operation(const std::string& operation) {
   return answer;
 }
 
+void LoopbackHost::save_file_dialog(const SaveFileRequest&, std::function<void(SaveFileChoice)> done) {
+  nlohmann::json answer = nullptr;
+  {
+    std::lock_guard lock(test_mutex_);
+    if (!dialog_answers_.empty()) {
+      answer = std::move(dialog_answers_.front());
+      dialog_answers_.pop_front();
+    }
+  }
+  if (answer.is_null()) return done(SaveFileChoice::cancelled());
+  if (answer.is_string() && answer.get<std::string>().starts_with('/'))
+    return done(SaveFileChoice::chosen(answer.get<std::string>()));
+  done(SaveFileChoice::not_a_path());
+}
+
 void LoopbackHost::serve_events(const httplib::Request& req, httplib::Response& res) {
   auto stream = streams_.open(label_of(req).value_or(""));
   res.set_header("Cache-Control", "no-store");
