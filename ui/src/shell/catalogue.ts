@@ -1,8 +1,11 @@
 // The interface's Portuguese texts, by key. Keys are dotted; the first segment names the area that
 // owns the text. Texts are plain text and may hold `{name}` placeholders. The frame's texts stand
 // here; a larger area keeps its own in `<area>/texts.ts`, joined below.
+import { conversationTexts } from "../conversations/texts";
 import { modelSelectTexts } from "../engines/model_select_texts";
+import { notificationTexts } from "../notifications/texts";
 import { runTexts } from "../runs/texts";
+import { settingsTexts } from "../settings/texts";
 
 type Texts = Readonly<Record<string, string>>;
 
@@ -389,4 +392,7 @@ export const messageCatalogue: Texts = joinCatalogue(
   frameTexts,
   modelSelectTexts,
   runTexts,
+  conversationTexts,
+  settingsTexts,
+  notificationTexts,
 );

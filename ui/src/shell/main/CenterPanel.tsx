@@ -1,6 +1,7 @@
 // The workbench's center: the current mode's title and the mode screens. The code and
 // conversation hosts stay mounted while a project is open so they keep their state.
 import type { ReactNode } from "react";
+import { DocumentsPanel } from "../../conversations/DocumentsPanel";
 import { EditorArea } from "../../workspace/EditorArea";
 import { ProjectBaseStrip } from "../../home/base/ProjectBaseStrip";
 import { PanelActions } from "../layout/PanelActions";
@@ -55,7 +56,11 @@ export function CenterPanel() {
             <EditorArea />
           </ModeHost>
         )}
-        {hasProject && <ModeHost mode="conversar" current={mode} />}
+        {hasProject && (
+          <ModeHost mode="conversar" current={mode}>
+            <DocumentsPanel />
+          </ModeHost>
+        )}
       </div>
     </section>
   );
