@@ -82,6 +82,9 @@ class LoopbackHost : public Shell {
   void focus_window(const std::string& label) override;
   std::optional<std::string> destroy_window(const std::string& label) override;
   void quit(int code) override;
+  // Answers from the `/__test/dialog` queue: an absolute path is chosen, null (or an empty
+  // queue) cancels, anything else is not a file-system path.
+  void save_file_dialog(const SaveFileRequest& request, std::function<void(SaveFileChoice)> done) override;
 
  private:
   struct Window {

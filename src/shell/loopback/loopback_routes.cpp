@@ -26,9 +26,9 @@ void set_body(httplib::Response& res, std::string body, const std::string& conte
                            });
 }
 
-void send(httplib::Response& res, const IpcResponse& answer) {
+void send(httplib::Response& res, IpcResponse answer) {
   res.status = answer.status;
-  set_body(res, answer.body, answer.content_type);
+  set_body(res, std::move(answer.body), answer.content_type);
 }
 
 void send_error(httplib::Response& res, int status, const std::string& text) {
@@ -158,7 +158,7 @@ void LoopbackHost::serve_ipc(const httplib::Request& req, httplib::Response& res
   Headers headers(req.headers.begin(), req.headers.end());
   auto call = std::make_shared<CommandCall>(ipc_call(name, req.body, std::move(headers), label_of(req)));
   send(res, answer_on_main([this, call, name](std::function<void(IpcResponse)> respond) {
-    call->reply = [respond](CommandAnswer answer) { respond(ipc_response(answer)); };
+    call->reply = [respond](CommandAnswer answer) { respond(ipc_response(std::move(answer))); };
     if (!dispatcher_ || !dispatcher_(std::move(*call))) respond(ipc_not_found(name));
   }));
 }
@@ -180,6 +180,21 @@ nlohmann::json LoopbackHost::shell_operation(const std::string& operation) {
   auto answer = std::move(dialog_answers_.front());
   dialog_answers_.pop_front();
   return answer;
+}
+
+void LoopbackHost::save_file_dialog(const SaveFileRequest&, std::function<void(SaveFileChoice)> done) {
+  nlohmann::json answer = nullptr;
+  {
+    std::lock_guard lock(test_mutex_);
+    if (!dialog_answers_.empty()) {
+      answer = std::move(dialog_answers_.front());
+      dialog_answers_.pop_front();
+    }
+  }
+  if (answer.is_null()) return done(SaveFileChoice::cancelled());
+  if (answer.is_string() && answer.get<std::string>().starts_with('/'))
+    return done(SaveFileChoice::chosen(answer.get<std::string>()));
+  done(SaveFileChoice::not_a_path());
 }
 
 void LoopbackHost::serve_events(const httplib::Request& req, httplib::Response& res) {

@@ -1,6 +1,6 @@
 #pragma once
-// The texts that travel in the headers of a raw-body upload: the base64url encoding of their
-// UTF-8 bytes, without `=` padding.
+// The texts that travel in the headers of a raw-body command (file names, ids): the base64url
+// encoding of their UTF-8 bytes, without `=` padding.
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "attachments/header_text.h"
+#include "util/header_text.h"
 
 #include "util/utf8.h"
 
