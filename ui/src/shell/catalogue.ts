@@ -2,6 +2,8 @@
 // owns the text. Texts are plain text and may hold `{name}` placeholders. The frame's texts stand
 // here; a larger area keeps its own in `<area>/texts.ts`, joined below.
 
+import { gitTexts } from "../git/texts";
+
 type Texts = Readonly<Record<string, string>>;
 
 /** Joins the areas' texts; a key defined twice is a fault, not an override. */
@@ -383,4 +385,4 @@ const frameTexts: Texts = {
   "home.base.dismiss.hint": "Não mostrar mais neste projeto. Para completar a base depois, peça em Conversar.",
 };
 
-export const messageCatalogue: Texts = joinCatalogue(frameTexts);
+export const messageCatalogue: Texts = joinCatalogue(frameTexts, gitTexts);
