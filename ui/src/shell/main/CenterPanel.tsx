@@ -1,6 +1,7 @@
 // The workbench's center: the current mode's title and the mode screens. The code and
 // conversation hosts stay mounted while a project is open so they keep their state.
-import type { ReactNode } from "react";
+import { lazy, Suspense, type ReactNode } from "react";
+import { DiffTabView } from "../../git/DiffTabView";
 import { EditorArea } from "../../workspace/EditorArea";
 import { ProjectBaseStrip } from "../../home/base/ProjectBaseStrip";
 import { PanelActions } from "../layout/PanelActions";
@@ -10,6 +11,10 @@ import type { Mode } from "../store_state";
 import { translate } from "../translate";
 import { WelcomeScreen } from "../welcome/WelcomeScreen";
 import { NoGitWarning } from "./NoGitWarning";
+import { provideDiffView } from "../../workspace/EditorArea";
+
+const ReviewScreen = lazy(() => import("../../git/ReviewScreen"));
+provideDiffView(DiffTabView);
 
 function ModeHost({ mode, current, children }: { mode: Mode; current: Mode; children?: ReactNode }) {
   return (
@@ -21,7 +26,8 @@ function ModeHost({ mode, current, children }: { mode: Mode; current: Mode; chil
 
 export function CenterPanel() {
   const mode = useUiState(effectiveMode);
-  const hasProject = useUiState((state) => state.project.current !== null);
+  const project = useUiState((state) => state.project.current);
+  const hasProject = project !== null;
   const label = translate(`mode.${mode}`);
   return (
     <section className="center-panel bg-app" aria-label={translate("layout.center")} data-layout-panel="center">
@@ -56,6 +62,17 @@ export function CenterPanel() {
           </ModeHost>
         )}
         {hasProject && <ModeHost mode="conversar" current={mode} />}
+        {project !== null && mode === "revisar" && (
+          <div className="mode-host" data-testid="mode-host-revisar">
+            {project.hasGit ? (
+              <Suspense fallback={null}>
+                <ReviewScreen key={project.path} root={project.path} />
+              </Suspense>
+            ) : (
+              <NoGitWarning />
+            )}
+          </div>
+        )}
       </div>
     </section>
   );
