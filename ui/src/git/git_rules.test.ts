@@ -174,16 +174,14 @@ describe("commit history model", () => {
 
 describe("sync and branch rules", () => {
   it.each([
-    [{ upstream: null }, "disabled", "Publicar branch"],
+    [{ upstream: null, publishRemote: null }, "disabled", "Publicar branch"],
     [{ ahead: 2, behind: 1 }, "enabled", "Sincronizar ↓1 ↑2"],
     [{ ahead: 3 }, "enabled", "↑ Enviar 3"],
     [{ behind: 4 }, "enabled", "↓ Baixar 4"],
     [{}, "enabled", "✓ Em dia"],
     [{ detached: true }, "disabled", "✓ Em dia"],
   ])("sync action of %j", (fields, state, label) => {
-    const info = branches(fields);
-    if (fields.upstream === null) info.publishRemote = null;
-    expect(syncAction(info, null, false, null)).toMatchObject({ state, label });
+    expect(syncAction(branches(fields as Partial<BranchesInfo>), null, false, null)).toMatchObject({ state, label });
   });
 
   it("puts running, unknown, conflicts and busy first", () => {

@@ -326,4 +326,18 @@ export const gitTexts: Readonly<Record<string, string>> = {
   "review.publish.reason.behind": "O remoto tem versões novas — sincronize no modo Código",
   "review.publish.reason.nothing": "Nenhuma versão nova para publicar",
   "review.publish.done": "Versões publicadas",
+
+  "git.statusbar": "Barra de status do git",
+  "git.statusbar.branch": "{current} — ir para o seletor de branch",
+  "git.statusbar.switch": "Trocar branch (atual: {branch})",
+  "git.statusbar.switchTitle": "Trocar branch",
+  "git.statusbar.create": "+ Criar novo branch…",
+  "git.statusbar.locals": "Branches locais",
+  "git.statusbar.noOthers": "Nenhum outro branch local.",
+  "git.statusbar.merge": "Merge de outro branch no branch atual",
+  "git.statusbar.mergeList": "Branch a mesclar",
+  "git.statusbar.sync": "Sincronizar: pull e push do branch atual",
+  "git.statusbar.noCommits": "branch sem commits",
+  "git.statusbar.aheadBehind.one": "1 commit a enviar e {behind} a receber de {upstream}",
+  "git.statusbar.aheadBehind.other": "{n} commits a enviar e {behind} a receber de {upstream}",
 };
