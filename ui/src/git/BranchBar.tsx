@@ -4,11 +4,12 @@ import { useState } from "react";
 import { invokeCommand } from "../shell/adapter";
 import { Button } from "../shell/dialogs/Button";
 import { translate } from "../shell/translate";
+import { BranchMenu, type MenuDialogRequest } from "./BranchMenu";
 import { BranchSelector, type SwitchDialogRequest } from "./BranchSelector";
 import { inlineCommand } from "./git_actions";
 import { withStash } from "./git_flows";
 import { showToast } from "./git_slice";
-import type { BranchesInfo, GitOperation, LogEntry } from "./git_types";
+import type { BranchesInfo, GitOperation, GitStatus, LogEntry } from "./git_types";
 import { GitInlineError, type InlineErrorState } from "./GitFeedback";
 import { remoteRejected, wouldOverwrite } from "./humanize_git_error";
 import { branchStatusLine, SYNC_COMMANDS, syncAction, type SyncKind } from "./sync_action";
@@ -20,13 +21,14 @@ export interface PullDialogRequest {
   confirm: () => void;
 }
 
-export type BranchDialogRequest = SwitchDialogRequest | PullDialogRequest;
+export type BranchDialogRequest = SwitchDialogRequest | PullDialogRequest | MenuDialogRequest;
 
 export interface BranchBarProps {
   root: string;
   branches: BranchesInfo | null;
   log: LogEntry[];
   operation: GitOperation | null;
+  status: GitStatus | null;
   conflicts: boolean;
   requestDialog: (dialog: BranchDialogRequest) => void;
 }
@@ -47,7 +49,8 @@ function withLimit<T>(promise: Promise<T>, ms: number, text: string): Promise<T>
   });
 }
 
-export function BranchBar({ root, branches, log, operation, conflicts, requestDialog }: BranchBarProps) {
+export function BranchBar({ root, branches, log, operation, status, conflicts, requestDialog }: BranchBarProps) {
+  const [createRequest, setCreateRequest] = useState(0);
   const [error, setError] = useState<InlineErrorState | null>(null);
   const [running, setRunning] = useState<SyncKind | null>(null);
   const state = syncAction(branches, operation, conflicts, running);
@@ -101,7 +104,7 @@ export function BranchBar({ root, branches, log, operation, conflicts, requestDi
   return (
     <div className="git-branch-bar" role="group" aria-label={translate("git.branchBar")}>
       <div className="git-branch-row">
-        <BranchSelector root={root} branches={branches} log={log} busy={operation !== null} createRequest={0} onError={setError} requestDialog={requestDialog} />
+        <BranchSelector root={root} branches={branches} log={log} busy={operation !== null} createRequest={createRequest} onError={setError} requestDialog={requestDialog} />
         <Button
           variant={state.state === "enabled" && state.emphasised ? "primary" : "secondary"}
           className={state.state === "enabled" && state.kind === "upToDate" ? "git-sync text-success-fg" : "git-sync"}
@@ -113,6 +116,15 @@ export function BranchBar({ root, branches, log, operation, conflicts, requestDi
           {state.state === "running" && <span className="git-spinner" aria-hidden="true" />}
           {state.label}
         </Button>
+        <BranchMenu
+          root={root}
+          branches={branches}
+          status={status}
+          busy={operation !== null}
+          onNewBranch={() => setCreateRequest((count) => count + 1)}
+          onError={setError}
+          requestDialog={requestDialog}
+        />
       </div>
       {line && (
         <div className="git-branch-status text-11.5 text-3" title={translate("git.branch.statusTitle")}>

@@ -1,6 +1,6 @@
 // The dialogs of the git views: discard, stash before switching or pulling, amend confirmation.
 // Each closes before its confirmation runs.
-import { useRef } from "react";
+import { useRef, type ReactNode } from "react";
 import { Button } from "../shell/dialogs/Button";
 import { Dialog } from "../shell/dialogs/Dialog";
 import { plural, translate } from "../shell/translate";
@@ -11,7 +11,10 @@ export type GitDialogRequest =
   | { kind: "discardAll"; tracked: number; untracked: number; confirm: () => void }
   | { kind: "switch"; target: string; confirm: () => void }
   | { kind: "pull"; confirm: () => void }
-  | { kind: "amend"; upstream: string; confirm: () => void; cancel: () => void };
+  | { kind: "amend"; upstream: string; confirm: () => void; cancel: () => void }
+  | { kind: "merge"; source: string; current: string; count: number; confirm: () => void }
+  | { kind: "rebase"; current: string; base: string; count: number | null; confirm: () => void }
+  | { kind: "delete"; branch: string; unintegrated: number; remote: string | null; confirm: () => void };
 
 function ConfirmDialog({
   title,
@@ -23,7 +26,7 @@ function ConfirmDialog({
   kind,
 }: {
   title: string;
-  body: string;
+  body: ReactNode;
   confirmLabel: string;
   danger?: boolean;
   onConfirm: () => void;
@@ -48,7 +51,7 @@ function ConfirmDialog({
         </>
       }
     >
-      <p>{body}</p>
+      {typeof body === "string" ? <p>{body}</p> : body}
     </Dialog>
   );
 }
@@ -113,6 +116,58 @@ export function GitDialog({ request, close }: { request: GitDialogRequest; close
           onCancel={close}
         />
       );
+    case "merge":
+      return (
+        <ConfirmDialog
+          kind="merge"
+          title={translate("git.dialog.merge.title", { source: request.source, current: request.current })}
+          body={plural("git.dialog.merge.body", request.count, { source: request.source, current: request.current })}
+          confirmLabel={translate("git.dialog.merge.confirm")}
+          onConfirm={confirm}
+          onCancel={close}
+        />
+      );
+    case "rebase": {
+      const names = { current: request.current, base: request.base };
+      return (
+        <ConfirmDialog
+          kind="rebase"
+          title={translate("git.dialog.rebase.title", names)}
+          body={
+            <>
+              <p>{request.count === null ? translate("git.dialog.rebase.bodyNoCount", names) : plural("git.dialog.rebase.body", request.count, names)}</p>
+              <p className="text-3">{translate("git.dialog.rebase.note")}</p>
+            </>
+          }
+          confirmLabel={translate("git.dialog.rebase.confirm")}
+          onConfirm={confirm}
+          onCancel={close}
+        />
+      );
+    }
+    case "delete": {
+      const lost = request.unintegrated > 0;
+      return (
+        <ConfirmDialog
+          kind="delete-branch"
+          title={translate("git.dialog.delete.title", { branch: request.branch })}
+          body={
+            <>
+              <p>
+                {request.remote === null
+                  ? translate("git.dialog.delete.local", { branch: request.branch })
+                  : translate("git.dialog.delete.remote", { branch: request.branch, remote: request.remote })}
+              </p>
+              {lost && <p className="text-danger-fg">{plural("git.dialog.delete.lost", request.unintegrated, { branch: request.branch })}</p>}
+            </>
+          }
+          confirmLabel={translate(lost ? "git.dialog.delete.confirmLost" : "git.dialog.delete.confirm")}
+          danger={lost}
+          onConfirm={confirm}
+          onCancel={close}
+        />
+      );
+    }
     case "amend":
       return (
         <AmendConfirmDialog

@@ -111,7 +111,7 @@ export function GitTab({ root }: { root: string }) {
           <GitRefreshButton root={root} onError={setHeaderError} />
         </div>
         {headerError && <GitInlineError {...headerError} />}
-        <BranchBar root={root} branches={git.branches} log={git.log} operation={git.operation} conflicts={conflicts.length > 0} requestDialog={requestDialog} />
+        <BranchBar root={root} branches={git.branches} log={git.log} operation={git.operation} status={git.status} conflicts={conflicts.length > 0} requestDialog={requestDialog} />
         <ConflictBanner root={root} conflicts={conflicts} />
         <CommitCard
           root={root}
