@@ -82,6 +82,8 @@ describe("the git views", () => {
     await expect.poll(() => review.locator("[data-chunk]").count()).toBe(1);
 
     const selector = page.getByTestId("git-branch-selector");
+    const ready = () => expect.poll(() => selector.getAttribute("aria-disabled")).toBeNull();
+    await ready();
     await selector.click();
     await page.getByRole("textbox", { name: "Buscar ou criar branch…" }).fill("feature/x");
     await page.getByRole("option", { name: "Criar branch 'feature/x'" }).waitFor();
@@ -89,6 +91,7 @@ describe("the git views", () => {
     await until("o branch feature/x", () => (head(folder) === "feature/x" ? true : undefined));
     await expect.poll(() => selector.textContent()).toContain("feature/x");
 
+    await ready();
     await selector.click();
     await page.locator('[role="option"][data-branch="main"]').click();
     await until("a volta para main", () => (head(folder) === "main" ? true : undefined));

@@ -26,6 +26,8 @@ export interface CommitHistoryProps {
   onSelect: (hash: string) => void;
   onSelectFile: (hash: string, path: string, oldPath: string | null) => void;
   onLoadMore?: () => void;
+  /** Opens a phase's spec; absent where specs cannot be opened. */
+  onOpenSpec?: (slug: string) => void;
 }
 
 const KIND_TONES: Record<string, string> = { modificado: "warning", novo: "success", removido: "danger", renomeado: "accent", untracked: "success" };
@@ -156,7 +158,20 @@ export function CommitHistory(props: CommitHistoryProps) {
                     </span>
                   )}
                 </button>
-                {chip && <span className="git-phase-chip font-mono text-11">{chip.label}</span>}
+                {chip &&
+                  (chip.action?.kind === "spec" && props.onOpenSpec ? (
+                    <button
+                      type="button"
+                      className="git-phase-chip font-mono text-11"
+                      aria-label={translate("git.log.phase.spec", { label: chip.label, slug: chip.action.slug })}
+                      title={translate("git.log.phase.spec", { label: chip.label, slug: chip.action.slug })}
+                      onClick={() => chip.action?.kind === "spec" && props.onOpenSpec?.(chip.action.slug)}
+                    >
+                      {chip.label}
+                    </button>
+                  ) : (
+                    <span className="git-phase-chip font-mono text-11">{chip.label}</span>
+                  ))}
                 <span className="git-commit-actions">
                   <button
                     type="button"

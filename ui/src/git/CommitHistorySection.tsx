@@ -6,7 +6,10 @@ import { translate } from "../shell/translate";
 import { CommitHistory } from "./CommitHistory";
 import { loadMoreLog } from "./git_refresh";
 import { selectCommit } from "./git_actions";
-import { selectCommitFile } from "./git_selection";
+import { joinRoot, selectCommitFile } from "./git_selection";
+import type { BoardCard } from "./history_model";
+import { openFile } from "../workspace/editor_tabs";
+import { setSidebarTab } from "../shell/navigation";
 import { GitSection } from "./StatusTree";
 import { changePanelLayout } from "./panel_layout";
 
@@ -15,6 +18,7 @@ export function CommitHistorySection({ root }: { root: string }) {
   const expanded = useUiState((state) => state.ui.gitSections.graph);
   const showBuilds = useUiState((state) => state.ui.gitShowBuilds);
   const [search, setSearch] = useState<string | null>(null);
+  const cards = useUiState((state) => (state.trello.board as { cards?: BoardCard[] } | null)?.cards ?? null);
   const actions = (
     <>
       <button
@@ -64,6 +68,11 @@ export function CommitHistorySection({ root }: { root: string }) {
         onSelect={(hash) => void selectCommit(root, hash)}
         onSelectFile={(hash, path, oldPath) => selectCommitFile(root, hash, path, oldPath)}
         onLoadMore={() => void loadMoreLog(root)}
+        cards={cards}
+        onOpenSpec={(slug) => {
+          openFile(joinRoot(root, `.spec/features/${slug}/SPEC.md`));
+          setSidebarTab("files");
+        }}
       />
     </GitSection>
   );

@@ -371,4 +371,5 @@ export const gitTexts: Readonly<Record<string, string>> = {
   "git.dialog.delete.lost.other": "{n} commits de {branch} não estão em nenhum outro branch e serão perdidos.",
   "git.dialog.delete.confirm": "Excluir branch",
   "git.dialog.delete.confirmLost": "Excluir mesmo assim",
+  "git.log.phase.spec": "{label} — abrir a SPEC de {slug}",
 };
