@@ -81,12 +81,14 @@ describe("the git views", () => {
     await review.locator('[data-chunk="1"]').waitFor();
     await expect.poll(() => review.locator("[data-chunk]").count()).toBe(1);
 
+    await page.locator('[data-testid="mode-switch"] [data-mode="codigo"]').click();
     const selector = page.getByTestId("git-branch-selector");
     const ready = () => expect.poll(() => selector.getAttribute("aria-disabled")).toBeNull();
     await ready();
     await selector.click();
     await page.getByRole("textbox", { name: "Buscar ou criar branch…" }).fill("feature/x");
     await page.getByRole("option", { name: "Criar branch 'feature/x'" }).waitFor();
+    await page.screenshot({ path: session.screenshot("git-branch-selector.png") });
     await page.keyboard.press("Enter");
     await until("o branch feature/x", () => (head(folder) === "feature/x" ? true : undefined));
     await expect.poll(() => selector.textContent()).toContain("feature/x");

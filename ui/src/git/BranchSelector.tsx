@@ -5,6 +5,7 @@ import { useUiState } from "../shell/store";
 import { translate } from "../shell/translate";
 import { invokeCommand } from "../shell/adapter";
 import { BranchCreateInput } from "./BranchCreateInput";
+import { GitIcon } from "./GitIcons";
 import { createBranch, inlineCommand } from "./git_actions";
 import { withStash } from "./git_flows";
 import type { InlineAnswer } from "./git_operation";
@@ -271,9 +272,7 @@ export function BranchSelector({ root, branches, log, busy, createRequest, onErr
           setOpen(true);
         }}
       >
-        <span aria-hidden="true" className={running ? "git-spinner" : undefined}>
-          {running ? "" : "⑂"}
-        </span>
+        {running ? <span aria-hidden="true" className="git-spinner" /> : <GitIcon name="branch" />}
         <span className={branches?.detached ? "font-mono git-branch-label" : "git-branch-label"}>{label}</span>
         {branches?.detached && <span className="git-tag text-11">{translate("git.branch.noBranch")}</span>}
         <span aria-hidden="true">▾</span>

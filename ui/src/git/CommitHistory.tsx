@@ -7,6 +7,7 @@ import { translate } from "../shell/translate";
 import { stripPhaseTag } from "./commit_subjects";
 import type { CommitFile, LogEntry } from "./git_types";
 import { showToast } from "./git_slice";
+import { GitIcon } from "./GitIcons";
 import { commitPhaseChip, commitRefs, commitType, dotState, isOldCommit, matchesLogQuery, relativeCommitTime, type BoardCard } from "./history_model";
 
 export interface CommitHistoryProps {
@@ -48,7 +49,7 @@ function CommitFiles({ hash, files, error, open, onSelectFile }: { hash: string;
             onClick={() => onSelectFile(hash, file.path, file.kind === "renomeado" ? file.old_path : null)}
           >
             <span className="font-mono text-11.5 git-row-name">{file.path}</span>
-            <span className={`git-kind tone-${KIND_TONES[file.kind] ?? "neutral"}`}>{translate(`git.log.kind.${file.kind}`)}</span>
+            <span className={`git-kind git-tone-${KIND_TONES[file.kind] ?? "neutral"}`}>{translate(`git.log.kind.${file.kind}`)}</span>
           </button>
         </li>
       ))}
@@ -151,7 +152,7 @@ export function CommitHistory(props: CommitHistoryProps) {
                   {refs.length > 0 && (
                     <span className="git-refs">
                       {refs.map((ref) => (
-                        <span key={`${ref.kind}:${ref.label}`} className={`git-ref tone-${ref.tone}`} title={ref.tooltip}>
+                        <span key={`${ref.kind}:${ref.label}`} className={`git-ref git-tone-${ref.tone}`} title={ref.tooltip}>
                           {ref.label}
                         </span>
                       ))}
@@ -185,7 +186,7 @@ export function CommitHistory(props: CommitHistoryProps) {
                       })
                     }
                   >
-                    ⧉
+                    <GitIcon name="copy" size={13} />
                   </button>
                 </span>
                 {isSelected && (

@@ -6,6 +6,7 @@ import { setSidebarTab } from "../shell/navigation";
 import { uiStore, useUiState } from "../shell/store";
 import { plural, translate } from "../shell/translate";
 import { BranchCreateInput } from "./BranchCreateInput";
+import { GitIcon } from "./GitIcons";
 import { checkoutPanel, mergePanel } from "./git_actions";
 import { runPanelOperation } from "./git_operation";
 import { invokeCommand } from "../shell/adapter";
@@ -79,7 +80,7 @@ export function GitStatusBarItem() {
         title={`${translate("git.statusbar.branch", { current })}\n${translate("git.ref.current", { name: current })}`}
         onClick={goToSelector}
       >
-        ⑂ {current}
+        <GitIcon name="branch" size={12} /> {current}
       </button>
       <select
         className="statusbar-git-select"

@@ -83,7 +83,7 @@ function ReviewList({ rows, selected, stats, onSelect }: { rows: Row[]; selected
             const folder = row.item.path.includes("/") ? row.item.path.slice(0, row.item.path.lastIndexOf("/")) : "";
             content = (
               <button type="button" className="review-row" aria-label={label} aria-current={selected === key || undefined} data-path={row.item.path} onClick={() => onSelect(key)}>
-                <span className={`git-kind tone-${TONE[row.item.kind] ?? "neutral"}`}>{word}</span>
+                <span className={`git-kind git-tone-${TONE[row.item.kind] ?? "neutral"}`}>{word}</span>
                 <span className="git-row-name">{fileName(row.item.path)}</span>
                 <span className="git-row-folder text-3 text-11">{folder}</span>
                 {stat && (

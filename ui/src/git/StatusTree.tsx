@@ -150,7 +150,7 @@ export function StatusTree(props: StatusTreeProps) {
             {staged ? "−" : "+"}
           </button>
         </span>
-        <span className={`git-letter tone-${letter.tone}`} title={translate(letter.title)}>
+        <span className={`git-letter git-tone-${letter.tone}`} title={translate(letter.title)}>
           {letter.letter}
         </span>
       </div>
