@@ -11,8 +11,68 @@ import { checkoutPanel, mergePanel } from "./git_actions";
 import { runPanelOperation } from "./git_operation";
 import { invokeCommand } from "../shell/adapter";
 import { publishReason } from "./sync_action";
+import { useMenuKeys } from "./useMenuKeys";
 
-const CREATE = "\0create";
+
+interface PickerProps {
+  label: string;
+  text: string;
+  listLabel: string;
+  reason: string | null;
+  lead?: { label: string; run: () => void };
+  items: Array<{ name: string; disabled: boolean }>;
+  empty: string | null;
+  onPick: (name: string) => void;
+}
+
+/** A button that opens a short list of branches above the status bar. */
+function BranchPicker({ label, text, listLabel, reason, lead, items, empty, onPick }: PickerProps) {
+  const [open, setOpen] = useState(false);
+  const menu = useMenuKeys(open, () => setOpen(false));
+  const choose = (run: () => void) => {
+    setOpen(false);
+    run();
+  };
+  return (
+    <span className="statusbar-git-picker">
+      <button
+        type="button"
+        className="statusbar-git-button"
+        aria-label={label}
+        aria-haspopup="menu"
+        aria-expanded={open}
+        aria-disabled={reason !== null || undefined}
+        title={reason ?? label}
+        onClick={() => reason === null && setOpen((value) => !value)}
+      >
+        {text} ▴
+      </button>
+      {open && (
+        <div className="git-menu statusbar-git-menu bg-panel border-strong" role="menu" aria-label={listLabel} ref={menu.ref} onKeyDown={menu.onKeyDown}>
+          {lead && (
+            <button type="button" role="menuitem" className="git-menu-item" onClick={() => choose(lead.run)}>
+              {lead.label}
+            </button>
+          )}
+          <div className="git-group-label text-3 text-11">{listLabel}</div>
+          {items.map((item) => (
+            <button
+              key={item.name}
+              type="button"
+              role="menuitem"
+              className="git-menu-item font-mono"
+              aria-disabled={item.disabled || undefined}
+              onClick={() => !item.disabled && choose(() => onPick(item.name))}
+            >
+              {item.name}
+            </button>
+          ))}
+          {empty && <p className="text-3 text-11.5 git-empty">{empty}</p>}
+        </div>
+      )}
+    </span>
+  );
+}
 
 export function GitStatusBarItem() {
   const root = useUiState((state) => (state.project.current?.hasGit ? state.project.current.path : null));
@@ -82,29 +142,16 @@ export function GitStatusBarItem() {
       >
         <GitIcon name="branch" size={12} /> {current}
       </button>
-      <select
-        className="statusbar-git-select"
-        aria-label={translate("git.statusbar.switch", { branch: current })}
-        title={pickerReason ?? translate("git.statusbar.switchTitle")}
-        disabled={pickerReason !== null}
-        value=""
-        onChange={(event) => {
-          const value = event.target.value;
-          if (value === CREATE) setCreating(true);
-          else if (value) void checkoutPanel(root, value);
-        }}
-      >
-        <option value="">{translate("git.statusbar.switchTitle")}</option>
-        <option value={CREATE}>{translate("git.statusbar.create")}</option>
-        <optgroup label={translate("git.statusbar.locals")}>
-          {branches?.branches.map((name) => (
-            <option key={name} value={name} disabled={name === branches.current}>
-              {name}
-            </option>
-          ))}
-          {others.length === 0 && <option disabled>{translate("git.statusbar.noOthers")}</option>}
-        </optgroup>
-      </select>
+      <BranchPicker
+        label={translate("git.statusbar.switch", { branch: current })}
+        text={translate("git.statusbar.switchTitle")}
+        listLabel={translate("git.statusbar.locals")}
+        reason={pickerReason}
+        lead={{ label: translate("git.statusbar.create"), run: () => setCreating(true) }}
+        items={(branches?.branches ?? []).map((name) => ({ name, disabled: name === branches?.current }))}
+        empty={others.length === 0 ? translate("git.statusbar.noOthers") : null}
+        onPick={(name) => void checkoutPanel(root, name)}
+      />
       {technical && branches?.upstream && branches.ahead !== null && branches.behind !== null && (
         <span
           className="font-mono"
@@ -115,23 +162,15 @@ export function GitStatusBarItem() {
           ↑{branches.ahead} ↓{branches.behind}
         </span>
       )}
-      <select
-        className="statusbar-git-select"
-        aria-label={translate("git.statusbar.merge")}
-        title={pickerReason ?? translate("git.statusbar.merge")}
-        disabled={pickerReason !== null || others.length === 0}
-        value=""
-        onChange={(event) => event.target.value && void mergePanel(root, event.target.value)}
-      >
-        <option value="">{translate("git.op.merge")}</option>
-        <optgroup label={translate("git.statusbar.mergeList")}>
-          {others.map((name) => (
-            <option key={name} value={name}>
-              {name}
-            </option>
-          ))}
-        </optgroup>
-      </select>
+      <BranchPicker
+        label={translate("git.statusbar.merge")}
+        text={translate("git.op.merge")}
+        listLabel={translate("git.statusbar.mergeList")}
+        reason={pickerReason ?? (others.length === 0 ? translate("git.statusbar.noOthers") : null)}
+        items={others.map((name) => ({ name, disabled: false }))}
+        empty={null}
+        onPick={(name) => void mergePanel(root, name)}
+      />
       {remoteButton}
       {creating && branches && (
         <div className="statusbar-git-create bg-panel border-strong">
