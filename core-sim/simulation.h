@@ -23,6 +23,7 @@ struct Mode {
   bool ignore_cancel = false;
   bool stop_reading = false;
   int delay_ms = 10;
+  std::string plugin_block;  // "", "missing" or "outdated": a codex start is blocked until an install
 };
 
 // One step of a simulated session or run; answers false when the sequence pauses (it stored a
@@ -77,6 +78,7 @@ class Simulation {
   void core_ready(const Json& request);
   void engines_status(const Json& request);
   void models_list(const Json& request);
+  Json plugin_blocked(const Json& request) const;
   void project_stack(const Json& request);
   void init_status(const Json& request);
   void cancel_all();

@@ -9,6 +9,7 @@ import "./styles/workbench.css";
 import "./styles/workspace.css";
 import "./styles/project_base.css";
 import "./styles/model_select.css";
+import "./styles/conversations.css";
 import "./styles/git.css";
 import { designTokens } from "./shell/theme/tokens";
 import { logToBackend, ownWindowLabel } from "./shell/adapter";

@@ -99,6 +99,7 @@ class LoopbackHost : public Shell {
   void serve_window_list(httplib::Response& res);
   void serve_window_close(const std::string& label, httplib::Response& res);
   void serve_window_focus(const std::string& label, httplib::Response& res);
+  void serve_window_drop(const std::string& label, const std::string& body, httplib::Response& res);
   nlohmann::json shell_operation(const std::string& operation);
 
   // Runs `task` on the main thread and waits for what it answers; 503 when the host stops first.

@@ -1,4 +1,5 @@
 // The loopback host's HTTP routes (docs/shell-bridge.md and the test host's contract).
+#include <algorithm>
 #include <httplib.h>
 #include <openssl/crypto.h>
 
@@ -96,6 +97,9 @@ void LoopbackHost::add_routes() {
   });
   server_->Post(R"(/__test/windows/([^/]+)/focus)", [this](const httplib::Request& req, httplib::Response& res) {
     serve_window_focus(req.matches[1], res);
+  });
+  server_->Post(R"(/__test/windows/([^/]+)/drop)", [this](const httplib::Request& req, httplib::Response& res) {
+    serve_window_drop(req.matches[1], req.body, res);
   });
   server_->Post("/__test/dialog", [this](const httplib::Request& req, httplib::Response& res) {
     auto answer = nlohmann::json::parse(req.body, nullptr, false);
@@ -224,6 +228,22 @@ void LoopbackHost::serve_window_focus(const std::string& label, httplib::Respons
   send(res, answer_on_main([this, label](std::function<void(IpcResponse)> respond) {
     if (!window_exists(label)) return respond({404, kJson, json_text(nlohmann::json("window not found"))});
     window_focused(label);
+    respond({200, kJson, "null"});
+  }));
+}
+
+// A file drop on a window as the desktop host reports one: `paths` and a `position` in physical pixels.
+void LoopbackHost::serve_window_drop(const std::string& label, const std::string& body, httplib::Response& res) {
+  auto drop = nlohmann::json::parse(body, nullptr, false);
+  const bool valid = drop.is_object() && drop.contains("paths") && drop["paths"].is_array() &&
+                     std::all_of(drop["paths"].begin(), drop["paths"].end(), [](const auto& path) { return path.is_string(); }) &&
+                     drop.contains("position") && drop["position"].is_object() && drop["position"].value("x", nlohmann::json()).is_number() &&
+                     drop["position"].value("y", nlohmann::json()).is_number();
+  if (!valid) return send_error(res, 400, "esperado {paths: [texto], position: {x, y}}");
+  nlohmann::json payload{{"paths", drop["paths"]}, {"position", {{"x", drop["position"]["x"]}, {"y", drop["position"]["y"]}}}};
+  send(res, answer_on_main([this, label, payload](std::function<void(IpcResponse)> respond) {
+    if (!window_exists(label)) return respond({404, kJson, json_text(nlohmann::json("window not found"))});
+    emit(EventTarget::window(label), "shell://drag-drop", json_text(payload));
     respond({200, kJson, "null"});
   }));
 }

@@ -4,7 +4,7 @@ import { useVirtualizer } from "@tanstack/react-virtual";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useHistory } from "../history/history_cache";
 import { setMode } from "../shell/navigation";
-import { useUiState } from "../shell/store";
+import { uiStore, useUiState } from "../shell/store";
 import { plural, translate } from "../shell/translate";
 import { DiffView } from "./DiffView";
 import { discardOne } from "./git_actions";
@@ -23,6 +23,7 @@ import {
   type ReviewItem,
 } from "./review_groups";
 import { SaveVersionBox } from "./SaveVersionBox";
+import { joinRoot } from "./git_selection";
 import { fileName } from "./status_entries";
 
 const ROW_HEIGHT = 30;
@@ -31,6 +32,12 @@ type Row = { type: "group"; key: string; group: ReviewGroup } | { type: "item"; 
 
 const WORD: Record<string, string> = { novo: "novo", untracked: "novo", modificado: "editado", removido: "removido", renomeado: "renomeado" };
 const TONE: Record<string, string> = { novo: "success", untracked: "success", removido: "danger", modificado: "warning", renomeado: "neutral" };
+
+/** Hands the file to the chat composer as an attachment, in Conversar. */
+function explainFile(path: string): void {
+  uiStore.setSlice("ui", { chatAttachments: [path] });
+  setMode("conversar");
+}
 
 function lastBuildStart(runs: unknown[] | undefined): number | null {
   let newest: number | null = null;
@@ -173,8 +180,17 @@ export function ReviewScreen({ root }: { root: string }) {
           <p className="git-empty text-3 text-12">{translate("review.pick")}</p>
         ) : (
           <>
-            {current.group.kind === "unsaved" && (
-              <div className="review-file-toolbar" role="toolbar" aria-label={translate("review.file.toolbar")}>
+            <div className="review-file-toolbar" role="toolbar" aria-label={translate("review.file.toolbar")}>
+              <button
+                type="button"
+                className="btn btn-secondary"
+                aria-disabled={item.kind === "removido" || undefined}
+                title={item.kind === "removido" ? translate("review.explain.removed") : translate("review.explain.title", { path: item.path })}
+                onClick={() => item.kind !== "removido" && explainFile(joinRoot(root, item.path))}
+              >
+                {translate("review.explain")}
+              </button>
+              {current.group.kind === "unsaved" && (
                 <button
                   type="button"
                   className="btn btn-secondary"
@@ -187,8 +203,8 @@ export function ReviewScreen({ root }: { root: string }) {
                 >
                   {translate("review.undo")}
                 </button>
-              </div>
-            )}
+              )}
+            </div>
             <DiffView
               key={selected}
               root={root}

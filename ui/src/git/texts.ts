@@ -372,4 +372,7 @@ export const gitTexts: Readonly<Record<string, string>> = {
   "git.dialog.delete.confirm": "Excluir branch",
   "git.dialog.delete.confirmLost": "Excluir mesmo assim",
   "git.log.phase.spec": "{label} — abrir a SPEC de {slug}",
+  "review.explain": "Explicar",
+  "review.explain.title": "Abrir Conversar com {path} anexado",
+  "review.explain.removed": "O arquivo foi removido — não há o que anexar",
 };

@@ -1,6 +1,7 @@
 // The interface's Portuguese texts, by key. Keys are dotted; the first segment names the area that
 // owns the text. Texts are plain text and may hold `{name}` placeholders. The frame's texts stand
 // here; a larger area keeps its own in `<area>/texts.ts`, joined below.
+import { conversationTexts } from "../conversations/texts";
 import { modelSelectTexts } from "../engines/model_select_texts";
 import { gitTexts } from "../git/texts";
 import { runTexts } from "../runs/texts";
@@ -390,5 +391,6 @@ export const messageCatalogue: Texts = joinCatalogue(
   frameTexts,
   modelSelectTexts,
   runTexts,
+  conversationTexts,
   gitTexts,
 );

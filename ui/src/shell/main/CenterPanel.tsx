@@ -1,6 +1,7 @@
 // The workbench's center: the current mode's title and the mode screens. The code and
 // conversation hosts stay mounted while a project is open so they keep their state.
 import { lazy, Suspense, type ReactNode } from "react";
+import { DocumentsPanel } from "../../conversations/DocumentsPanel";
 import { DiffTabView } from "../../git/DiffTabView";
 import { EditorArea } from "../../workspace/EditorArea";
 import { ProjectBaseStrip } from "../../home/base/ProjectBaseStrip";
@@ -61,7 +62,11 @@ export function CenterPanel() {
             <EditorArea />
           </ModeHost>
         )}
-        {hasProject && <ModeHost mode="conversar" current={mode} />}
+        {hasProject && (
+          <ModeHost mode="conversar" current={mode}>
+            <DocumentsPanel />
+          </ModeHost>
+        )}
         {project !== null && mode === "revisar" && (
           <div className="mode-host" data-testid="mode-host-revisar">
             {project.hasGit ? (
