@@ -10,6 +10,7 @@ import "./styles/workspace.css";
 import "./styles/project_base.css";
 import "./styles/model_select.css";
 import "./styles/conversations.css";
+import "./styles/settings.css";
 import "./styles/git.css";
 import { designTokens } from "./shell/theme/tokens";
 import { logToBackend, ownWindowLabel } from "./shell/adapter";

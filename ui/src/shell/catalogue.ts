@@ -4,7 +4,9 @@
 import { conversationTexts } from "../conversations/texts";
 import { modelSelectTexts } from "../engines/model_select_texts";
 import { gitTexts } from "../git/texts";
+import { notificationTexts } from "../notifications/texts";
 import { runTexts } from "../runs/texts";
+import { settingsTexts } from "../settings/texts";
 
 type Texts = Readonly<Record<string, string>>;
 
@@ -393,4 +395,6 @@ export const messageCatalogue: Texts = joinCatalogue(
   runTexts,
   conversationTexts,
   gitTexts,
+  settingsTexts,
+  notificationTexts,
 );

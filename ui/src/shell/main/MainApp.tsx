@@ -2,7 +2,10 @@
 // onboarding decision, the start mode) and lays out the bars, banners, screens and the close dialog.
 import { useEffect, useState } from "react";
 import { endWorkOnCoreDown } from "../../conversations/conversation_end";
+import { applyDefaultBuildEngine, refreshKeySaved } from "../../engines/engine_settings";
 import { loadDefaultBuildEngine, resolveEngines } from "../../engines/engine_store";
+import { applyNotificationPrefsChange, loadNotificationPrefs, NOTIFICATION_PREFS_KEY } from "../../notifications/notification_prefs";
+import { startNotifications } from "../../notifications/notification_wiring";
 import { useInitWatch } from "../../home/base/init_watch";
 import { subscribeUntilTeardown } from "../adapter";
 import { subscribeCore } from "../core/core_client";
@@ -16,6 +19,7 @@ import {
   loadTechnicalDetails,
   startModeOnLaunch,
 } from "../profile";
+import { followPreferenceChanges } from "../preferences";
 import { listenProjectOpened, loadCurrentProject, loadRecentProjects } from "../project";
 import { StatusBar } from "../statusbar/StatusBar";
 import { useUiState } from "../store";
@@ -36,11 +40,20 @@ export function MainApp() {
   useEffect(() => {
     const stopCore = subscribeCore();
     const stopCoreDown = endWorkOnCoreDown();
+    const stopNotifications = startNotifications();
+    const stopPrefs = followPreferenceChanges({
+      [NOTIFICATION_PREFS_KEY]: applyNotificationPrefsChange,
+      "construir.default_engine": applyDefaultBuildEngine,
+    });
     resolveEngines().catch(ignore);
+    refreshKeySaved().catch(ignore);
     loadDefaultBuildEngine().catch(ignore);
+    loadNotificationPrefs().catch(ignore);
     return () => {
       stopCore();
       stopCoreDown();
+      stopNotifications();
+      stopPrefs();
     };
   }, []);
 
