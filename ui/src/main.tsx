@@ -12,6 +12,7 @@ import "./styles/runs.css";
 import "./styles/model_select.css";
 import "./styles/conversations.css";
 import "./styles/settings.css";
+import "./styles/git.css";
 import { designTokens } from "./shell/theme/tokens";
 import { logToBackend, ownWindowLabel } from "./shell/adapter";
 import { App } from "./App";

@@ -5,6 +5,7 @@
 import { conversationTexts } from "../conversations/texts";
 import { formatTexts } from "../dashboard/texts";
 import { modelSelectTexts } from "../engines/model_select_texts";
+import { gitTexts } from "../git/texts";
 import { historyTexts } from "../history/texts";
 import { homeTexts } from "../home/texts";
 import { notificationTexts } from "../notifications/texts";
@@ -397,6 +398,7 @@ export const messageCatalogue: Texts = joinCatalogue(
   modelSelectTexts,
   runTexts,
   conversationTexts,
+  gitTexts,
   settingsTexts,
   notificationTexts,
   homeTexts,

@@ -1,6 +1,9 @@
 // The shape of a window's interface state and its initial values. Each slice belongs to one area
 // of the interface; `initialStoreState` builds fresh values on every call.
 import { emptySession, initialTabs, type SessionState, type TabsSlice } from "../conversations/session_state";
+import { initialGitSlice, type GitSlice } from "../git/git_types";
+
+export { initialGitSlice, type GitSlice };
 
 export const MODES = ["inicio", "conversar", "construir", "revisar", "codigo"] as const;
 export type Mode = (typeof MODES)[number];
@@ -87,32 +90,6 @@ export interface RunSlice {
   blocked: unknown;
   form: { doc?: string | null } | null;
   externalLock: unknown;
-}
-
-export interface GitStatusEntry {
-  path: string;
-}
-
-export interface GitSlice {
-  status: { staged: GitStatusEntry[]; unstaged: GitStatusEntry[]; untracked: string[] } | null;
-  log: unknown[];
-  loading: boolean;
-  error: string | null;
-  lastCommit: unknown;
-  selected: unknown;
-  diffLayout: "side-by-side" | "inline";
-  commitSelected: unknown;
-  commitFiles: unknown;
-  commitFilesError: string | null;
-  commitFile: unknown;
-  worktreeChange: unknown;
-  branches: unknown;
-  notice: unknown;
-  operation: unknown;
-  result: unknown;
-  toast: unknown;
-  logExhausted: boolean;
-  logLoadingMore: boolean;
 }
 
 export interface UpdateSlice {
@@ -253,30 +230,6 @@ export function initialProjectSlice(): ProjectSlice {
     testCmd: null,
     stackRule: null,
     initSteps: null,
-  };
-}
-
-export function initialGitSlice(): GitSlice {
-  return {
-    status: null,
-    log: [],
-    loading: false,
-    error: null,
-    lastCommit: null,
-    selected: null,
-    diffLayout: "side-by-side",
-    commitSelected: null,
-    commitFiles: null,
-    commitFilesError: null,
-    commitFile: null,
-    worktreeChange: null,
-    branches: null,
-    notice: null,
-    operation: null,
-    result: null,
-    toast: null,
-    logExhausted: false,
-    logLoadingMore: false,
   };
 }
 

@@ -1,7 +1,8 @@
 // The workbench's center: the current mode's title and the mode screens. The code and
 // conversation hosts stay mounted while a project is open so they keep their state.
-import type { ReactNode } from "react";
+import { lazy, Suspense, type ReactNode } from "react";
 import { DocumentsPanel } from "../../conversations/DocumentsPanel";
+import { DiffTabView } from "../../git/DiffTabView";
 import { EditorArea } from "../../workspace/EditorArea";
 import { HomeScreen } from "../../home/HomeScreen";
 import { BuildScreen } from "../../runs/BuildScreen";
@@ -11,6 +12,11 @@ import { useUiState } from "../store";
 import type { Mode } from "../store_state";
 import { translate } from "../translate";
 import { WelcomeScreen } from "../welcome/WelcomeScreen";
+import { NoGitWarning } from "./NoGitWarning";
+import { provideDiffView } from "../../workspace/EditorArea";
+
+const ReviewScreen = lazy(() => import("../../git/ReviewScreen"));
+provideDiffView(DiffTabView);
 
 function ModeHost({ mode, current, children }: { mode: Mode; current: Mode; children?: ReactNode }) {
   return (
@@ -22,7 +28,7 @@ function ModeHost({ mode, current, children }: { mode: Mode; current: Mode; chil
 
 export function CenterPanel() {
   const mode = useUiState(effectiveMode);
-  const project = useUiState((state) => state.project.current?.path ?? null);
+  const project = useUiState((state) => state.project.current);
   const hasProject = project !== null;
   const label = translate(`mode.${mode}`);
   return (
@@ -42,7 +48,7 @@ export function CenterPanel() {
       >
         {mode === "inicio" && (
           <div className="mode-host" data-testid="mode-host-inicio">
-            {project !== null ? <HomeScreen project={project} /> : <WelcomeScreen />}
+            {project !== null ? <HomeScreen project={project.path} /> : <WelcomeScreen />}
           </div>
         )}
         {hasProject && (
@@ -58,6 +64,17 @@ export function CenterPanel() {
         {mode === "construir" && hasProject && (
           <div className="mode-host" data-testid="mode-host-construir">
             <BuildScreen />
+          </div>
+        )}
+        {project !== null && mode === "revisar" && (
+          <div className="mode-host" data-testid="mode-host-revisar">
+            {project.hasGit ? (
+              <Suspense fallback={null}>
+                <ReviewScreen key={project.path} root={project.path} />
+              </Suspense>
+            ) : (
+              <NoGitWarning />
+            )}
           </div>
         )}
       </div>

@@ -1,5 +1,6 @@
 // The thin strip at the bottom of every window: the assistants' state and the build run's
 // progress, in technical or plain words by audience.
+import { GitStatusBarItem } from "../../git/GitStatusBarItem";
 import { openSettings } from "../navigation";
 import { useUiState } from "../store";
 import { translate } from "../translate";
@@ -84,6 +85,7 @@ export function StatusBar() {
     <footer className="status-bar bg-chrome border-subtle text-11.5 text-2" aria-label={translate("statusbar.label")} data-testid="status-bar">
       {technicalView ? <EngineStatusList /> : <AiStatusButton />}
       <span className="statusbar-spacer" data-statusbar="spacer" />
+      <GitStatusBarItem />
       <RunStatus />
     </footer>
   );
