@@ -8,6 +8,7 @@ import "./styles/shell.css";
 import "./styles/workbench.css";
 import "./styles/workspace.css";
 import "./styles/project_base.css";
+import "./styles/model_select.css";
 import { designTokens } from "./shell/theme/tokens";
 import { logToBackend, ownWindowLabel } from "./shell/adapter";
 import { App } from "./App";

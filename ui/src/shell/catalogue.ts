@@ -1,6 +1,8 @@
 // The interface's Portuguese texts, by key. Keys are dotted; the first segment names the area that
 // owns the text. Texts are plain text and may hold `{name}` placeholders. The frame's texts stand
 // here; a larger area keeps its own in `<area>/texts.ts`, joined below.
+import { modelSelectTexts } from "../engines/model_select_texts";
+import { runTexts } from "../runs/texts";
 
 type Texts = Readonly<Record<string, string>>;
 
@@ -383,4 +385,8 @@ const frameTexts: Texts = {
   "home.base.dismiss.hint": "Não mostrar mais neste projeto. Para completar a base depois, peça em Conversar.",
 };
 
-export const messageCatalogue: Texts = joinCatalogue(frameTexts);
+export const messageCatalogue: Texts = joinCatalogue(
+  frameTexts,
+  modelSelectTexts,
+  runTexts,
+);
