@@ -42,7 +42,7 @@ TEST(WorktreeAvailability, EachReasonIsToldApart) {
   EXPECT_EQ(available.base_branch, "main");
   EXPECT_EQ(available.head, ok.head());
   EXPECT_EQ(available.to_json().dump(),
-            json({{"available", true}, {"code", nullptr}, {"reason", nullptr}, {"baseBranch", "main"}, {"head", ok.head()}}).dump());
+            nlohmann::ordered_json({{"available", true}, {"code", nullptr}, {"reason", nullptr}, {"baseBranch", "main"}, {"head", ok.head()}}).dump());
   EXPECT_EQ(worktree_availability_check(sandbox.detached("d2").dir()).reason,
             "Worktree indisponível: HEAD destacado — faça checkout de um branch.");
   EXPECT_EQ(worktree_availability_check(broken.dir()).reason->rfind("Worktree indisponível: repositório git inválido (", 0), 0u);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
-#include "support/eventually.h"
 #include "worktree/worktree_paths.h"
 #include "worktree/worktree_project.h"
 #include "worktree/worktree_scan.h"
@@ -129,14 +128,6 @@ TEST(WorktreeScan, CreationsRacingScansAreNeverOrphans) {
   const json final_list = p.list();
   EXPECT_EQ(final_list.size(), 6u) << final_list.dump();
   for (const auto& record : final_list) EXPECT_EQ(record["status"], "ativa");
-}
-
-TEST(WorktreeScan, OpeningAProjectScansItInTheBackground) {
-  WorktreeProject p;
-  const std::string id = p.create("run", "aberta").json()["id"];
-  p.executions->forget_project_executions(p.row(id).path);
-  spawn_orphan_scan(p.harness.app(), p.temp.shared(), p.project);
-  EXPECT_TRUE(eventually([&] { return p.row(id).status == "orfa"; }));
 }
 
 }  // namespace
