@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,15 +81,71 @@ void CoreConnection::writer_loop() {
   }
 }
 
-void CoreConnection::close_input(std::chrono::milliseconds limit) {
-  {
-    // A core that stopped reading leaves the writer stuck in a write: nothing to close then.
-    std::unique_lock lock(queue_mutex_);
-    if (!queue_changed_.wait_for(lock, limit, [this] { return (queue_.empty() && !writing_) || write_error_; })) return;
-    stopping_ = true;
+namespace {
+
+// Writes all of `bytes` to the non-blocking `fd` before `deadline`. A closed reader ends it with
+// EPIPE, never with a signal, whatever the calling thread's signal set-up.
+bool write_all_before(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline) {
+  sigset_t pipe_signal, previous;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+  bool done = false;
+  for (;;) {
+    if (bytes.empty()) {
+      done = true;
+      break;
+    }
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd writable{fd, POLLOUT, 0};
+      if (::poll(&writable, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+      continue;
+    }
+    break;
   }
-  queue_changed_.notify_all();
-  if (writer_.joinable()) writer_.join();
+  // A SIGPIPE raised by this thread's write is taken back before the old signal set returns.
+  if (!sigismember(&previous, SIGPIPE)) {
+    const timespec now{0, 0};
+    while (sigtimedwait(&pipe_signal, nullptr, &now) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return done;
+}
+
+}  // namespace
+
+void CoreConnection::close_input(std::string last_line, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::deque<std::string> rest;
+  bool broken = false;
+  {
+    std::unique_lock lock(queue_mutex_);
+    stopping_ = true;
+    queue_changed_.notify_all();
+    // The writer finishes the write it is in; one stuck on a core that stopped reading leaves the
+    // input to the kill that follows.
+    if (!queue_changed_.wait_until(lock, deadline, [this] { return !writing_; })) return;
+    broken = write_error_.has_value();
+    rest.swap(queue_);
+    queued_bytes_ = 0;
+  }
+  // From here on the writer thread never touches the input again (it only returns), so the rest
+  // goes out on this thread: a busy machine that is slow to wake the writer delays nothing.
+  if (!broken) {
+    rest.push_back(std::move(last_line));
+    ::fcntl(stdin_fd_, F_SETFL, ::fcntl(stdin_fd_, F_GETFL) | O_NONBLOCK);
+    for (const auto& bytes : rest)
+      if (!write_all_before(stdin_fd_, bytes, deadline)) break;
+  }
   child_.close_stdin();
   const int exit_fd = child_.exit_fd();
   if (exit_fd < 0) return;

@@ -38,9 +38,11 @@ class CoreConnection {
   // reading); the bytes are then not queued.
   std::optional<std::string> write(std::string bytes);
 
-  // When what is queued gets written within `limit`, closes the core's input and gives it at
-  // most `limit` more to end by itself. Nothing can be written afterwards.
-  void close_input(std::chrono::milliseconds limit);
+  // Writes what is queued and then `last_line` to the core's input on the calling thread, within
+  // `limit`, closes the input and gives the core at most `limit` more to end by itself. A write
+  // the writer thread is stuck in (a core that stopped reading) for all of `limit` leaves the
+  // input as it is. Nothing can be written afterwards.
+  void close_input(std::string last_line, std::chrono::milliseconds limit);
 
   // Kills the core's whole process group (the core and what it started); never blocks.
   void kill_group();

@@ -156,8 +156,9 @@ void shutdown_core(SidecarState& state) {
     connection.swap(state.child);
   }
   if (connection) {
-    // The core gets a moment to pass the cancel on to the assistants before its group dies.
-    if (!connection->write("{\"type\":\"core.cancelAll\"}\n")) connection->close_input(std::chrono::milliseconds(200));
+    // The cancel is in the core's input before its group dies, and the core gets a moment to
+    // pass it on to the assistants.
+    connection->close_input("{\"type\":\"core.cancelAll\"}\n", std::chrono::milliseconds(200));
     connection->kill_group();
   }
   release_all_run_locks(state);

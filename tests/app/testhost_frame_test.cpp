@@ -13,6 +13,7 @@
 #include "project/window_label.h"
 #include "support/eventually.h"
 #include "support/program_process.h"
+#include "support/stopped_core_input.h"
 #include "support/temp_env.h"
 
 namespace korvane {
@@ -147,12 +148,16 @@ TEST_F(TestHostFrame, ExitCancelsTheCoreAndLeavesNoProcessNorPidFile) {
   ASSERT_TRUE(testing::eventually([&] { return host.descendants().size() >= 2; })) << "the core and the terminal";
   const auto children = host.descendants();
 
+  ASSERT_TRUE(testing::eventually([&] { return testing::read_file_text(core_log()).find("core.init") != std::string::npos; }))
+      << "the core reads its input";
+  auto core = testing::stand_in_core_pid(core_log());
+  ASSERT_TRUE(core);
+  testing::StoppedCoreInput core_input(*core);
+  ASSERT_TRUE(core_input.held());
+
   host.signal(SIGTERM);
   ASSERT_EQ(host.wait_exit(), 0) << host.err();
-  const std::string received = testing::read_file_text(core_log());
-  ASSERT_GE(received.size(), 2u);
-  const std::string last = received.substr(received.rfind('\n', received.size() - 2) + 1);
-  EXPECT_EQ(last, "{\"type\":\"core.cancelAll\"}\n");
+  EXPECT_EQ(core_input.unread(), "{\"type\":\"core.cancelAll\"}\n") << "the cancel is the core's last input";
   for (pid_t child : children)
     EXPECT_TRUE(testing::eventually([&] { return !testing::process_alive(child); })) << "process " << child;
   EXPECT_FALSE(fs::exists(gui_pid()));
@@ -161,15 +166,22 @@ TEST_F(TestHostFrame, ExitCancelsTheCoreAndLeavesNoProcessNorPidFile) {
 TEST_F(TestHostFrame, InterruptAndHangUpEndTheProgramThroughTheSameExitPath) {
   for (int signal_number : {SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal_number);
+    fs::remove(core_log());
+    fs::remove(core_log().string() + ".env");
     ProgramProcess host(kTestHost, {});
     ASSERT_TRUE(host.wait_out_line("KORVANE_TESTHOST_READY")) << host.err();
     ASSERT_TRUE(fs::exists(gui_pid()));
     ASSERT_TRUE(testing::eventually([&] { return testing::read_file_text(core_log()).find("core.init") != std::string::npos; }))
         << "the core reads its input";
+    auto core = testing::stand_in_core_pid(core_log());
+    ASSERT_TRUE(core);
+    testing::StoppedCoreInput core_input(*core);
+    ASSERT_TRUE(core_input.held());
     host.signal(signal_number);
     EXPECT_EQ(host.wait_exit(), 0) << host.err();
     EXPECT_FALSE(fs::exists(gui_pid()));
-    EXPECT_TRUE(testing::read_file_text(core_log()).ends_with("{\"type\":\"core.cancelAll\"}\n"));
+    EXPECT_EQ(core_input.unread(), "{\"type\":\"core.cancelAll\"}\n");
+    EXPECT_TRUE(testing::eventually([&] { return !testing::process_alive(*core); }));
   }
 }
 

@@ -1,7 +1,8 @@
 #include <chrono>
+#include <condition_variable>
 #include <functional>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -13,42 +14,55 @@
 namespace korvane {
 namespace {
 
-// Runs `work` on a thread of its own and answers whether it ended within `limit`; a hung run is
-// left behind so the test fails instead of blocking the suite.
-bool ends_within(std::function<void()> work, std::chrono::seconds limit) {
-  auto done = std::make_shared<std::promise<void>>();
-  auto ended = done->get_future();
-  std::thread([work = std::move(work), done] {
-    work();
-    done->set_value();
+// Runs `step` `times` times on a thread of its own and answers how many steps ended before one
+// took longer than `step_limit`. A busy machine makes the steps slow, never stuck: only a step
+// that does not end at all fails. A stuck thread is left behind (owning what it uses) so the
+// test fails instead of blocking the suite.
+int steps_before_one_hangs(std::function<void()> step, int times, std::chrono::seconds step_limit) {
+  struct Progress {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int done = 0;
+  };
+  auto progress = std::make_shared<Progress>();
+  std::thread([step = std::move(step), times, progress] {
+    for (int i = 0; i < times; ++i) {
+      step();
+      {
+        std::lock_guard lock(progress->mutex);
+        ++progress->done;
+      }
+      progress->changed.notify_all();
+    }
   }).detach();
-  return ended.wait_for(limit) == std::future_status::ready;
+  std::unique_lock lock(progress->mutex);
+  while (progress->done < times) {
+    const int seen = progress->done;
+    if (!progress->changed.wait_for(lock, step_limit, [&] { return progress->done > seen; })) break;
+  }
+  return progress->done;
 }
 
 TEST(ServerThread, EmbeddedServersStoppedRightAfterStartingAlwaysStop) {
-  testing::BuiltAssetTable assets{{{"/index.html", "<!doctype html>"}}};
+  auto assets = std::make_shared<testing::BuiltAssetTable>(std::map<std::string, std::string>{{"/index.html", "<!doctype html>"}});
   const std::filesystem::path nowhere = std::filesystem::temp_directory_path();
   const struct {
     const char* name;
     std::function<void()> start_and_stop;
   } servers[] = {
       {"loopback host",
-       [&assets] {
-         LoopbackHost host(assets.table(), WindowCapabilities::korvane(),
+       [assets] {
+         LoopbackHost host(assets->table(), WindowCapabilities::korvane(),
                            LoopbackOptions{random_token(), 0, "2.0.0", "script-src 'self'"});
          ASSERT_EQ(host.start(), std::nullopt);
          host.stop();
        }},
-      {"git http server", [&nowhere] { testing::GitHttpServer server(nowhere, testing::GitHttpServer::Mode::Serve); }},
+      {"git http server", [nowhere] { testing::GitHttpServer server(nowhere, testing::GitHttpServer::Mode::Serve); }},
   };
-  for (const auto& server : servers) {
-    const bool ended = ends_within(
-        [&server] {
-          for (int i = 0; i < 500; ++i) server.start_and_stop();
-        },
-        std::chrono::seconds(120));
-    ASSERT_TRUE(ended) << server.name << ": a stop right after the start hung";
-  }
+  constexpr int kTimes = 500;
+  for (const auto& server : servers)
+    EXPECT_EQ(steps_before_one_hangs(server.start_and_stop, kTimes, std::chrono::seconds(60)), kTimes)
+        << server.name << ": a stop right after the start hung";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "sidecar/core_process.h"
 #include "sidecar/sidecar_state.h"
 #include "support/stand_in_core.h"
+#include "support/stopped_core_input.h"
 
 namespace korvane::testing {
 namespace {
@@ -137,9 +138,13 @@ TEST(CoreProcess, ExitSendsCancelAllAndKillsTheWholeGroup) {
   const auto pid = child->payload["pid"].get<long long>();
   ASSERT_TRUE(process_alive(pid));
 
+  auto core_pid = stand_in_core_pid(core.log_path());
+  ASSERT_TRUE(core_pid);
+  StoppedCoreInput core_input(*core_pid);
+  ASSERT_TRUE(core_input.held());
+
   shutdown_core(*core.sidecar());
-  auto lines = core.wait_received(3);
-  EXPECT_EQ(lines.back(), "{\"type\":\"core.cancelAll\"}");
+  EXPECT_EQ(core_input.unread(), "{\"type\":\"core.cancelAll\"}\n") << "the cancel is the core's last input";
   EXPECT_TRUE(core.wait_until([&] { return !process_alive(pid); })) << "the core's child outlived the exit";
   auto down = core.wait_event([](const RecordedEvent& e) { return e.name == "core://down"; });
   ASSERT_TRUE(down);
