@@ -38,6 +38,9 @@ class CountingShell : public Shell {
   void focus_window(const std::string&) override {}
   std::optional<std::string> destroy_window(const std::string&) override { return std::nullopt; }
   void quit(int) override {}
+  void save_file_dialog(const SaveFileRequest&, std::function<void(SaveFileChoice)> done) override {
+    done(SaveFileChoice::cancelled());
+  }
 };
 
 std::string flood_request() {

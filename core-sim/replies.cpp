@@ -31,10 +31,15 @@ bool on_path(const std::string& name, const std::string& path_env) {
   return false;
 }
 
-std::vector<std::string> models_of(const std::string& engine) {
-  if (engine == "claude") return {"sim-opus", "sim-sonnet"};
-  if (engine == "codex") return {"sim-codex", "sim-codex-mini"};
-  if (engine == "cursor") return {"sim-auto"};
+struct Model {
+  const char* id;
+  const char* label;
+};
+
+std::vector<Model> models_of(const std::string& engine) {
+  if (engine == "claude") return {{"sim-opus", "Sim Opus"}, {"sim-sonnet", "Sim Sonnet"}};
+  if (engine == "codex") return {{"sim-codex", "Sim Codex"}, {"sim-codex-mini", "Sim Codex Mini"}};
+  if (engine == "cursor") return {{"sim-auto", "Sim Auto"}};
   return {};
 }
 
@@ -71,7 +76,7 @@ void Simulation::models_list(const Json& request) {
   const std::string engine = text_of(request, "engine");
   auto names = models_of(engine);
   Json models = Json::array();
-  for (const auto& id : names) models.push_back(Json{{"id", id}});
+  for (const auto& model : names) models.push_back(Json{{"id", model.id}, {"label", model.label}});
   Json reply{{"type", "models.list"}, {"engine", engine}, {"enginePath", text_of(request, "enginePath")},
              {"status", names.empty() ? "unsupported" : "ok"}, {"models", models}};
   if (names.empty()) reply["reason"] = "assistente desconhecido";

@@ -1,7 +1,10 @@
-// Simulated runs: phases read from the phases document, four gates per phase (one of them
-// failing once and retried), log lines, cancel, snapshot.
+// Simulated runs: phases read from the phases document, four gates per phase (the tests gate of
+// the second phase fails once and is retried; `failPhase` makes a phase fail for good), log lines
+// in the runner's wording mirrored to `.phases/logs/developer.log`, cancel and snapshot.
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <unistd.h>
 
 #include "simulation.h"
@@ -13,34 +16,48 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kGates = 4;
-// The gate that fails on its first cycle, in the second phase (or the only one).
+// The gate that fails on its first attempt in the second phase (or the only one): the tests.
 constexpr int kRetriedGate = 2;
 
-int count_phases(const fs::path& document) {
+// The phase titles of a document's "## Phase N: title" headings; three untitled phases when
+// the document cannot be read or has none.
+std::vector<std::string> phase_titles(const fs::path& document) {
+  std::vector<std::string> titles;
   std::ifstream file(document);
-  if (!file) return 3;
-  int phases = 0;
+  static const std::regex heading(R"(^##[ \t]+Phase[ \t]+\d+:[ \t]*(.*)$)");
   std::string line;
-  while (std::getline(file, line)) {
-    if (line.rfind("## ", 0) == 0) ++phases;
+  while (file && std::getline(file, line) && titles.size() < 20) {
+    std::smatch match;
+    if (std::regex_match(line, match, heading)) titles.push_back(match[1].str());
   }
-  return phases < 1 ? 3 : std::min(phases, 20);
+  if (titles.empty()) titles = {"Fase 1", "Fase 2", "Fase 3"};
+  return titles;
 }
+
+std::string clock_now() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char buffer[16];
+  std::strftime(buffer, sizeof buffer, "%H:%M:%S", &utc);
+  return buffer;
+}
+
+Json& phase_at(SimRun& run, int num) { return run.phases[static_cast<std::size_t>(num - 1)]; }
 
 }  // namespace
 
-Json Simulation::run_state(SimRun& run, int phase, int gate, int cycle, const std::string& activity) {
-  Json phases = Json::array();
-  for (int p = 1; p <= run.phase_total; ++p) {
-    Json gates = Json::array();
-    for (int g = 0; g < kGates; ++g) {
-      std::string status = p < phase || (p == phase && g < gate) ? "ok" : (p == phase && g == gate ? "running" : "pending");
-      gates.push_back(Json{{"id", "G" + std::to_string(g)}, {"status", status}});
-    }
-    phases.push_back(Json{{"num", p}, {"title", "Fase " + std::to_string(p)},
-                          {"status", p < phase ? "done" : (p == phase ? "running" : "pending")}, {"gates", gates}});
+Json Simulation::run_state(SimRun& run, const std::string& status, const std::string& activity) {
+  Json tasks = Json::array();
+  for (const Json& phase : run.phases) {
+    const std::string phase_status = phase["status"];
+    tasks.push_back(Json{{"phase", phase["num"]}, {"index", 1}, {"title", "Tarefa da " + phase["title"].get<std::string>()},
+                         {"status", phase_status == "done" ? "done" : (phase_status == "running" ? "running" : "pending")},
+                         {"model", phase["model"]}});
   }
-  Json meta{{"status", "running"},
+  const int phase = run.current;
+  const int cycle = phase >= 1 ? phase_at(run, phase).value("attempt", 1) : 1;
+  Json meta{{"status", status},
             {"phase_cur", std::to_string(phase)},
             {"phase_total", std::to_string(run.phase_total)},
             {"cycle", std::to_string(cycle)},
@@ -52,12 +69,21 @@ Json Simulation::run_state(SimRun& run, int phase, int gate, int cycle, const st
             {"run", run.id}};
   Json state{{"type", "run.state"},
              {"project", run.project},
-             {"run", Json{{"meta", meta}, {"phases", phases}}},
-             {"merged", Json{{"phases", phases}, {"tasks", Json::array()}, {"tokensTotal", 1000 * phase}, {"costTotal", 0.05 * phase}, {"waiting", false}}},
-             {"live", Json{{"phase", phase}, {"activity", activity}, {"model", run.options.value("model", Json("sim-default"))}}},
+             {"run", Json{{"meta", meta}, {"phases", run.phases}}},
+             {"merged", Json{{"phases", run.phases}, {"tasks", tasks}, {"tokensTotal", 1000 * phase}, {"costTotal", 0.05 * phase}, {"waiting", false}}},
+             {"live", Json{{"phase", phase >= 1 ? Json(phase) : Json()}, {"activity", activity}, {"model", run.options.value("model", Json("sim-default"))}}},
              {"ts", iso_now()}};
   run.last_state = state;
   return state;
+}
+
+void Simulation::run_log(const SimRun& run, int phase, const std::string& line) {
+  out().line(Json{{"type", "run.log"}, {"project", run.project}, {"line", line}, {"phase", phase}, {"ts", iso_now()}});
+  if (!run.project.is_string()) return;
+  const fs::path folder = fs::path(run.project.get<std::string>()) / ".phases" / "logs";
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  std::ofstream(folder / "developer.log", std::ios::app) << "[" << clock_now() << "] " << line << "\n";
 }
 
 void Simulation::run_start(const Json& request) {
@@ -73,7 +99,13 @@ void Simulation::run_start(const Json& request) {
   run.doc = text_of(run.options, "doc").empty() ? ".spec/init/project-phases.md" : text_of(run.options, "doc");
   fs::path document = run.doc;
   if (document.is_relative() && run.project.is_string()) document = fs::path(run.project.get<std::string>()) / document;
-  run.phase_total = count_phases(document);
+  const auto titles = phase_titles(document);
+  run.phase_total = static_cast<int>(titles.size());
+  const Json model = run.options.value("model", Json("sim-default"));
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    run.phases.push_back(Json{{"num", static_cast<int>(i) + 1}, {"title", titles[i]}, {"status", "pending"},
+                              {"gates", Json::array({"pending", "pending", "pending", "pending"})}, {"attempt", 1}, {"model", model}});
+  }
   run.id = "sim-run-" + std::to_string(next_id_++);
   run.started = unix_now();
   run.generation = next_generation_++;
@@ -91,23 +123,60 @@ void Simulation::run_start(const Json& request) {
 Steps Simulation::run_steps(const std::string& key) {
   auto steps = std::make_shared<std::vector<Step>>();
   SimRun& run = runs_.at(key);
-  const int retried_phase = std::min(2, run.phase_total);
-  for (int phase = 1; phase <= run.phase_total; ++phase) {
+  const int total = run.phase_total;
+  const int retried_phase = std::min(2, total);
+  const int failing = mode_.fail_phase;
+  const int max_cycles = std::max(1, run.options.value("maxCycles", 3));
+  for (int phase = 1; phase <= total; ++phase) {
+    steps->push_back([this, key, phase, total] {
+      SimRun& r = runs_.at(key);
+      r.current = phase;
+      phase_at(r, phase)["status"] = "running";
+      const std::string title = phase_at(r, phase)["title"];
+      out().line(run_state(r, "running", "Fase " + std::to_string(phase)));
+      run_log(r, phase, "[" + std::to_string(phase) + "/" + std::to_string(total) + "] Phase " + std::to_string(phase) + ": " + title);
+      run_log(r, phase, "Read src/fase_" + std::to_string(phase) + ".ts");
+      return true;
+    });
     for (int gate = 0; gate < kGates; ++gate) {
-      const int cycles = phase == retried_phase && gate == kRetriedGate ? 2 : 1;
+      int cycles = 1;
+      if (phase == failing && gate == kRetriedGate) cycles = max_cycles;
+      else if (phase == retried_phase && gate == kRetriedGate) cycles = 2;
       for (int cycle = 1; cycle <= cycles; ++cycle) {
-        steps->push_back([this, key, phase, gate, cycle, cycles] {
+        const bool fails = phase == failing && gate == kRetriedGate ? true : cycle < cycles;
+        steps->push_back([this, key, phase, gate, cycle] {
           SimRun& r = runs_.at(key);
-          const std::string name = "G" + std::to_string(gate);
-          out().line(run_state(r, phase, gate, cycle, name));
-          const bool fails = cycle < cycles;
-          out().line(Json{{"type", "run.log"}, {"project", r.project},
-                          {"line", "fase " + std::to_string(phase) + ": " + name + (fails ? " falhou; nova tentativa" : " ok")},
-                          {"phase", phase}, {"ts", iso_now()}});
+          Json& p = phase_at(r, phase);
+          p["attempt"] = cycle;
+          p["gates"][gate] = "run";
+          out().line(run_state(r, "running", "G" + std::to_string(gate)));
+          if (gate == 1) run_log(r, phase, "Edit src/fase_" + std::to_string(phase) + ".ts");
+          else if (gate == 2) run_log(r, phase, "Gate 2 — rodando a suite");
+          else run_log(r, phase, "G" + std::to_string(gate) + " em andamento");
+          return true;
+        });
+        steps->push_back([this, key, phase, gate, fails, cycle, cycles] {
+          SimRun& r = runs_.at(key);
+          Json& p = phase_at(r, phase);
+          p["gates"][gate] = fails ? "fail" : "pass";
+          out().line(run_state(r, "running", "G" + std::to_string(gate)));
+          if (gate == 2) run_log(r, phase, fails ? "Gate 2 vermelho" : "Gate 2 — suite verde");
+          if (fails && cycle == cycles) {
+            p["status"] = "failed";
+            finish_run(key, "failed");
+            return false;
+          }
           return true;
         });
       }
     }
+    steps->push_back([this, key, phase] {
+      SimRun& r = runs_.at(key);
+      phase_at(r, phase)["status"] = "done";
+      out().line(run_state(r, "running", "Fase " + std::to_string(phase)));
+      run_log(r, phase, "Commit criado: abc" + std::to_string(1000 + phase) + ": (phase-" + std::to_string(phase) + ")");
+      return true;
+    });
   }
   steps->push_back([this, key] {
     finish_run(key, "finished");
@@ -121,35 +190,37 @@ void Simulation::finish_run(const std::string& key, const std::string& status) {
   if (found == runs_.end()) return;
   SimRun run = std::move(found->second);
   runs_.erase(found);
-  const std::string phase = run.last_state.is_null() ? "0" : run.last_state["run"]["meta"].value("phase_cur", "0");
+  run.last_state = final_state(run, status);
+  if (!run.last_state.is_null()) out().line(run.last_state);
+  const std::string phase = std::to_string(run.current);
   Json meta{{"run", run.id}, {"project", run.project.is_string() ? run.project.get<std::string>() : ""},
             {"engine", text_of(run.options, "engine")}, {"input", run.doc}, {"status", status},
             {"tokens_in", "4000"}, {"tokens_out", "1500"}, {"tokens_cache_read", "900"}, {"tokens_cache_create", "100"},
             {"cost_usd", "0.15"}, {"phase_cur", phase}, {"ended", std::to_string(unix_now())}};
   Json exit_code = status == "finished" ? Json(0) : (status == "cancelado" ? Json(nullptr) : Json(1));
+  if (run.project.is_string() && !run.last_state.is_null()) {
+    const fs::path state_file = fs::path(run.project.get<std::string>()) / ".phases" / "state" / (run.id + ".json");
+    write_file(state_file.string(), run.last_state["run"].dump(2) + "\n");
+  }
   out().line(Json{{"type", "run.finished"}, {"project", run.project}, {"run", run.id}, {"status", status},
                   {"exitCode", exit_code}, {"meta", meta}, {"endedAt", iso_now()}});
-  run.last_state = final_state(run, status);
   ended_runs_[key] = std::move(run);
 }
 
 Json Simulation::final_state(const SimRun& run, const std::string& status) {
   if (run.last_state.is_null()) return Json();
-  Json state = run.last_state;
-  const int current = std::stoi(state["run"]["meta"].value("phase_cur", "0"));
-  for (Json& phase : state["run"]["phases"]) {
+  SimRun copy = run;
+  for (Json& phase : copy.phases) {
     const int num = phase.value("num", 0);
-    if (num < current || (status == "finished" && num == current)) {
+    if (status == "finished") {
       phase["status"] = "done";
-      for (Json& gate : phase["gates"]) gate["status"] = "ok";
-    } else if (num == current) {
-      phase["status"] = status;
+    } else if (num == copy.current && phase["status"] == "running") {
+      phase["status"] = status == "cancelado" ? "pending" : "failed";
+      for (Json& gate : phase["gates"])
+        if (gate == "run") gate = "pending";
     }
   }
-  state["run"]["meta"]["status"] = status;
-  state["merged"]["phases"] = state["run"]["phases"];
-  state["ts"] = iso_now();
-  return state;
+  return run_state(copy, status, "");
 }
 
 void Simulation::run_cancel(const Json& request) {

@@ -75,6 +75,10 @@ void Simulation::session_start(const Json& request) {
                     {"project", request.value("project", Json())}, {"message", "sessão já iniciada"}});
     return;
   }
+  if (text_of(request, "engine") == "codex" && !mode_.plugin_block.empty()) {
+    out().line(plugin_blocked(request));
+    return;
+  }
   SimSession session;
   session.session_key = request.value("sessionId", Json());
   session.project = request.value("project", Json());
@@ -183,7 +187,10 @@ Steps Simulation::command_steps(const std::string& key, const std::string& args)
       const std::pair<const char*, std::string> documents[] = {
           {"SPEC.md", "# Especificação\n\n" + args + "\n"},
           {"PLAN.md", "# Plano\n\n1. Preparar\n2. Construir\n3. Verificar\n"},
-          {"PHASES.md", "# Fases\n\n## Fase 1: Preparar\n\n## Fase 2: Construir\n\n## Fase 3: Verificar\n"}};
+          {"PHASES.md",
+           "# Fases\n\n## Phase 1: Preparar\n\n- [ ] Criar o modelo de dados\n\n"
+           "## Phase 2: Construir\n\n- [ ] Escrever as telas\n- [ ] Ligar a API\n\n"
+           "## Phase 3: Verificar\n\n- [ ] Rodar os testes\n"}};
       for (const auto& [name, content] : documents) {
         std::error_code error;
         bool existed = fs::exists(folder / name, error);
@@ -342,7 +349,20 @@ void Simulation::finish_session(const std::string& key, bool is_error) {
   out().line(result);
 }
 
+// The refusal of a codex start while its harness plugin is missing or outdated; nothing is registered.
+Json Simulation::plugin_blocked(const Json& request) const {
+  const bool missing = mode_.plugin_block == "missing";
+  return Json{{"type", "session.blocked"},
+              {"sessionId", request.value("sessionId", Json())},
+              {"project", request.value("project", Json())},
+              {"code", missing ? "plugin_missing" : "plugin_outdated"},
+              {"reason", missing ? "plugin vemra-harness ausente" : "plugin vemra-harness desatualizado"},
+              {"installedVersion", missing ? Json() : Json("0.1.0")},
+              {"bundledVersion", "0.2.0"}};
+}
+
 void Simulation::plugin_install(const Json& request) {
+  mode_.plugin_block.clear();
   out().line(Json{{"type", "plugin.install"}, {"sessionId", request.value("sessionId", Json())},
                   {"project", request.value("project", Json())}, {"status", "ok"}});
 }

@@ -41,6 +41,12 @@ void Simulation::set_mode(const Json& control) {
     mode_.stop_reading = control["stopReading"].get<bool>();
   if (control.contains("delayMs") && control["delayMs"].is_number_integer())
     mode_.delay_ms = std::max(0, control["delayMs"].get<int>());
+  if (control.contains("failPhase") && control["failPhase"].is_number_integer())
+    mode_.fail_phase = std::max(0, control["failPhase"].get<int>());
+  if (control.contains("pluginBlock")) {
+    const Json& block = control["pluginBlock"];
+    mode_.plugin_block = block.is_string() && (block == "missing" || block == "outdated") ? block.get<std::string>() : "";
+  }
 }
 
 void Simulation::play(Steps steps, std::size_t index, std::function<bool()> alive) {

@@ -23,6 +23,9 @@ struct Mode {
   bool ignore_cancel = false;
   bool stop_reading = false;
   int delay_ms = 10;
+  // A phase whose tests fail on every attempt, ending the run "failed"; 0 for none.
+  int fail_phase = 0;
+  std::string plugin_block;  // "", "missing" or "outdated": a codex start is blocked until an install
 };
 
 // One step of a simulated session or run; answers false when the sequence pauses (it stored a
@@ -61,6 +64,9 @@ struct SimRun {
   long long started = 0;
   std::uint64_t generation = 0;
   Json last_state;
+  // Per phase: `num`, `title`, `status`, `gates` (four state texts), `attempt`, `model`.
+  Json phases = Json::array();
+  int current = 0;
 };
 
 class Simulation {
@@ -77,6 +83,7 @@ class Simulation {
   void core_ready(const Json& request);
   void engines_status(const Json& request);
   void models_list(const Json& request);
+  Json plugin_blocked(const Json& request) const;
   void project_stack(const Json& request);
   void init_status(const Json& request);
   void cancel_all();
@@ -107,7 +114,9 @@ class Simulation {
   void run_cancel(const Json& request);
   void run_snapshot(const Json& request);
   Steps run_steps(const std::string& key);
-  Json run_state(SimRun& run, int phase, int gate, int cycle, const std::string& activity);
+  Json run_state(SimRun& run, const std::string& status, const std::string& activity);
+  // Writes a `run.log` line and appends it to the project's developer log.
+  void run_log(const SimRun& run, int phase, const std::string& line);
   void finish_run(const std::string& key, const std::string& status);
   // The state a run ended in: phases before the current one done, the current one done when the
   // run finished, else marked with the run's status.

@@ -26,6 +26,7 @@
 #include "platform/termination_signals.h"
 #include "shell/loopback/loopback_host.h"
 #include "store/data_dir.h"
+#include "trello/trello_setup.h"
 #include "windows/window_projects.h"
 
 namespace {
@@ -54,6 +55,16 @@ std::shared_ptr<korvane::Updater> test_updater(korvane::AppHandle& app) {
   if (auto dir = env_text("KORVANE_TEST_INSTALL_DIR")) config.install_dir = *dir;
   config.restart = [&app] { korvane::request_restart(app, "korvane-testhost"); };
   return std::make_shared<korvane::Updater>(std::move(config));
+}
+
+// Trello's state pointed at the fake Trello server when a test names it.
+void add_test_trello(korvane::AppHandle& app) {
+  auto api = env_text("KORVANE_TEST_TRELLO_API");
+  auto web = env_text("KORVANE_TEST_TRELLO_WEB");
+  if (!api || !web) return;
+  std::optional<std::filesystem::path> ca;
+  if (auto file = env_text("KORVANE_TEST_TRELLO_CA")) ca = *file;
+  app.states().add(korvane::make_trello_state(korvane::TrelloEndpoints{*api, *web}, std::chrono::seconds(15), ca));
 }
 
 int fail(const std::string& message) {
@@ -108,6 +119,7 @@ int main(int argc, char** argv) {
   });
   app.handle().states().add(host.recorded_effects());
   app.handle().states().add(test_updater(app.handle()));
+  add_test_trello(app.handle());
   serve_later_launches(*listener, app.handle());
   TerminationSignals signals([&host] { host.quit(0); });
 

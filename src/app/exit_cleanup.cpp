@@ -4,6 +4,7 @@
 #include "pty/pty_registry.h"
 #include "sidecar/core_link.h"
 #include "sidecar/sidecar_state.h"
+#include "trello/automation_feed.h"
 #include "updater/updater_state.h"
 
 namespace korvane {
@@ -16,6 +17,8 @@ void exit_cleanup(AppHandle& app) {
     remove_gui_pid_if_ours(sidecar->data_dir);
   }
   if (auto terminals = app.state<PtyRegistry>()) terminals->kill_all_terminals();
+  // The card automation takes no more events; its threads end after those already queued.
+  if (auto feed = app.state<AutomationFeed>()) feed->close_receiver();
 }
 
 }  // namespace korvane

@@ -16,6 +16,8 @@
 #include "store/data_dir.h"
 #include "store/open_store.h"
 #include "store/row_owner.h"
+#include "trello/automation.h"
+#include "trello/trello_setup.h"
 #include "windows/window_projects.h"
 #include "windows/window_registry.h"
 
@@ -49,6 +51,10 @@ std::optional<std::string> run_steps(AppHandle& app, const std::optional<std::fi
   auto attachments = std::make_shared<AttachmentsState>(attachments_base());
   app.states().add(attachments);
   start_attachments_sweep(attachments);
+  register_trello_state(app);
+  auto automation_feed = std::make_shared<AutomationFeed>();
+  app.states().add(automation_feed);
+  start_trello_automation(app, automation_feed);
 
   // The core link registers its own states (the core's output handling needs every state
   // above) and starts the core.

@@ -1,7 +1,7 @@
 // The attachments commands of the conversation composer.
 #include "attachments/attachment_store.h"
 #include "attachments/attachments_state.h"
-#include "attachments/header_text.h"
+#include "util/header_text.h"
 #include "commands/all_commands.h"
 
 namespace korvane {

@@ -23,7 +23,7 @@ std::vector<CommandSpec> all_commands() {
            updater_commands(),
            trello_commands(),
            metrics_commands(),
-           painel_export_commands(),
+           report_export_commands(),
        }) {
     for (auto& spec : group) all.push_back(spec);
   }

@@ -25,7 +25,7 @@ std::vector<CommandSpec> secrets_commands();
 std::vector<CommandSpec> updater_commands();
 std::vector<CommandSpec> trello_commands();
 std::vector<CommandSpec> metrics_commands();
-std::vector<CommandSpec> painel_export_commands();
+std::vector<CommandSpec> report_export_commands();
 
 // The 115 commands of the table, in no particular order.
 std::vector<CommandSpec> all_commands();

@@ -158,21 +158,26 @@ Result<std::string> rename_in_project(std::string_view root, std::string_view pa
   return with_last_name(path, new_name);
 }
 
+std::optional<std::string> remove_item_no_follow(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return system_message(errno);
+  const int parent_fd = ::open(parent_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent_fd < 0) return system_message(errno);
+  const std::string name = last_name_of(path);
+  int error = 0;
+  if (S_ISDIR(st.st_mode)) error = remove_tree_at(parent_fd, name.c_str());
+  else if (::unlinkat(parent_fd, name.c_str(), 0) != 0) error = errno;
+  ::close(parent_fd);
+  if (error) return system_message(error);
+  return std::nullopt;
+}
+
 std::optional<std::string> delete_in_project(std::string_view root, std::string_view path) {
   auto item = resolve_item_in_root(root, path);
   if (!item) return item.error();
   struct stat st {};
   if (::lstat(item->c_str(), &st) != 0) return "item `" + std::string(path) + "` inacessível: " + system_message(errno);
-  const std::string parent = parent_of(*item);
-  const std::string name = last_name_of(*item);
-  const int parent_fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  int error = parent_fd < 0 ? errno : 0;
-  if (!error) {
-    if (S_ISDIR(st.st_mode)) error = remove_tree_at(parent_fd, name.c_str());
-    else if (::unlinkat(parent_fd, name.c_str(), 0) != 0) error = errno;
-    ::close(parent_fd);
-  }
-  if (error) return "não foi possível excluir `" + std::string(path) + "`: " + system_message(error);
+  if (auto error = remove_item_no_follow(*item)) return "não foi possível excluir `" + std::string(path) + "`: " + *error;
   return std::nullopt;
 }
 

@@ -30,4 +30,8 @@ Result<std::string> rename_in_project(std::string_view root, std::string_view pa
 // kind included) alone. Never follows a link, also not one swapped in during the removal.
 std::optional<std::string> delete_in_project(std::string_view root, std::string_view path);
 
+// Removes the absolute `path` the same way, without a project root: a real folder with everything
+// in it, anything else alone, never following a link. Answers the system's text on failure.
+std::optional<std::string> remove_item_no_follow(const std::string& path);
+
 }  // namespace korvane

@@ -10,6 +10,7 @@
 #include "windows/window_focus.h"
 #include "windows/window_projects.h"
 #include "windows/window_registry.h"
+#include "worktree/worktree_scan.h"
 
 namespace korvane {
 namespace {
@@ -88,6 +89,7 @@ Result<OpenWindowResult> open_new(AppHandle& app, WindowRegistry& registry, cons
     return project.failure();
   }
   if (projects) projects->set(d.label, *project);
+  if (project->has_git) spawn_orphan_scan(app, store, project->path);
 
   WindowRecord record = app_configuration().window;
   record.label = d.label;
@@ -146,6 +148,7 @@ Result<ProjectInfo> open_project_in_window(AppHandle& app, const std::string& la
   auto project = record_project(*store, path_text);
   if (!project) return project;
   bind_project_to_window(app, label, *project);
+  if (project->has_git) spawn_orphan_scan(app, store, project->path);
   return project;
 }
 

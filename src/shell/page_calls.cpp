@@ -31,10 +31,10 @@ CommandCall ipc_call(std::string name, std::string body, Headers headers, std::o
   return call;
 }
 
-IpcResponse ipc_response(const CommandAnswer& answer) {
+IpcResponse ipc_response(CommandAnswer answer) {
   switch (answer.kind) {
-    case CommandAnswer::Kind::Json: return {200, "application/json", answer.data};
-    case CommandAnswer::Kind::Bytes: return {200, "application/octet-stream", answer.data};
+    case CommandAnswer::Kind::Json: return {200, "application/json", std::move(answer.data)};
+    case CommandAnswer::Kind::Bytes: return {200, "application/octet-stream", std::move(answer.data)};
     case CommandAnswer::Kind::Error: break;
   }
   return {400, "application/json", json_string(answer.data)};

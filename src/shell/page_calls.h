@@ -31,8 +31,9 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 // left for the host to set.
 CommandCall ipc_call(std::string name, std::string body, Headers headers, std::optional<std::string> label);
 
-// 200 with the JSON result or the bytes, 400 with the error as a JSON string.
-IpcResponse ipc_response(const CommandAnswer& answer);
+// 200 with the JSON result or the bytes (moved, not copied: a dataset may be tens of
+// megabytes), 400 with the error as a JSON string.
+IpcResponse ipc_response(CommandAnswer answer);
 // 404 with "Command <name> not found" as a JSON string.
 IpcResponse ipc_not_found(std::string_view name);
 // 403 with the refusal text as a JSON string.

@@ -33,6 +33,25 @@ struct WindowEventHandlers {
   std::function<void(const std::string& label)> focused;
 };
 
+// What a save-file dialog proposes: a file name, optionally the folder it opens in, and one
+// file-type filter by name and extensions (without the dot).
+struct SaveFileRequest {
+  std::string proposed_name;
+  std::string folder;  // empty: the dialog's own choice
+  std::string filter_name;
+  std::vector<std::string> extensions;
+};
+
+// The user's answer to a save-file dialog.
+struct SaveFileChoice {
+  enum class Kind { Cancelled, Path, NotAPath };
+  Kind kind = Kind::Cancelled;
+  std::string path;  // Path: the chosen absolute file-system path
+  static SaveFileChoice cancelled() { return {}; }
+  static SaveFileChoice chosen(std::string p) { return {Kind::Path, std::move(p)}; }
+  static SaveFileChoice not_a_path() { return {Kind::NotAPath, {}}; }
+};
+
 // Where an event goes: one window by label, or every window.
 struct EventTarget {
   std::optional<std::string> label;  // none: every window
@@ -61,6 +80,10 @@ class Shell {
   virtual void focus_window(const std::string& label) = 0;
   // Closes the window without a further close request; an error text when it is already gone.
   virtual std::optional<std::string> destroy_window(const std::string& label) = 0;
+
+  // Shows the save-file dialog (main thread) and calls `done` once, on the main thread, with the
+  // user's answer. When the loop ends first, `done` is destroyed without being called.
+  virtual void save_file_dialog(const SaveFileRequest& request, std::function<void(SaveFileChoice)> done) = 0;
 
   // Ends the window system's loop; the program then runs its exit path with `code`.
   virtual void quit(int code) = 0;

@@ -45,6 +45,8 @@ class Statement {
   Result<> run();
 
   bool is_null(int column) const;
+  // The stored type of the column's value in this row (SQLITE_INTEGER, SQLITE_TEXT, ...).
+  int type(int column) const;
   std::int64_t int64(int column) const;
   double real(int column) const;
   std::string text(int column) const;

@@ -34,4 +34,19 @@ void AutomationFeed::close_receiver() {
   queue_changed_.notify_all();
 }
 
+bool AutomationFeed::receiver_closed() const {
+  std::lock_guard lock(queue_mutex_);
+  return receiver_closed_;
+}
+
+void AutomationFeed::set_services(AutomationServices services) {
+  std::lock_guard lock(services_mutex_);
+  services_ = std::move(services);
+}
+
+std::optional<AutomationServices> AutomationFeed::services() const {
+  std::lock_guard lock(services_mutex_);
+  return services_;
+}
+
 }  // namespace korvane

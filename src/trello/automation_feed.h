@@ -6,13 +6,28 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 namespace korvane {
+
+class Store;
+class TrelloState;
+
+// What the automation and `trello_move_active_card` use besides the events; set once by set-up.
+struct AutomationServices {
+  std::shared_ptr<Store> store;
+  std::shared_ptr<TrelloState> trello;
+  std::function<void(const nlohmann::ordered_json&)> notify;  // sends one `AutomationOutcome`
+  std::function<void(std::string_view)> log;
+};
 
 // The core link's note about one running session, keyed by its `sessionId`.
 struct SessionMark {
@@ -58,14 +73,21 @@ class AutomationFeed {
   std::optional<AutomationEvent> receive(std::chrono::milliseconds wait);
   // The receiver stops; later events are dropped.
   void close_receiver();
+  bool receiver_closed() const;
+
+  void set_services(AutomationServices services);
+  // The services; none before set-up gave them.
+  std::optional<AutomationServices> services() const;
 
  private:
   std::mutex marks_mutex_;
   Marks marks_;
-  std::mutex queue_mutex_;
+  mutable std::mutex queue_mutex_;
   std::condition_variable queue_changed_;
   std::deque<AutomationEvent> queue_;
   bool receiver_closed_ = false;
+  mutable std::mutex services_mutex_;
+  std::optional<AutomationServices> services_;
 };
 
 }  // namespace korvane

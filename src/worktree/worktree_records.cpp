@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "util/path_components.h"
 #include "worktree/worktree_executions.h"
 
 namespace korvane {
@@ -142,6 +143,11 @@ Result<std::optional<std::string>> worktree_main_project(Store& store, const std
 std::optional<std::string> worktree_project_of(Store& store, const std::string& path) {
   auto project = worktree_main_project(store, path);
   return project ? *project : std::nullopt;
+}
+
+bool worktree_is_busy(const WorktreeRow& row, const std::vector<std::string>& running) {
+  return row.status == "ativa" ||
+         std::any_of(running.begin(), running.end(), [&](const std::string& path) { return same_path(path, row.path); });
 }
 
 Result<nlohmann::ordered_json> worktree_record_from_row(const WorktreeRow& row, std::uint32_t commits_ahead,

@@ -53,6 +53,12 @@ std::optional<std::string> worktree_project_of(Store& store, const std::string& 
 // The same, but a store error fails with the lookup's text ("worktrees find_by_path: ...").
 Result<std::optional<std::string>> worktree_main_project(Store& store, const std::string& path);
 
+// "Aguarde o fim da execução nesta worktree.": the answer to any change of a busy worktree.
+inline constexpr const char* kWorktreeBusy = "Aguarde o fim da execução nesta worktree.";
+
+// Whether the row's execution is reserved or running: status `ativa`, or its path among `running`.
+bool worktree_is_busy(const WorktreeRow& row, const std::vector<std::string>& running);
+
 // The record the worktree commands answer, keys in their fixed order. Fails on a kind, status
 // or outcome outside its enumeration.
 Result<nlohmann::ordered_json> worktree_record_from_row(const WorktreeRow& row, std::uint32_t commits_ahead,

@@ -10,7 +10,8 @@
 #include "attachments/attachment_cleanup.h"
 #include "attachments/attachments_state.h"
 #include "attachments/file_names.h"
-#include "attachments/header_text.h"
+#include "support/base64url.h"
+#include "util/header_text.h"
 #include "commands/all_commands.h"
 #include "sidecar/core_events.h"
 #include "support/eventually.h"
@@ -22,19 +23,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string base64url(std::string_view bytes) {
-  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (unsigned char c : bytes) {
-    buffer = (buffer << 8) | c;
-    bits += 8;
-    while (bits >= 6) out += alphabet[(buffer >> (bits -= 6)) & 63];
-  }
-  if (bits > 0) out += alphabet[(buffer << (6 - bits)) & 63];
-  return out;
-}
+using testing::base64url;
 
 void collect(void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); }
 

@@ -214,6 +214,27 @@ TEST_F(LoopbackHostTest, ShellOperationsFollowTheWindowCapability) {
   EXPECT_EQ(no_answer->body, "null");
 }
 
+TEST_F(LoopbackHostTest, TheSaveDialogAnswersFromTheDialogQueue) {
+  auto c = client();
+  for (const char* queued : {R"("/tmp/r.pdf")", R"("relativo.pdf")", "5", "null"})
+    ASSERT_TRUE(c.Post("/__test/dialog", with_token(), queued, "application/json"));
+  using Kind = SaveFileChoice::Kind;
+  const std::pair<Kind, std::string> expected[] = {
+      {Kind::Path, "/tmp/r.pdf"}, {Kind::NotAPath, ""}, {Kind::NotAPath, ""}, {Kind::Cancelled, ""}, {Kind::Cancelled, ""}};
+  for (const auto& [kind, path] : expected) {
+    auto choice = std::make_shared<std::promise<SaveFileChoice>>();
+    auto answered = choice->get_future();
+    host_.post_to_main([this, choice] {
+      host_.save_file_dialog(SaveFileRequest{"painel.pdf", {}, "PDF", {"pdf"}},
+                             [choice](SaveFileChoice answer) { choice->set_value(std::move(answer)); });
+    });
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const SaveFileChoice got = answered.get();
+    EXPECT_EQ(got.kind, kind) << path;
+    EXPECT_EQ(got.path, path);
+  }
+}
+
 TEST_F(LoopbackHostTest, CloseRequestsCanKeepAWindowOpenAndClosingReportsItsDestruction) {
   std::vector<std::string> heard;
   bool keep_open = true;

@@ -83,6 +83,29 @@ void FakeShell::quit(int code) {
   quit_code_ = code;
 }
 
+void FakeShell::save_file_dialog(const SaveFileRequest& request, std::function<void(SaveFileChoice)> done) {
+  SaveFileChoice choice;
+  {
+    std::lock_guard lock(mutex_);
+    save_requests_.push_back(request);
+    if (!save_answers_.empty()) {
+      choice = std::move(save_answers_.front());
+      save_answers_.pop_front();
+    }
+  }
+  done(std::move(choice));
+}
+
+void FakeShell::queue_save_answer(SaveFileChoice choice) {
+  std::lock_guard lock(mutex_);
+  save_answers_.push_back(std::move(choice));
+}
+
+std::vector<SaveFileRequest> FakeShell::save_requests() const {
+  std::lock_guard lock(mutex_);
+  return save_requests_;
+}
+
 std::vector<RecordedEvent> FakeShell::events() const {
   std::lock_guard lock(mutex_);
   return events_;

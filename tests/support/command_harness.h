@@ -5,6 +5,7 @@
 // that builds the harness is the main thread; it runs main-thread tasks posted by asynchronous
 // commands while it waits for their answers (other posted tasks wait for `drain_main`).
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,8 @@ class FakeShell : public Shell {
   void focus_window(const std::string& label) override;
   std::optional<std::string> destroy_window(const std::string& label) override;
   void quit(int code) override;
+  // Answers from the queue of save-dialog answers; an empty queue cancels.
+  void save_file_dialog(const SaveFileRequest& request, std::function<void(SaveFileChoice)> done) override;
 
   // Runs the main-thread tasks posted so far (and those they post), in order.
   void drain_main();
@@ -49,6 +52,10 @@ class FakeShell : public Shell {
   void fail_next_build(std::string error);
   std::vector<std::string> focus_requests() const;
   std::optional<int> quit_code() const;
+  // The next save dialog answers this (answers are taken in the order queued).
+  void queue_save_answer(SaveFileChoice choice);
+  // What each save dialog shown so far proposed.
+  std::vector<SaveFileRequest> save_requests() const;
 
  private:
   mutable std::mutex mutex_;
@@ -59,6 +66,8 @@ class FakeShell : public Shell {
   std::optional<std::string> fail_next_build_;
   std::vector<std::string> focus_requests_;
   std::optional<int> quit_code_;
+  std::deque<SaveFileChoice> save_answers_;
+  std::vector<SaveFileRequest> save_requests_;
 };
 
 // A command's answer as a test sees it.

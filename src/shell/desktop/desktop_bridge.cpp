@@ -38,10 +38,13 @@ std::string arguments_text(JSCValue* message) {
   return text;
 }
 
-void respond(WebKitURISchemeRequest* request, const IpcResponse& answer) {
-  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+// The body is handed over without a copy: an answer may be tens of megabytes.
+void respond(WebKitURISchemeRequest* request, IpcResponse answer) {
+  auto* body = new std::string(std::move(answer.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer text) { delete static_cast<std::string*>(text); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
   const std::string type = answer.content_type.substr(0, answer.content_type.find(';'));
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
@@ -147,8 +150,8 @@ void DesktopHost::serve_ipc(WebKitURISchemeRequest* request, const std::string& 
   CommandCall call = ipc_call(command, read_body(request), request_headers(request), label);
   g_object_ref(request);
   call.reply = [this, request](CommandAnswer answer) {
-    post_to_main([request, response = ipc_response(answer)] {
-      respond(request, response);
+    post_to_main([request, response = ipc_response(std::move(answer))]() mutable {
+      respond(request, std::move(response));
       g_object_unref(request);
     });
   };

@@ -51,6 +51,7 @@ int DesktopHost::run() {
     loop_ended_ = true;
     dropped.swap(main_tasks_);
   }
+  save_dialogs_.clear();
   return exit_code_;
 }
 

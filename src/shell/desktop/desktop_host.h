@@ -64,6 +64,9 @@ class DesktopHost : public Shell {
   void focus_window(const std::string& label) override;
   std::optional<std::string> destroy_window(const std::string& label) override;
   void quit(int code) override;
+  // The native save dialog (save action, the request's filter, overwrite confirmation), modal
+  // over the active window. A chosen location that is not a local file is not a path.
+  void save_file_dialog(const SaveFileRequest& request, std::function<void(SaveFileChoice)> done) override;
 
   // One window as its signal handlers see it.
   struct Window {
@@ -86,6 +89,7 @@ class DesktopHost : public Shell {
   Window* find(const std::string& label) const;
   static bool is_local_page(WebKitWebView* view);
   void run_main_tasks();
+  void on_save_dialog_response(GtkNativeDialog* dialog, gint response);
   void serve_asset(WebKitURISchemeRequest* request, const std::string& path);
   void serve_ipc(WebKitURISchemeRequest* request, const std::string& command);
   void shell_operation(Window& window, const std::string& operation, const std::string& args_json,
@@ -104,6 +108,9 @@ class DesktopHost : public Shell {
   bool tearing_down_ = false;
   bool loop_ended_ = false;  // under main_mutex_
   int exit_code_ = 0;
+  // The answer callbacks of the save dialogs on screen (main thread only); those still open when
+  // the loop ends are destroyed unanswered.
+  std::map<GtkNativeDialog*, std::function<void(SaveFileChoice)>> save_dialogs_;
 };
 
 }  // namespace korvane

@@ -112,6 +112,55 @@ void read_clipboard_image(Reply reply) {
 
 }  // namespace
 
+void DesktopHost::save_file_dialog(const SaveFileRequest& request, std::function<void(SaveFileChoice)> done) {
+  GtkWindow* parent = nullptr;
+  for (const auto& window : windows_) {
+    if (parent == nullptr || gtk_window_is_active(GTK_WINDOW(window->window))) parent = GTK_WINDOW(window->window);
+  }
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new("Salvar", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Salvar", "_Cancelar");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  if (!request.folder.empty()) gtk_file_chooser_set_current_folder(chooser, request.folder.c_str());
+  gtk_file_chooser_set_current_name(chooser, request.proposed_name.c_str());
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, request.filter_name.c_str());
+  for (const auto& extension : request.extensions) {
+    gchar* upper = g_ascii_strup(extension.c_str(), -1);
+    gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+    gtk_file_filter_add_pattern(filter, (std::string("*.") + upper).c_str());
+    g_free(upper);
+  }
+  gtk_file_chooser_add_filter(chooser, filter);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  save_dialogs_[GTK_NATIVE_DIALOG(dialog)] = std::move(done);
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer host) {
+                     static_cast<DesktopHost*>(host)->on_save_dialog_response(d, response);
+                   }),
+                   this);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+void DesktopHost::on_save_dialog_response(GtkNativeDialog* dialog, gint response) {
+  auto found = save_dialogs_.find(dialog);
+  if (found == save_dialogs_.end()) return;
+  auto done = std::move(found->second);
+  save_dialogs_.erase(found);
+  SaveFileChoice choice = SaveFileChoice::cancelled();
+  if (response == GTK_RESPONSE_ACCEPT) {
+    choice = SaveFileChoice::not_a_path();
+    if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog))) {
+      if (gchar* path = g_file_get_path(file)) {
+        choice = SaveFileChoice::chosen(path);
+        g_free(path);
+      }
+      g_object_unref(file);
+    }
+  }
+  g_object_unref(dialog);
+  done(std::move(choice));
+}
+
 void DesktopHost::shell_operation(Window& window, const std::string& operation, const std::string& args_json,
                                   std::function<void(std::string)> reply) {
   if (operation == shell_op::app_version) return reply(message_ok(json_text(nlohmann::json(options_.version))));

@@ -82,6 +82,9 @@ class LoopbackHost : public Shell {
   void focus_window(const std::string& label) override;
   std::optional<std::string> destroy_window(const std::string& label) override;
   void quit(int code) override;
+  // Answers from the `/__test/dialog` queue: an absolute path is chosen, null (or an empty
+  // queue) cancels, anything else is not a file-system path.
+  void save_file_dialog(const SaveFileRequest& request, std::function<void(SaveFileChoice)> done) override;
 
  private:
   struct Window {
@@ -99,6 +102,7 @@ class LoopbackHost : public Shell {
   void serve_window_list(httplib::Response& res);
   void serve_window_close(const std::string& label, httplib::Response& res);
   void serve_window_focus(const std::string& label, httplib::Response& res);
+  void serve_window_drop(const std::string& label, const std::string& body, httplib::Response& res);
   nlohmann::json shell_operation(const std::string& operation);
 
   // Runs `task` on the main thread and waits for what it answers; 503 when the host stops first.

@@ -1,4 +1,5 @@
 // The loopback host's HTTP routes (docs/shell-bridge.md and the test host's contract).
+#include <algorithm>
 #include <httplib.h>
 #include <openssl/crypto.h>
 
@@ -25,9 +26,9 @@ void set_body(httplib::Response& res, std::string body, const std::string& conte
                            });
 }
 
-void send(httplib::Response& res, const IpcResponse& answer) {
+void send(httplib::Response& res, IpcResponse answer) {
   res.status = answer.status;
-  set_body(res, answer.body, answer.content_type);
+  set_body(res, std::move(answer.body), answer.content_type);
 }
 
 void send_error(httplib::Response& res, int status, const std::string& text) {
@@ -97,6 +98,9 @@ void LoopbackHost::add_routes() {
   server_->Post(R"(/__test/windows/([^/]+)/focus)", [this](const httplib::Request& req, httplib::Response& res) {
     serve_window_focus(req.matches[1], res);
   });
+  server_->Post(R"(/__test/windows/([^/]+)/drop)", [this](const httplib::Request& req, httplib::Response& res) {
+    serve_window_drop(req.matches[1], req.body, res);
+  });
   server_->Post("/__test/dialog", [this](const httplib::Request& req, httplib::Response& res) {
     auto answer = nlohmann::json::parse(req.body, nullptr, false);
     if (answer.is_discarded()) return send_error(res, 400, "JSON inválido");
@@ -154,7 +158,7 @@ void LoopbackHost::serve_ipc(const httplib::Request& req, httplib::Response& res
   Headers headers(req.headers.begin(), req.headers.end());
   auto call = std::make_shared<CommandCall>(ipc_call(name, req.body, std::move(headers), label_of(req)));
   send(res, answer_on_main([this, call, name](std::function<void(IpcResponse)> respond) {
-    call->reply = [respond](CommandAnswer answer) { respond(ipc_response(answer)); };
+    call->reply = [respond](CommandAnswer answer) { respond(ipc_response(std::move(answer))); };
     if (!dispatcher_ || !dispatcher_(std::move(*call))) respond(ipc_not_found(name));
   }));
 }
@@ -176,6 +180,21 @@ nlohmann::json LoopbackHost::shell_operation(const std::string& operation) {
   auto answer = std::move(dialog_answers_.front());
   dialog_answers_.pop_front();
   return answer;
+}
+
+void LoopbackHost::save_file_dialog(const SaveFileRequest&, std::function<void(SaveFileChoice)> done) {
+  nlohmann::json answer = nullptr;
+  {
+    std::lock_guard lock(test_mutex_);
+    if (!dialog_answers_.empty()) {
+      answer = std::move(dialog_answers_.front());
+      dialog_answers_.pop_front();
+    }
+  }
+  if (answer.is_null()) return done(SaveFileChoice::cancelled());
+  if (answer.is_string() && answer.get<std::string>().starts_with('/'))
+    return done(SaveFileChoice::chosen(answer.get<std::string>()));
+  done(SaveFileChoice::not_a_path());
 }
 
 void LoopbackHost::serve_events(const httplib::Request& req, httplib::Response& res) {
@@ -224,6 +243,22 @@ void LoopbackHost::serve_window_focus(const std::string& label, httplib::Respons
   send(res, answer_on_main([this, label](std::function<void(IpcResponse)> respond) {
     if (!window_exists(label)) return respond({404, kJson, json_text(nlohmann::json("window not found"))});
     window_focused(label);
+    respond({200, kJson, "null"});
+  }));
+}
+
+// A file drop on a window as the desktop host reports one: `paths` and a `position` in physical pixels.
+void LoopbackHost::serve_window_drop(const std::string& label, const std::string& body, httplib::Response& res) {
+  auto drop = nlohmann::json::parse(body, nullptr, false);
+  const bool valid = drop.is_object() && drop.contains("paths") && drop["paths"].is_array() &&
+                     std::all_of(drop["paths"].begin(), drop["paths"].end(), [](const auto& path) { return path.is_string(); }) &&
+                     drop.contains("position") && drop["position"].is_object() && drop["position"].value("x", nlohmann::json()).is_number() &&
+                     drop["position"].value("y", nlohmann::json()).is_number();
+  if (!valid) return send_error(res, 400, "esperado {paths: [texto], position: {x, y}}");
+  nlohmann::json payload{{"paths", drop["paths"]}, {"position", {{"x", drop["position"]["x"]}, {"y", drop["position"]["y"]}}}};
+  send(res, answer_on_main([this, label, payload](std::function<void(IpcResponse)> respond) {
+    if (!window_exists(label)) return respond({404, kJson, json_text(nlohmann::json("window not found"))});
+    emit(EventTarget::window(label), "shell://drag-drop", json_text(payload));
     respond({200, kJson, "null"});
   }));
 }

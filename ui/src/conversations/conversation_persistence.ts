@@ -114,6 +114,11 @@ export function persistSessionEvent(event: unknown, before: PersistBefore | null
   );
 }
 
+/** Whether the event was read back from the conversation's file (not seen live). */
+export function readFromHistory(event: unknown): boolean {
+  return !!event && typeof event === "object" && fromHistory.has(event);
+}
+
 /** Reads a conversation's file back in front of the session's events; appends wait until it is done. */
 export async function loadConversationHistory(appSessionId: string, conversationId: string): Promise<void> {
   readsUnderWay.set(conversationId, (readsUnderWay.get(conversationId) ?? 0) + 1);

@@ -29,7 +29,7 @@ const CLI_NAMES = ["claude", "codex", "agent"] as const;
 const DEFAULT_INSTALL_COMMANDS: Readonly<Record<string, string>> = {
   claude: "npm install -g @anthropic-ai/claude-code",
   codex: "npm install -g @openai/codex",
-  agent: "curl https://cursor.com/install -fsS | bash",
+  agent: "curl -fsSL https://cursor.com/install | bash",
 };
 const DEFAULT_LOGIN_COMMANDS: Readonly<Record<string, string>> = {
   claude: "claude auth login",
@@ -115,6 +115,12 @@ async function resolveThrough(command: string, args: Record<string, unknown>): P
 /** Finds the engines' executables and asks the core about them. */
 export function resolveEngines(): Promise<void> {
   return resolveThrough("engines_resolve", {});
+}
+
+/** Gives an engine a manual executable path (blank text or null: back to the search path), then checks again. */
+export function setManualPath(name: string, path: string | null): Promise<void> {
+  const trimmed = path?.trim() ?? "";
+  return resolveThrough("engines_set_manual_path", { name, path: trimmed === "" ? null : trimmed });
 }
 
 interface StatusEntry {

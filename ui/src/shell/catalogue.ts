@@ -2,6 +2,16 @@
 // owns the text. Texts are plain text and may hold `{name}` placeholders. The frame's texts stand
 // here; a larger area keeps its own in `<area>/texts.ts`, joined below.
 
+import { conversationTexts } from "../conversations/texts";
+import { formatTexts } from "../dashboard/texts";
+import { modelSelectTexts } from "../engines/model_select_texts";
+import { gitTexts } from "../git/texts";
+import { historyTexts } from "../history/texts";
+import { homeTexts } from "../home/texts";
+import { notificationTexts } from "../notifications/texts";
+import { runTexts } from "../runs/texts";
+import { settingsTexts } from "../settings/texts";
+
 type Texts = Readonly<Record<string, string>>;
 
 /** Joins the areas' texts; a key defined twice is a fault, not an override. */
@@ -383,4 +393,15 @@ const frameTexts: Texts = {
   "home.base.dismiss.hint": "Não mostrar mais neste projeto. Para completar a base depois, peça em Conversar.",
 };
 
-export const messageCatalogue: Texts = joinCatalogue(frameTexts);
+export const messageCatalogue: Texts = joinCatalogue(
+  frameTexts,
+  modelSelectTexts,
+  runTexts,
+  conversationTexts,
+  gitTexts,
+  settingsTexts,
+  notificationTexts,
+  homeTexts,
+  formatTexts,
+  historyTexts,
+);

@@ -1,7 +1,7 @@
 // Reading and writing preferences through the backend. A read answers the stored JSON value or
 // null; callers pick their own default when a read fails. Writes of the interface's own keys
 // never fail an action: their errors are dropped.
-import { invokeCommand } from "./adapter";
+import { invokeCommand, listenOwnWindow, subscribeUntilTeardown } from "./adapter";
 
 export function readPreference(key: string): Promise<unknown> {
   return invokeCommand("prefs_get", { key });
@@ -23,4 +23,19 @@ export async function readFlag(key: string, fallback: boolean): Promise<boolean>
   } catch {
     return fallback;
   }
+}
+
+interface PreferenceChange {
+  key?: unknown;
+  value?: unknown;
+}
+
+/** Follows `prefs://changed` (sent to every window) and hands each change to the handler of its key. */
+export function followPreferenceChanges(handlers: Readonly<Record<string, (value: unknown) => void>>): () => void {
+  return subscribeUntilTeardown(() =>
+    listenOwnWindow<PreferenceChange>("prefs://changed", (change) => {
+      const key = typeof change?.key === "string" ? change.key : "";
+      if (Object.hasOwn(handlers, key)) handlers[key](change.value);
+    }),
+  );
 }

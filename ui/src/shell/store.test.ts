@@ -116,7 +116,12 @@ describe("shared selectors", () => {
   it("changeCount adds staged, unstaged and untracked entries; 0 without status", () => {
     expect(changeCount(uiStore.getState())).toBe(0);
     uiStore.setSlice("git", {
-      status: { staged: [{ path: "a" }], unstaged: [{ path: "b" }, { path: "c" }], untracked: ["d"] },
+      status: {
+        staged: [{ path: "a", kind: "novo" }],
+        unstaged: [{ path: "b", kind: "modificado" }, { path: "c", kind: "modificado" }],
+        untracked: ["d"],
+        conflicts: [],
+      },
     });
     expect(changeCount(uiStore.getState())).toBe(4);
   });

@@ -1,6 +1,9 @@
 // The shape of a window's interface state and its initial values. Each slice belongs to one area
 // of the interface; `initialStoreState` builds fresh values on every call.
 import { emptySession, initialTabs, type SessionState, type TabsSlice } from "../conversations/session_state";
+import { initialGitSlice, type GitSlice } from "../git/git_types";
+
+export { initialGitSlice, type GitSlice };
 
 export const MODES = ["inicio", "conversar", "construir", "revisar", "codigo"] as const;
 export type Mode = (typeof MODES)[number];
@@ -80,37 +83,13 @@ export interface RunSlice {
   starting: boolean;
   active: boolean;
   cancelling: boolean;
+  /** Why the last `run.cancel` request failed; cleared by the next one. */
+  cancelError: string | null;
   started: unknown;
   finished: { run?: string } | null;
   blocked: unknown;
   form: { doc?: string | null } | null;
   externalLock: unknown;
-}
-
-export interface GitStatusEntry {
-  path: string;
-}
-
-export interface GitSlice {
-  status: { staged: GitStatusEntry[]; unstaged: GitStatusEntry[]; untracked: string[] } | null;
-  log: unknown[];
-  loading: boolean;
-  error: string | null;
-  lastCommit: unknown;
-  selected: unknown;
-  diffLayout: "side-by-side" | "inline";
-  commitSelected: unknown;
-  commitFiles: unknown;
-  commitFilesError: string | null;
-  commitFile: unknown;
-  worktreeChange: unknown;
-  branches: unknown;
-  notice: unknown;
-  operation: unknown;
-  result: unknown;
-  toast: unknown;
-  logExhausted: boolean;
-  logLoadingMore: boolean;
 }
 
 export interface UpdateSlice {
@@ -254,30 +233,6 @@ export function initialProjectSlice(): ProjectSlice {
   };
 }
 
-export function initialGitSlice(): GitSlice {
-  return {
-    status: null,
-    log: [],
-    loading: false,
-    error: null,
-    lastCommit: null,
-    selected: null,
-    diffLayout: "side-by-side",
-    commitSelected: null,
-    commitFiles: null,
-    commitFilesError: null,
-    commitFile: null,
-    worktreeChange: null,
-    branches: null,
-    notice: null,
-    operation: null,
-    result: null,
-    toast: null,
-    logExhausted: false,
-    logLoadingMore: false,
-  };
-}
-
 function initialModelsRecord(): ModelsRecord {
   return {
     models: [],
@@ -315,6 +270,7 @@ export function initialStoreState(): StoreState {
       starting: false,
       active: false,
       cancelling: false,
+      cancelError: null,
       started: null,
       finished: null,
       blocked: null,

@@ -1,12 +1,17 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { act, render, screen } from "@testing-library/react";
+import { FakeShell } from "../../test/fake_shell";
 import { uiStore } from "../store";
 import { BannerQueue } from "./BannerQueue";
 
 const coreDown = { code: 137, restarting: true, restarts: 1 };
 
 describe("BannerQueue", () => {
-  beforeEach(() => uiStore.reset());
+  beforeEach(() => {
+    uiStore.reset();
+    // The window's own update check stays unanswered, so it leaves the banners set here alone.
+    new FakeShell().install().defer("update_check");
+  });
 
   it("shows nothing while no banner is active", () => {
     render(<BannerQueue />);
@@ -30,8 +35,9 @@ describe("BannerQueue", () => {
     uiStore.setSlice("core", { down: { code: null, restarting: false, restarts: 5 } });
     uiStore.setSlice("project", { current: { path: "/p", hasGit: true } });
     uiStore.setSlice("trelloAutomation", { warnings: [{ project: "/p", listId: "l1" }] });
-    uiStore.setSlice("update", { error: "sem rede" });
     render(<BannerQueue />);
+    // After the window's own check started, which clears the last error.
+    act(() => uiStore.setSlice("update", { error: "sem rede" }));
     const more = screen.getByTestId("banner-queue-more");
     expect(more.textContent).toBe("+2 avisos");
     expect(more.getAttribute("title")).toBe("Abrir a central de notificações");

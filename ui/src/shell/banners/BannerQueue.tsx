@@ -5,13 +5,28 @@ import { uiStore, useUiState } from "../store";
 import { translate } from "../translate";
 import { bannerQueueKey, type BannerId } from "./banner_order";
 import { CoreDownBanner } from "./CoreDownBanner";
+import { UpdateBanner } from "../../settings/UpdateBanner";
+import { UpdateConfirmDialog } from "../../settings/UpdateConfirmDialog";
+import { useUpdateTimer } from "../../settings/update_flow";
 
 /** The component of each banner; a banner whose area is not built yet shows no content. */
 const BANNERS: Partial<Record<BannerId, ComponentType>> = {
   coreDown: CoreDownBanner,
+  update: UpdateBanner,
 };
 
+/** The queue is always mounted, so the window's update check lives here rather than in its banner. */
 export function BannerQueue() {
+  useUpdateTimer();
+  return (
+    <>
+      <VisibleBanner />
+      <UpdateConfirmDialog />
+    </>
+  );
+}
+
+function VisibleBanner() {
   const key = useUiState(bannerQueueKey);
   if (key === "") return null;
   const [current, hiddenText] = key.split(":") as [BannerId, string];

@@ -1,6 +1,8 @@
 // The sidebar: the view of the activity bar's current tab (files, search; git is the git views'),
 // for the current project. Without a project it names the reason.
+import { GitTab } from "../../git/GitTab";
 import { SearchView } from "../../search/SearchView";
+import { NoGitWarning } from "../main/NoGitWarning";
 import { FilesTab } from "../../workspace/FilesTab";
 import { useUiState } from "../store";
 import { translate } from "../translate";
@@ -9,6 +11,7 @@ import { PanelHeader } from "./PanelActions";
 export function SidebarPanel() {
   const project = useUiState((state) => state.project.current?.path ?? null);
   const tab = useUiState((state) => state.ui.sidebarTab);
+  const hasGit = useUiState((state) => state.project.current?.hasGit ?? false);
   const view = tab === "search" || tab === "git" ? tab : "files";
   return (
     <section className="sidebar-panel" aria-label={translate("layout.sidebar")} data-sidebar-view={view}>
@@ -16,6 +19,7 @@ export function SidebarPanel() {
       {project === null && <p className="panel-empty text-3">{translate("project.none.reason")}</p>}
       {project !== null && view === "files" && <FilesTab key={project} root={project} />}
       {project !== null && view === "search" && <SearchView key={project} root={project} />}
+      {project !== null && view === "git" && (hasGit ? <GitTab key={project} root={project} /> : <NoGitWarning />)}
     </section>
   );
 }

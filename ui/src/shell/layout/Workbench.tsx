@@ -2,6 +2,7 @@
 // terminal, Planejamento), driven to the layout state held by the provider.
 import { useCallback, useEffect, useRef } from "react";
 import { Group, Panel, Separator, type PanelImperativeHandle } from "react-resizable-panels";
+import { ConversationPanel } from "../../conversations/ConversationPanel";
 import { resolveEngines } from "../../engines/engine_store";
 import { TerminalPanel } from "../../terminal/TerminalPanel";
 import { CenterPanel } from "../main/CenterPanel";
@@ -160,6 +161,7 @@ export function Workbench() {
         {separator("x")}
         <Panel {...sized("planejamento")} className={body("planejamento", "bg-panel")}>
           {hasProject && <PanelHeader title={translate("layout.planejamento")} panel="planejamento" />}
+          <ConversationPanel />
         </Panel>
       </Group>
       {showRail && <PlanejamentoRail onExpand={() => controller.reveal("planejamento")} />}

@@ -1,8 +1,11 @@
 // The workbench's center: the current mode's title and the mode screens. The code and
 // conversation hosts stay mounted while a project is open so they keep their state.
-import type { ReactNode } from "react";
+import { lazy, Suspense, type ReactNode } from "react";
+import { DocumentsPanel } from "../../conversations/DocumentsPanel";
+import { DiffTabView } from "../../git/DiffTabView";
 import { EditorArea } from "../../workspace/EditorArea";
-import { ProjectBaseStrip } from "../../home/base/ProjectBaseStrip";
+import { HomeScreen } from "../../home/HomeScreen";
+import { BuildScreen } from "../../runs/BuildScreen";
 import { PanelActions } from "../layout/PanelActions";
 import { effectiveMode } from "../selectors";
 import { useUiState } from "../store";
@@ -10,6 +13,10 @@ import type { Mode } from "../store_state";
 import { translate } from "../translate";
 import { WelcomeScreen } from "../welcome/WelcomeScreen";
 import { NoGitWarning } from "./NoGitWarning";
+import { provideDiffView } from "../../workspace/EditorArea";
+
+const ReviewScreen = lazy(() => import("../../git/ReviewScreen"));
+provideDiffView(DiffTabView);
 
 function ModeHost({ mode, current, children }: { mode: Mode; current: Mode; children?: ReactNode }) {
   return (
@@ -21,7 +28,8 @@ function ModeHost({ mode, current, children }: { mode: Mode; current: Mode; chil
 
 export function CenterPanel() {
   const mode = useUiState(effectiveMode);
-  const hasProject = useUiState((state) => state.project.current !== null);
+  const project = useUiState((state) => state.project.current);
+  const hasProject = project !== null;
   const label = translate(`mode.${mode}`);
   return (
     <section className="center-panel bg-app" aria-label={translate("layout.center")} data-layout-panel="center">
@@ -40,14 +48,7 @@ export function CenterPanel() {
       >
         {mode === "inicio" && (
           <div className="mode-host" data-testid="mode-host-inicio">
-            {hasProject ? (
-              <>
-                <NoGitWarning />
-                <ProjectBaseStrip />
-              </>
-            ) : (
-              <WelcomeScreen />
-            )}
+            {project !== null ? <HomeScreen project={project.path} /> : <WelcomeScreen />}
           </div>
         )}
         {hasProject && (
@@ -55,7 +56,27 @@ export function CenterPanel() {
             <EditorArea />
           </ModeHost>
         )}
-        {hasProject && <ModeHost mode="conversar" current={mode} />}
+        {hasProject && (
+          <ModeHost mode="conversar" current={mode}>
+            <DocumentsPanel />
+          </ModeHost>
+        )}
+        {mode === "construir" && hasProject && (
+          <div className="mode-host" data-testid="mode-host-construir">
+            <BuildScreen />
+          </div>
+        )}
+        {project !== null && mode === "revisar" && (
+          <div className="mode-host" data-testid="mode-host-revisar">
+            {project.hasGit ? (
+              <Suspense fallback={null}>
+                <ReviewScreen key={project.path} root={project.path} />
+              </Suspense>
+            ) : (
+              <NoGitWarning />
+            )}
+          </div>
+        )}
       </div>
     </section>
   );

@@ -20,6 +20,7 @@ function shellWithPrefs(prefs: Prefs, unreadable: string[] = []) {
   });
   shell.answer("project_current", null);
   shell.answer("projects_recent", []);
+  shell.answer("notification_permission", "granted");
   return shell;
 }
 

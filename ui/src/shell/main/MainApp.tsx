@@ -2,8 +2,13 @@
 // onboarding decision, the start mode) and lays out the bars, banners, screens and the close dialog.
 import { useEffect, useState } from "react";
 import { endWorkOnCoreDown } from "../../conversations/conversation_end";
+import { applyDefaultBuildEngine, refreshKeySaved } from "../../engines/engine_settings";
 import { loadDefaultBuildEngine, resolveEngines } from "../../engines/engine_store";
+import { applyNotificationPrefsChange, loadNotificationPrefs, NOTIFICATION_PREFS_KEY } from "../../notifications/notification_prefs";
+import { startNotifications } from "../../notifications/notification_wiring";
 import { useInitWatch } from "../../home/base/init_watch";
+import { startRunLockPoll } from "../../runs/run_lock_poll";
+import { installRunModel } from "../../runs/run_model";
 import { subscribeUntilTeardown } from "../adapter";
 import { subscribeCore } from "../core/core_client";
 import { BannerQueue } from "../banners/BannerQueue";
@@ -16,6 +21,7 @@ import {
   loadTechnicalDetails,
   startModeOnLaunch,
 } from "../profile";
+import { followPreferenceChanges } from "../preferences";
 import { listenProjectOpened, loadCurrentProject, loadRecentProjects } from "../project";
 import { StatusBar } from "../statusbar/StatusBar";
 import { useUiState } from "../store";
@@ -34,13 +40,26 @@ export function MainApp() {
   useInitWatch(project);
 
   useEffect(() => {
+    const stopRunModel = installRunModel();
     const stopCore = subscribeCore();
     const stopCoreDown = endWorkOnCoreDown();
+    const stopLockPoll = startRunLockPoll();
+    const stopNotifications = startNotifications();
+    const stopPrefs = followPreferenceChanges({
+      [NOTIFICATION_PREFS_KEY]: applyNotificationPrefsChange,
+      "construir.default_engine": applyDefaultBuildEngine,
+    });
     resolveEngines().catch(ignore);
+    refreshKeySaved().catch(ignore);
     loadDefaultBuildEngine().catch(ignore);
+    loadNotificationPrefs().catch(ignore);
     return () => {
       stopCore();
       stopCoreDown();
+      stopLockPoll();
+      stopRunModel();
+      stopNotifications();
+      stopPrefs();
     };
   }, []);
 

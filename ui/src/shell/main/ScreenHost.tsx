@@ -5,6 +5,8 @@ import { setScreen } from "../navigation";
 import { hasOpenPopup } from "../popups";
 import { uiStore, useUiState } from "../store";
 import { translate } from "../translate";
+import { PainelSections } from "../../history/PainelSections";
+import { SettingsScreen } from "../../settings/SettingsScreen";
 import { OverlayScreenHeader } from "./OverlayScreenHeader";
 
 const OVERLAY_TITLES = { settings: "settings.title", painel: "nav.painel" } as const;
@@ -40,6 +42,8 @@ export function ScreenHost({ children }: { children: ReactNode }) {
       {covered && (
         <div className="screen-overlay bg-app" data-testid="screen-overlay" data-screen={screen}>
           <OverlayScreenHeader title={translate(OVERLAY_TITLES[screen])} />
+          {screen === "painel" && <PainelSections />}
+          {screen === "settings" && <SettingsScreen />}
         </div>
       )}
     </>

@@ -4,6 +4,9 @@ import { FakeShell, settle } from "../../test/fake_shell";
 import { uiStore } from "../store";
 import { MainApp } from "./MainApp";
 
+/** The command palette: the panel beside it has selectors and lists of its own. */
+const palette = () => within(screen.getByTestId("command-palette"));
+
 const PROJECT = { path: "/home/ana/app", hasGit: true };
 
 function host(prefs: Record<string, unknown>, project: typeof PROJECT | null) {
@@ -189,10 +192,10 @@ describe("command palette", () => {
   it("Ctrl+K opens it; typing filters; Enter closes it and runs the entry", async () => {
     await mount();
     await key({ key: "k", code: "KeyK", ctrlKey: true });
-    const input = screen.getByRole("combobox");
+    const input = palette().getByRole("combobox");
     expect(document.activeElement).toBe(input);
     act(() => void fireEvent.change(input, { target: { value: "modo rev" } }));
-    const options = screen.getAllByRole("option");
+    const options = palette().getAllByRole("option");
     expect(options.map((option) => option.textContent)).toEqual(["Modo RevisarComando"]);
     await key({ key: "Enter" }, input);
     expect(screen.queryByTestId("command-palette")).toBeNull();
@@ -214,9 +217,9 @@ describe("command palette", () => {
     await mount();
     act(() => uiStore.setSlice("engines", { items: [{ name: "claude", installed: true, auth: "conectado" }] }));
     await key({ key: "k", code: "KeyK", ctrlKey: true });
-    const input = screen.getByRole("combobox");
+    const input = palette().getByRole("combobox");
     act(() => void fireEvent.change(input, { target: { value: "Descrever o projeto" } }));
-    act(() => screen.getByRole("option").click());
+    act(() => palette().getByRole("option").click());
     expect(uiStore.getState().ui).toMatchObject({ mode: "inicio", commandScreen: "init", homeView: "list" });
   });
 
@@ -227,8 +230,8 @@ describe("command palette", () => {
       layout: { version: 2, panels: { sidebar: "closed", center: "closed", planejamento: "closed" } },
     });
     await key({ key: "k", code: "KeyK", ctrlKey: true });
-    act(() => void fireEvent.change(screen.getByRole("combobox"), { target: { value: "Esconder Terminal" } }));
-    const option = screen.getByRole("option");
+    act(() => void fireEvent.change(palette().getByRole("combobox"), { target: { value: "Esconder Terminal" } }));
+    const option = palette().getByRole("option");
     expect(option.getAttribute("aria-disabled")).toBe("true");
     expect(option.textContent).toContain("Pelo menos um painel precisa ficar visível");
     act(() => option.click());

@@ -1,5 +1,6 @@
 // The thin strip at the bottom of every window: the assistants' state and the build run's
 // progress, in technical or plain words by audience.
+import { GitStatusBarItem } from "../../git/GitStatusBarItem";
 import { openSettings } from "../navigation";
 import { useUiState } from "../store";
 import { translate } from "../translate";
@@ -52,7 +53,10 @@ function AiStatusButton() {
 }
 
 function RunStatus() {
-  const run = useUiState((state) => state.run);
+  const active = useUiState((state) => state.run.active);
+  const runState = useUiState((state) => state.run.state);
+  const started = useUiState((state) => state.run.started);
+  const run = { active, state: runState, started };
   const technical = useUiState((state) => state.ui.technicalDetails);
   const progress = runProgress(run, 0);
   let text: string;
@@ -81,6 +85,7 @@ export function StatusBar() {
     <footer className="status-bar bg-chrome border-subtle text-11.5 text-2" aria-label={translate("statusbar.label")} data-testid="status-bar">
       {technicalView ? <EngineStatusList /> : <AiStatusButton />}
       <span className="statusbar-spacer" data-statusbar="spacer" />
+      <GitStatusBarItem />
       <RunStatus />
     </footer>
   );

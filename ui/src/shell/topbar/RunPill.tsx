@@ -3,17 +3,21 @@ import { useEffect, useState } from "react";
 import { switchMode } from "../navigation";
 import { useUiState } from "../store";
 import { translate } from "../translate";
-import { formatElapsed, orDash, runProgress } from "./run_progress";
+import { formatElapsed } from "../../dashboard/format";
+import { orDash, runProgress } from "./run_progress";
 
 export function RunPill() {
-  const run = useUiState((state) => state.run);
+  const active = useUiState((state) => state.run.active);
+  const runState = useUiState((state) => state.run.state);
+  const started = useUiState((state) => state.run.started);
+  const run = { active, state: runState, started };
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
-    if (!run.active) return;
+    if (!active) return;
     setNow(Date.now());
     const timer = setInterval(() => setNow(Date.now()), 1000);
     return () => clearInterval(timer);
-  }, [run.active]);
+  }, [active]);
   const progress = runProgress(run, now);
   if (progress.kind === "inactive") return null;
   const text =

@@ -1,6 +1,7 @@
 // The fixed strip at the top of every window: brand, project or focus breadcrumb, modes, the run
-// pill, and the buttons of the dashboard, terminal, palette and settings.
+// pill, and the buttons of the dashboard, terminal, palette, notifications and settings.
 import { useState } from "react";
+import { NotificationBell } from "../../notifications/NotificationBell";
 import { Button } from "../dialogs/Button";
 import { useOptionalLayout } from "../layout/LayoutProvider";
 import { openPainelTab, openSettings, setScreen } from "../navigation";
@@ -116,6 +117,7 @@ export function TopBar() {
           <kbd className="text-11 text-3">{translate("topbar.search.hint")}</kbd>
         </Button>
       </div>
+      <NotificationBell />
       <SettingsButton />
       {paletteOpen && <CommandPalette onClose={() => setPaletteOpen(false)} />}
     </header>

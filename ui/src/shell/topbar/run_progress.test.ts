@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { initialStoreState, type RunSlice } from "../store_state";
-import { formatElapsed, runProgress } from "./run_progress";
+import { formatElapsed } from "../../dashboard/format";
+import { runProgress } from "./run_progress";
 import { pathName } from "./path_name";
 
 function run(meta: Record<string, unknown> | null, extra: Partial<RunSlice> = {}): RunSlice {

@@ -1,6 +1,9 @@
 // The progress of the window's build run as the top bar and the status bar show it.
 import type { RunSlice } from "../store_state";
 
+/** The run fields the progress reads. */
+export type RunProgressFields = Pick<RunSlice, "active" | "state" | "started">;
+
 export interface RunProgress {
   kind: "inactive" | "waiting" | "active";
   phase: number | null;
@@ -26,14 +29,14 @@ export function digitsValue(value: unknown): number | null {
   return /^\d+$/.test(trimmed) ? Number(trimmed) : null;
 }
 
-function runMeta(run: RunSlice): Record<string, unknown> {
+function runMeta(run: RunProgressFields): Record<string, unknown> {
   const state = run.state as { run?: { meta?: unknown } } | null;
   const meta = state?.run?.meta;
   return meta && typeof meta === "object" ? (meta as Record<string, unknown>) : {};
 }
 
 /** Start time in milliseconds: the meta field `started` (seconds), else the start event's date. */
-function startedAtMs(run: RunSlice, meta: Record<string, unknown>): number | null {
+function startedAtMs(run: RunProgressFields, meta: Record<string, unknown>): number | null {
   const seconds = digitsValue(meta.started);
   if (seconds !== null) return seconds * 1000;
   const startedAt = (run.started as { startedAt?: unknown } | null)?.startedAt;
@@ -43,7 +46,7 @@ function startedAtMs(run: RunSlice, meta: Record<string, unknown>): number | nul
 }
 
 /** The run's kind, phase, attempt and elapsed seconds at `nowMs` (0: no elapsed time). */
-export function runProgress(run: RunSlice, nowMs: number): RunProgress {
+export function runProgress(run: RunProgressFields, nowMs: number): RunProgress {
   if (!run.active) return INACTIVE;
   const meta = runMeta(run);
   const start = startedAtMs(run, meta);
@@ -55,16 +58,6 @@ export function runProgress(run: RunSlice, nowMs: number): RunProgress {
     cycleMax: digitsValue(meta.cycle_max),
     elapsedSeconds: start === null || nowMs <= 0 ? null : Math.max(0, Math.floor((nowMs - start) / 1000)),
   };
-}
-
-const two = (value: number) => String(value).padStart(2, "0");
-
-/** 07:05 below one hour, 1:02:09 from one hour on. */
-export function formatElapsed(seconds: number): string {
-  const hours = Math.floor(seconds / 3600);
-  const minutes = Math.floor((seconds % 3600) / 60);
-  const rest = seconds % 60;
-  return hours > 0 ? `${hours}:${two(minutes)}:${two(rest)}` : `${two(minutes)}:${two(rest)}`;
 }
 
 /** A number for display, or "—" when missing. */

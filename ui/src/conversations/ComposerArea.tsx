@@ -1,0 +1,144 @@
+// The bottom of the conversation panel: the session's status and stop button, the start or reply
+// composer, and the assistant, model and option controls.
+import { useEffect, useRef, useState } from "react";
+import { engineRecord, sessionEngineBlocker, UI_ENGINE_IDS, type EngineId } from "../engines/engine_readiness";
+import { holdEngineModels, modelForNextSession } from "../engines/engine_store";
+import { ModelSelect } from "../engines/ModelSelect";
+import { modelSelectProps } from "../engines/model_select_props";
+import { writePreference } from "../shell/preferences";
+import { Button } from "../shell/dialogs/Button";
+import { uiStore, useUiState } from "../shell/store";
+import { translate } from "../shell/translate";
+import { ReplyComposer } from "./ReplyComposer";
+import { StartComposer } from "./StartComposer";
+import { cancelSession, endSession, setSessionModel } from "./session_actions";
+import { isResuming } from "./session_reducer";
+import { canContinueEnded, canEndGracefully, commandLabel, modelLockReason, nextSessionEngine, sessionStatus } from "./session_selectors";
+import type { SessionState } from "./session_state";
+
+/** Whether the reply composer is the one shown (else the start composer). */
+export function showsReplyComposer(session: SessionState, resumedTab: boolean): boolean {
+  const status = sessionStatus(session);
+  if (status === null || (session.starting && !isResuming(session))) return false;
+  return (session.active && (session.turn > 0 || resumedTab)) || canContinueEnded(session) || isResuming(session);
+}
+
+export function ComposerArea({ tabId, resumedTab, adjustToken }: { tabId: string; resumedTab: boolean; adjustToken: number }) {
+  const session = useUiState((state) => state.session);
+  const reply = showsReplyComposer(session, resumedTab);
+  const startShown = sessionStatus(session) === null || (session.starting && !isResuming(session));
+  return (
+    <div className="composer-area border-subtle" data-testid="planejamento-composer-area">
+      <StatusRow session={session} />
+      {startShown ? <StartComposer /> : reply ? <ReplyComposer tabId={tabId} session={session} adjustToken={adjustToken} /> : null}
+      <ControlsRow session={session} />
+    </div>
+  );
+}
+
+function StatusRow({ session }: { session: SessionState }) {
+  const status = sessionStatus(session);
+  if (status === null) return null;
+  const tasks = session.tasks as Array<{ description?: unknown; id?: unknown }>;
+  const text =
+    status === "starting" || status === "running"
+      ? tasks.length > 0
+        ? translate("conv.status.workingBackground", { count: tasks.length })
+        : translate("conv.status.working")
+      : status === "waiting" || status === "idle"
+        ? translate("conv.status.waiting")
+        : translate(status === "error" ? "conv.status.error" : "conv.status.done");
+  const tooltip = tasks.map((task) => String(task.description ?? task.id ?? "")).join("\n");
+  const graceful = canEndGracefully(session);
+  return (
+    <div className="composer-status text-12">
+      <span className="status-pill rounded-sm" data-testid="planejamento-session-status" data-status={status} aria-label={translate("conv.status")} title={tooltip || undefined}>
+        {text}
+      </span>
+      {session.command && <span className="text-3">{commandLabel(session.command)}</span>}
+      {(session.selectedModel ?? session.model) && <span className="font-mono text-3">{session.selectedModel ?? session.model}</span>}
+      <span className="composer-spacer" />
+      {session.active && (
+        <Button
+          variant="danger-outline"
+          data-testid="planejamento-stop"
+          title={translate(graceful ? "conv.stop.end" : "conv.stop.cancel")}
+          aria-label={translate(graceful ? "conv.stop.end" : "conv.stop.cancel")}
+          onClick={() => void (graceful ? endSession() : cancelSession()).catch(() => undefined)}
+        >
+          {translate("conv.stop")}
+        </Button>
+      )}
+    </div>
+  );
+}
+
+function ControlsRow({ session }: { session: SessionState }) {
+  const state = useUiState((s) => s);
+  const engine: EngineId = session.engine && (session.starting || session.active) ? session.engine : nextSessionEngine(state);
+  const busy = session.starting || session.active;
+  const engineBlocked = busy ? translate("conv.engine.active", { command: commandLabel(session.command ?? "chat") }) : null;
+  useEffect(() => holdEngineModels(engine), [engine]);
+  const blocker = sessionEngineBlocker(engineRecord(state, engine));
+  const value = busy ? session.selectedModel : modelForNextSession(engine);
+  const props = modelSelectProps(state.models[engine], value, blocker ?? modelLockReason(session));
+  return (
+    <div className="composer-controls" data-testid="composer-controls">
+      <select
+        className="engine-select bg-input border rounded-sm text"
+        data-testid="planejamento-engine-selector"
+        aria-label={translate("conv.engine.label")}
+        value={engine}
+        disabled={busy}
+        title={engineBlocked ?? undefined}
+        onChange={(event) => uiStore.setSlice("ui", { sessionEngine: event.target.value })}
+      >
+        {UI_ENGINE_IDS.map((id) => {
+          const reason = sessionEngineBlocker(engineRecord(state, id));
+          return (
+            <option key={id} value={id} disabled={reason !== null}>
+              {reason ? translate("conv.engine.blocked", { name: id, reason }) : id}
+            </option>
+          );
+        })}
+      </select>
+      <div data-testid="planejamento-model-select">
+        <ModelSelect label={translate("conv.model.label")} {...props} onChange={(model) => void setSessionModel(model)} />
+      </div>
+      <ConversationOptions />
+    </div>
+  );
+}
+
+function ConversationOptions() {
+  const [open, setOpen] = useState(false);
+  const root = useRef<HTMLDivElement>(null);
+  const hideCommands = useUiState((state) => state.ui.hideToolCommands);
+  useEffect(() => {
+    if (!open) return;
+    const onPointer = (event: PointerEvent) => {
+      if (!root.current?.contains(event.target as Node)) setOpen(false);
+    };
+    document.addEventListener("pointerdown", onPointer);
+    return () => document.removeEventListener("pointerdown", onPointer);
+  }, [open]);
+  const setShowCommands = (show: boolean) => {
+    uiStore.setSlice("ui", { hideToolCommands: !show });
+    writePreference("ui.hideToolCommands", !show).catch(() => undefined);
+  };
+  return (
+    <div ref={root} className="composer-options-root" onKeyDown={(event) => event.key === "Escape" && setOpen(false)}>
+      <Button variant="ghost" aria-expanded={open} onClick={() => setOpen((value) => !value)}>
+        {translate("conv.options")}
+      </Button>
+      {open && (
+        <div className="composer-options bg-panel border rounded-sm" data-testid="composer-options" role="group" aria-label={translate("conv.options")}>
+          <label className="option-switch text-12">
+            <input type="checkbox" data-testid="show-tool-commands" checked={!hideCommands} onChange={(event) => setShowCommands(event.target.checked)} />
+            {translate("conv.options.showCommands")}
+          </label>
+        </div>
+      )}
+    </div>
+  );
+}

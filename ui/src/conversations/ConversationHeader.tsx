@@ -1,0 +1,76 @@
+// The active conversation's header: title, intent, assistant, model, cost and, for a planning,
+// the progress through its documents.
+import { useUiState } from "../shell/store";
+import { translate } from "../shell/translate";
+import { conversationDocuments, type DocumentKind } from "./conversation_documents";
+import { costText } from "./conversation_format";
+import { readFromHistory } from "./conversation_persistence";
+import { commandLabel, conversationDisplayTitle } from "./session_selectors";
+import type { SessionState } from "./session_state";
+
+export type StepState = "done" | "current" | "pending";
+export const PIPELINE_STEPS = ["understand", "questions", "spec", "plan", "phases"] as const;
+
+/** The state of each planning step given the documents that exist and whether it asked something. */
+export function planningPipeline(existing: ReadonlySet<DocumentKind>, asked: boolean): Array<{ step: (typeof PIPELINE_STEPS)[number]; state: StepState }> {
+  const specExists = existing.has("spec");
+  const done = (step: (typeof PIPELINE_STEPS)[number]) => (step === "understand" || step === "questions" ? specExists : existing.has(step));
+  const current = specExists ? PIPELINE_STEPS.find((step) => !done(step)) : asked ? "questions" : "understand";
+  return PIPELINE_STEPS.map((step) => ({ step, state: done(step) ? "done" : step === current ? "current" : "pending" }));
+}
+
+/** The cost of the last turn or result after the events read from history; 0 when there is none. */
+export function headerCost(events: readonly unknown[]): unknown {
+  for (let index = events.length - 1; index >= 0; index -= 1) {
+    const event = events[index] as { type?: unknown; cost_usd?: unknown };
+    if (readFromHistory(event)) break;
+    if (event?.type === "session.turn" || event?.type === "session.result") return event.cost_usd;
+  }
+  return 0;
+}
+
+interface Props {
+  session: SessionState;
+  existing: ReadonlySet<DocumentKind>;
+  documentsToggle: { shown: boolean; onToggle: () => void } | null;
+}
+
+export function ConversationHeader({ session, existing, documentsToggle }: Props) {
+  const title = useUiState((state) => {
+    const tab = state.tabs.items.find((item) => item.id === state.tabs.activeId);
+    return tab ? conversationDisplayTitle(state, tab) : translate("conv.newConversation");
+  });
+  const command = session.command ?? "chat";
+  const asked = session.asks.length > 0 || session.events.some((event) => (event as { type?: unknown }).type === "ask.user");
+  const documents = conversationDocuments(session.artifacts);
+  return (
+    <header className="conversation-header" data-testid="conversation-header">
+      <h2 className="text-13 font-semibold text-strong">{title}</h2>
+      <dl className="conversation-meta text-11.5">
+        <dt>{translate("conv.header.type")}</dt>
+        <dd>{commandLabel(command)}</dd>
+        <dt>{translate("conv.header.engine")}</dt>
+        <dd>{session.engine ?? "—"}</dd>
+        <dt>{translate("conv.header.model")}</dt>
+        <dd>{session.selectedModel ?? session.model ?? translate("conv.header.model.default")}</dd>
+        <dt>{translate("conv.header.cost")}</dt>
+        <dd>{costText(headerCost(session.events))}</dd>
+      </dl>
+      {command === "planning" && (
+        <ol className="planning-pipeline text-11.5" aria-label={translate("conv.pipeline")}>
+          {planningPipeline(existing, asked).map(({ step, state }) => (
+            <li key={step} data-state={state} data-step={step}>
+              <span>{step === "understand" || step === "questions" ? translate(`conv.pipeline.${step}`) : translate(`conv.docs.${step}`)}</span>{" "}
+              <span className="pipeline-state text-3">{translate(`conv.pipeline.${state}`)}</span>
+            </li>
+          ))}
+        </ol>
+      )}
+      {documentsToggle && documents.length > 0 && (
+        <button type="button" className="link-button text-12" data-testid="documents-toggle" onClick={documentsToggle.onToggle}>
+          {translate(documentsToggle.shown ? "conv.documents.hide" : "conv.documents.show")}
+        </button>
+      )}
+    </header>
+  );
+}

@@ -1,0 +1,164 @@
+// The conversation panel: header, conversations, intent cards, notices, the session log, the
+// plan-ready card and the composer, top to bottom.
+import { useEffect, useState } from "react";
+import { useUiState } from "../shell/store";
+import { translate } from "../shell/translate";
+import { ComposerArea, showsReplyComposer } from "./ComposerArea";
+import { ConversationHeader } from "./ConversationHeader";
+import { ConversationList } from "./ConversationList";
+import { conversationDocuments, type DocumentKind } from "./conversation_documents";
+import { IntentCards } from "./IntentCards";
+import { PlanReadyCard } from "./PlanReadyCard";
+import { PluginConsentCard } from "./PluginConsentCard";
+import { SessionLog } from "./SessionLog";
+import { dismissPluginConsent, installHarnessPlugin } from "./plugin_install";
+import { answerAsk, editQueuedMessage, removeQueuedMessage, respondPermission } from "./session_actions";
+import { isPluginBlock, isResuming } from "./session_reducer";
+import { readFromHistory } from "./conversation_persistence";
+import { canContinueEnded, canEndGracefully, chatWriteRisk, sessionStatus } from "./session_selectors";
+import { selectFreeOrNewTab } from "./tabs";
+import { openConversationDocument, useDocumentsVisibility } from "./useDocumentsVisibility";
+
+const ERROR_LIMIT = 300;
+
+function cut(text: string): string {
+  return text.length > ERROR_LIMIT ? `${text.slice(0, ERROR_LIMIT).trimEnd()}…` : text;
+}
+
+export function ConversationPanel() {
+  const project = useUiState((state) => state.project.current?.path ?? null);
+  if (!project) {
+    return <p className="conversation-empty text-12 text-3">{translate("conv.noProject")}</p>;
+  }
+  return <ConversationBody project={project} />;
+}
+
+function ConversationBody({ project }: { project: string }) {
+  const session = useUiState((state) => state.session);
+  const tab = useUiState((state) => state.tabs.items.find((item) => item.id === state.tabs.activeId) ?? null);
+  const chatFocus = useUiState((state) => state.ui.chatFocus);
+  const testCommand = useUiState((state) => state.project.testCmd);
+  const writeRisk = useUiState((state) => (tab ? chatWriteRisk(state, tab.id) : null));
+  const runActive = useUiState((state) => state.run.active);
+  const [adjustToken, setAdjustToken] = useState(0);
+  const handedOver = useUiState((state) => state.ui.planningDraft !== null || state.ui.chatDraft !== null || state.ui.chatAttachments !== null);
+  const status = sessionStatus(session);
+  const documents = conversationDocuments(session.artifacts);
+  const existing = new Set<DocumentKind>(documents.filter((doc) => doc.listed).map((doc) => doc.kind));
+  const documentsToggle = useDocumentsVisibility(session.appSessionId, documents.length > 0);
+  const resumedTab = tab?.resumed ?? false;
+  const readOnly = !session.active && !canContinueEnded(session);
+  const composerShown = status === null || showsReplyComposer(session, resumedTab);
+  const artifacts = session.artifacts as { phasesPath?: unknown; files?: unknown } | null;
+  const phasesPath = typeof artifacts?.phasesPath === "string" && artifacts.phasesPath !== "" ? artifacts.phasesPath : null;
+  const planning = session.command === "planning" || session.autoEndedPlanning;
+  const planReady = planning && phasesPath !== null && (status === "idle" || status === "done");
+  const pluginBlocked = !session.appSessionId && isPluginBlock(session.blocked);
+  const rejection = tab && tab.rejection !== null && !session.appSessionId && !pluginBlocked ? String(tab.rejection) : null;
+  const resumedEmpty = resumedTab && !session.events.some(readFromHistory);
+  const ended = !!session.result && !canContinueEnded(session) && !isResuming(session);
+  const historyNotice = tab?.historyNotice && session.appSessionId ? tab.historyNotice : null;
+
+  // A hand-over while a conversation occupies the tab goes to a fresh tab, when the limit allows.
+  useEffect(() => {
+    if (handedOver && status !== null) selectFreeOrNewTab();
+  }, [handedOver, status]);
+
+  return (
+    <div className="conversation-panel" data-testid="planejamento-panel" data-read-only={readOnly || undefined}>
+      {status !== null ? (
+        <ConversationHeader session={session} existing={existing} documentsToggle={documentsToggle} />
+      ) : (
+        <h2 className="conversation-title text-13 font-semibold">{translate("conv.title")}</h2>
+      )}
+      <ConversationList />
+      {status === null && <IntentCards />}
+      {session.modelNotice && (
+        <p className="notice text-12" data-testid="planejamento-model-notice">
+          {translate("conv.notice.model")}
+        </p>
+      )}
+      {session.lastError && (
+        <p className="notice notice-warning text-12" role="alert" data-testid="planejamento-session-error">
+          {cut(session.lastError)}
+        </p>
+      )}
+      {session.active && session.permissionMode === "workspace-sandbox" && (
+        <p className="notice text-12">
+          <strong>{translate("conv.notice.sandbox.title")}</strong> — {translate("conv.notice.sandbox")}
+        </p>
+      )}
+      {planning && documents.length > 0 && <ArtifactList files={artifacts?.files} />}
+      {pluginBlocked && (
+        <PluginConsentCard
+          blocked={session.blocked as Record<string, unknown>}
+          install={session.pluginInstall}
+          onInstall={() => void installHarnessPlugin()}
+          onCancel={dismissPluginConsent}
+        />
+      )}
+      {rejection && (
+        <p className="notice notice-warning text-12" data-testid="planejamento-start-refused">
+          {translate("conv.notice.refused", { reason: rejection })}
+        </p>
+      )}
+      {writeRisk && (
+        <p className="notice text-12" data-testid="planejamento-write-risk">
+          {writeRisk}
+        </p>
+      )}
+      {session.autoEndedPlanning && runActive && (
+        <p className="notice notice-warning text-12" data-testid="planejamento-build-risk">
+          {translate("conv.notice.buildRisk")}
+        </p>
+      )}
+      {historyNotice && <p className="notice text-12">{translate(`conv.notice.history.${historyNotice}`)}</p>}
+      {resumedEmpty && <p className="notice text-12">{translate("conv.notice.resumedEmpty")}</p>}
+      <SessionLog
+        session={session}
+        readOnly={readOnly}
+        focusToken={`${project}:${chatFocus}`}
+        context={{
+          discussAllowed: session.command === "planning" || session.command === "chat",
+          testCommand,
+          adjustAvailable: status === "idle" && canEndGracefully(session) && composerShown,
+          onAdjust: () => setAdjustToken((token) => token + 1),
+          onAnswer: answerAsk,
+          onRespond: (requestId, decision) => void respondPermission(requestId, decision),
+          onEditMessage: (messageId, text) => void editQueuedMessage(messageId, text),
+          onRemoveMessage: (messageId) => void removeQueuedMessage(messageId),
+        }}
+      />
+      {planReady && <PlanReadyCard project={project} phasesPath={phasesPath!} revision={session.artifacts} />}
+      {tab && <ComposerArea tabId={tab.id} resumedTab={resumedTab} adjustToken={adjustToken} />}
+      {ended && (
+        <p className="notice text-12 text-3" data-testid="planejamento-read-only">
+          {translate("conv.notice.readOnly")}
+        </p>
+      )}
+    </div>
+  );
+}
+
+function ArtifactList({ files }: { files: unknown }) {
+  const list = (Array.isArray(files) ? files : []) as Array<{ path?: unknown; change?: unknown }>;
+  if (list.length === 0) return null;
+  return (
+    <section className="artifact-list card border rounded-sm" aria-label={translate("conv.artifacts.title")}>
+      <h3 className="text-12 font-semibold">{translate("conv.artifacts.title")}</h3>
+      <ul>
+        {list.map((file) => {
+          const path = String(file.path ?? "");
+          return (
+            <li key={path} className="text-12">
+              <button type="button" className="link-button font-mono" aria-label={translate("conv.artifacts.open", { path })} onClick={() => openConversationDocument(path)}>
+                {path}
+              </button>{" "}
+              <span className="text-3">{String(file.change ?? "")}</span>
+            </li>
+          );
+        })}
+      </ul>
+    </section>
+  );
+}

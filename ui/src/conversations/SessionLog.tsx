@@ -1,0 +1,141 @@
+// The session's messages as a virtualised log. Rows are drawn from the events (memoised per
+// event); what the user is doing in a row (an expanded line, a message being edited) lives here,
+// outside the rows, because a row scrolled away is unmounted.
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
+import { useUiState } from "../shell/store";
+import { translate } from "../shell/translate";
+import { activityLineText, logRows, eventKey, type ActivityLine, type LogEvent, type LogRow } from "./log_rows";
+import { LogEventRow, type LogContext } from "./LogEventRow";
+import { adjustOfferIndex } from "./adjust_offer";
+import { useFrameValue } from "./useFrameValue";
+import type { SessionState } from "./session_state";
+
+interface Props {
+  session: SessionState;
+  readOnly: boolean;
+  context: Omit<LogContext, "readOnly" | "editing" | "setEditing" | "adjustKey">;
+  focusToken: unknown;
+}
+
+export function SessionLog({ session, readOnly, context, focusToken }: Props) {
+  const events = useFrameValue(session.events);
+  const hideCommands = useUiState((state) => state.ui.hideToolCommands);
+  const testCommand = useUiState((state) => state.project.testCmd);
+  const rows = useMemo(() => logRows(events, session.messages, testCommand), [events, session.messages, testCommand]);
+  const [flipped, setFlipped] = useState<ReadonlySet<string>>(new Set());
+  const [editing, setEditing] = useState<string | null>(null);
+  const scroller = useRef<HTMLDivElement>(null);
+  const adjustIndex = useMemo(() => adjustOfferIndex(events), [events]);
+  const adjustKey = adjustIndex === null ? null : eventKey(events[adjustIndex] as object);
+
+  // Expanded lines are forgotten with the conversation or the setting, not when the cap drops events.
+  useEffect(() => setFlipped(new Set()), [session.appSessionId, hideCommands]);
+  useEffect(() => scroller.current?.focus(), [focusToken]);
+
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => 56,
+    getItemKey: (index) => rows[index].key,
+    overscan: 6,
+  });
+
+  useEffect(() => {
+    if (rows.length > 0) virtualizer.scrollToIndex(rows.length - 1, { align: "end" });
+  }, [rows.length, virtualizer]);
+
+  const flip = (key: string) =>
+    setFlipped((current) => {
+      const next = new Set(current);
+      if (next.has(key)) next.delete(key);
+      else next.add(key);
+      return next;
+    });
+
+  const rowContext: LogContext = { ...context, readOnly, editing, setEditing, adjustKey };
+  return (
+    <div ref={scroller} className="session-log" role="log" aria-label={translate("conv.log")} tabIndex={-1}>
+      <div className="session-log-inner" style={{ height: virtualizer.getTotalSize() }}>
+        {virtualizer.getVirtualItems().map((item) => {
+          const row = rows[item.index];
+          return (
+            <div key={item.key} ref={virtualizer.measureElement} data-index={item.index} className="session-log-row" style={{ transform: `translateY(${item.start}px)` }}>
+              {row.kind === "event" ? (
+                <LogEventRow event={row.event} rowKey={row.key} session={session} context={rowContext} />
+              ) : (
+                <ActivityGroup row={row} hideCommands={hideCommands} flipped={flipped} onFlip={flip} />
+              )}
+            </div>
+          );
+        })}
+      </div>
+    </div>
+  );
+}
+
+interface GroupProps {
+  row: Extract<LogRow, { kind: "activity" }>;
+  hideCommands: boolean;
+  flipped: ReadonlySet<string>;
+  onFlip: (key: string) => void;
+}
+
+function ActivityGroup({ row, hideCommands, flipped, onFlip }: GroupProps) {
+  return (
+    <ul className="activity-group text-12 text-2">
+      {row.lines.map((line) => {
+        const key = `${row.key}:${line.kind}`;
+        const expanded = hideCommands === flipped.has(key);
+        return (
+          <li key={line.kind} className="activity-line">
+            <button type="button" className="activity-toggle" aria-expanded={expanded} onClick={() => onFlip(key)}>
+              {activityLineText(line)}
+            </button>
+            {expanded && <ActivityEvents line={line} />}
+          </li>
+        );
+      })}
+    </ul>
+  );
+}
+
+const SUMMARY_LIMIT = 120;
+
+function firstLine(text: string): string {
+  const line = text.split(/\r?\n/)[0] ?? "";
+  const characters = Array.from(line);
+  return characters.length > SUMMARY_LIMIT ? `${characters.slice(0, SUMMARY_LIMIT - 3).join("")}…` : line;
+}
+
+const ActivityEvents = memo(function ActivityEvents({ line }: { line: ActivityLine }) {
+  return (
+    <ul className="activity-events">
+      {line.events.map((raw) => {
+        const event = raw as LogEvent;
+        return <ActivityEvent key={eventKey(event)} event={event} />;
+      })}
+    </ul>
+  );
+});
+
+function ActivityEvent({ event }: { event: LogEvent }) {
+  const [open, setOpen] = useState(false);
+  if (event.type === "permission.auto") {
+    const input = typeof event.input === "string" ? event.input : typeof event.input_summary === "string" ? event.input_summary : "";
+    return <li className="font-mono">{translate("conv.log.auto", { tool: String(event.tool ?? ""), input })}</li>;
+  }
+  const name = typeof event.name === "string" ? event.name : "";
+  const summary = typeof event.input_summary === "string" ? event.input_summary : "";
+  const short = firstLine(summary);
+  return (
+    <li className="activity-event">
+      <span className="font-semibold">{name}</span> <span className="font-mono">{open ? summary : short}</span>
+      {short !== summary && (
+        <button type="button" className="link-button text-11" onClick={() => setOpen((value) => !value)}>
+          {translate(open ? "conv.log.tool.less" : "conv.log.tool.more", { name })}
+        </button>
+      )}
+    </li>
+  );
+}

@@ -1,0 +1,246 @@
+// The composer before a session exists: the intent, its text or options, attachments and the
+// button that starts it.
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { Button } from "../shell/dialogs/Button";
+import { Dialog } from "../shell/dialogs/Dialog";
+import { setCommandScreen, showHome } from "../shell/navigation";
+import { uiStore, useUiState } from "../shell/store";
+import { translate } from "../shell/translate";
+import { aiContextArgs, aiContextFile, AI_CONTEXT_IDS, DEFAULT_AI_CONTEXT, type AiContextOptions } from "./ai_context_args";
+import { AttachmentsTray, useDropInto } from "./AttachmentsTray";
+import { startByIntent } from "./session_actions";
+import { commandLabel, sessionStartBlockedReason } from "./session_selectors";
+import { useComposerAttachments } from "./useComposerAttachments";
+
+export const INTENTS = ["planning", "init", "chat", "ai-context"] as const;
+const TECHNICAL: Record<string, string> = { planning: "/planning", init: "/init", chat: "chat", "ai-context": "/ai-context" };
+const SEND_IDS: Record<string, string> = { planning: "planning-run", init: "composer-init-start", chat: "planejamento-start", "ai-context": "ai-context-run" };
+
+export function intentLabel(intent: string, technical: boolean): string {
+  return technical ? `${commandLabel(intent)} · ${TECHNICAL[intent]}` : commandLabel(intent);
+}
+
+export function StartComposer() {
+  const chosen = useUiState((state) => state.ui.commandScreen);
+  const intent = chosen && (INTENTS as readonly string[]).includes(chosen) ? chosen : "chat";
+  const technical = useUiState((state) => state.ui.technicalDetails);
+  const modeFocus = useUiState((state) => state.ui.modeFocus);
+  const blocked = useUiState((state) => sessionStartBlockedReason(state, intent));
+  const [text, setText] = useState("");
+  const [aiContext, setAiContext] = useState<AiContextOptions>(DEFAULT_AI_CONTEXT);
+  const [sending, setSending] = useState(false);
+  const textBox = useRef<HTMLTextAreaElement>(null);
+  const sendButton = useRef<HTMLButtonElement>(null);
+  const area = useRef<HTMLDivElement>(null);
+  const hasTray = intent === "planning" || intent === "chat";
+  const tray = useComposerAttachments({ enabled: hasTray });
+  useDropInto(area, tray.attach as (paths: string[]) => void, hasTray);
+
+  const planningDraft = useUiState((state) => state.ui.planningDraft);
+  const chatDraft = useUiState((state) => state.ui.chatDraft);
+  const chatAttachments = useUiState((state) => state.ui.chatAttachments);
+  const [replacing, setReplacing] = useState<string | null>(null);
+
+  // Texts and files handed over by other screens, each taken once.
+  useEffect(() => {
+    if (typeof planningDraft !== "string") return;
+    uiStore.setSlice("ui", { planningDraft: null, commandScreen: "planning" });
+    if (text.trim() === "") setText(planningDraft);
+    else setReplacing(planningDraft);
+  }, [planningDraft]); // only a new draft is taken
+  useEffect(() => {
+    if (typeof chatDraft !== "string") return;
+    uiStore.setSlice("ui", { chatDraft: null, commandScreen: "chat" });
+    setText((current) => (current.trim() === "" ? chatDraft : `${current.trimEnd()}\n\n${chatDraft}`));
+  }, [chatDraft]);
+  useEffect(() => {
+    if (!Array.isArray(chatAttachments)) return;
+    uiStore.setSlice("ui", { chatAttachments: null, commandScreen: "chat" });
+    void tray.attach(chatAttachments.filter((path): path is string => typeof path === "string"));
+  }, [chatAttachments]); // tray.attach changes with the intent, the hand-over does not
+
+  useEffect(() => {
+    if (modeFocus !== intent) return;
+    (textBox.current ?? sendButton.current)?.focus();
+    uiStore.setSlice("ui", { modeFocus: null });
+  }, [modeFocus, intent]);
+
+  const args = aiContextArgs(aiContext);
+  const blank = text.trim() === "" && tray.items.length === 0;
+  const reason =
+    blocked ??
+    (intent === "planning" && blank
+      ? translate("conv.reason.planning")
+      : intent === "chat" && blank
+        ? translate("conv.reason.chat")
+        : intent === "ai-context" && "error" in args
+          ? args.error
+          : null);
+
+  const send = async () => {
+    if (reason || sending) return;
+    setSending(true);
+    try {
+      let started = false;
+      if (intent === "planning" || intent === "chat") {
+        const composed = tray.compose(intent === "planning" ? text.trim() : text);
+        if (composed.trim() === "") return;
+        started = await startByIntent(intent, { text: composed, attachmentsId: tray.attachmentsId ?? undefined });
+        if (started) {
+          tray.clear();
+          setText("");
+        }
+      } else if (intent === "init") await startByIntent("init");
+      else await startByIntent("ai-context", { aiContext });
+    } finally {
+      setSending(false);
+    }
+  };
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.nativeEvent.isComposing || event.key !== "Enter") return;
+    const modified = event.ctrlKey || event.metaKey;
+    if (modified || (intent === "chat" && !event.shiftKey)) {
+      event.preventDefault();
+      void send();
+    }
+  };
+
+  const chooseIntent = (next: string) => {
+    setCommandScreen(next);
+    if (next === "init") showHome();
+  };
+
+  return (
+    <div ref={area} className="composer-start" data-testid="composer-start" data-intent={intent} onPaste={hasTray ? tray.onPaste : undefined}>
+      <select
+        className="intent-select bg-input border rounded-sm text"
+        data-testid="composer-intent"
+        aria-label={translate("conv.intent.label")}
+        value={intent}
+        onChange={(event) => chooseIntent(event.target.value)}
+      >
+        {INTENTS.map((id) => (
+          <option key={id} value={id}>
+            {intentLabel(id, technical)}
+          </option>
+        ))}
+      </select>
+      {intent === "planning" && (
+        <textarea
+          ref={textBox}
+          className="composer-text bg-input border rounded-sm text"
+          data-testid="planning-description"
+          aria-label={translate("conv.planning.label")}
+          placeholder={translate("conv.planning.placeholder")}
+          rows={2}
+          value={text}
+          onChange={(event) => setText(event.target.value)}
+          onKeyDown={onKeyDown}
+        />
+      )}
+      {intent === "chat" && (
+        <textarea
+          ref={textBox}
+          rows={1}
+          className="composer-text bg-input border rounded-sm text"
+          data-testid="planejamento-start-text"
+          aria-label={translate("conv.chat.label")}
+          placeholder={translate("conv.chat.placeholder")}
+          value={text}
+          onChange={(event) => setText(event.target.value)}
+          onKeyDown={onKeyDown}
+        />
+      )}
+      {intent === "init" && <p className="text-12 text-2">{translate("conv.init.note")}</p>}
+      {intent === "ai-context" && <AiContextOptionsView options={aiContext} onChange={setAiContext} technical={technical} preview={"preview" in args ? args.preview : null} />}
+      {hasTray && <AttachmentsTray tray={tray} />}
+      <div className="composer-send-row">
+        {hasTray && (
+          <Button variant="ghost" onClick={() => void tray.pick()}>
+            {translate("conv.attach")}
+          </Button>
+        )}
+        <span className="composer-spacer" />
+        <Button ref={sendButton} variant="primary" data-testid={SEND_IDS[intent]} reason={reason} disabled={sending} onClick={() => void send()}>
+          {translate(`conv.send.${intent}`)}
+        </Button>
+      </div>
+      {reason && (
+        <p className="composer-reason text-11.5 text-3" data-testid="composer-start-reason">
+          {reason}
+        </p>
+      )}
+      {replacing !== null && (
+        <Dialog
+          title={translate("conv.draft.replace.title")}
+          onClose={() => setReplacing(null)}
+          footer={
+            <>
+              <Button onClick={() => setReplacing(null)}>{translate("conv.draft.replace.keep")}</Button>
+              <Button
+                variant="primary"
+                onClick={() => {
+                  setText(replacing);
+                  setReplacing(null);
+                }}
+              >
+                {translate("conv.draft.replace.confirm")}
+              </Button>
+            </>
+          }
+        >
+          <p>{translate("conv.draft.replace.body")}</p>
+        </Dialog>
+      )}
+    </div>
+  );
+}
+
+interface AiContextProps {
+  options: AiContextOptions;
+  onChange: (options: AiContextOptions) => void;
+  technical: boolean;
+  preview: string | null;
+}
+
+function AiContextOptionsView({ options, onChange, technical, preview }: AiContextProps) {
+  const [open, setOpen] = useState(false);
+  const toggle = (id: string) =>
+    onChange({ ...options, ids: options.ids.includes(id) ? options.ids.filter((other) => other !== id) : [...options.ids, id] });
+  return (
+    <div className="ai-context">
+      <p className="text-12 text-2">{translate("conv.aiContext.note")}</p>
+      {technical && preview && (
+        <p className="text-12">
+          {translate("conv.aiContext.command")}: <code data-testid="ai-context-preview">{preview}</code>
+        </p>
+      )}
+      <Button variant="ghost" data-testid="ai-context-options-toggle" aria-expanded={open} onClick={() => setOpen((value) => !value)}>
+        {translate("conv.aiContext.options")}
+      </Button>
+      {open && (
+        <div className="ai-context-options border rounded-sm">
+          <label className="text-12">
+            {translate("conv.aiContext.filter")}{" "}
+            <select value={options.mode} onChange={(event) => onChange({ ...options, mode: event.target.value as AiContextOptions["mode"] })}>
+              <option value="all">{translate("conv.aiContext.mode.all")}</option>
+              <option value="include">{translate("conv.aiContext.mode.include")}</option>
+              <option value="exclude">{translate("conv.aiContext.mode.exclude")}</option>
+            </select>
+          </label>
+          {options.mode !== "all" &&
+            AI_CONTEXT_IDS.map((id) => (
+              <label key={id} className="text-12 ai-context-id" title={aiContextFile(id)}>
+                <input type="checkbox" data-testid={`ai-context-id-${id}`} checked={options.ids.includes(id)} onChange={() => toggle(id)} /> {id}
+              </label>
+            ))}
+          <label className="text-12" title={translate("conv.aiContext.adopt.hint")}>
+            <input type="checkbox" checked={options.adopt} onChange={(event) => onChange({ ...options, adopt: event.target.checked })} />{" "}
+            {translate("conv.aiContext.adopt")}
+          </label>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,43 @@
+import { render } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import { headerCost, planningPipeline } from "./ConversationHeader";
+import { LogEventRow, type LogContext } from "./LogEventRow";
+import { emptySession } from "./session_state";
+import { adjustOfferIndex } from "./adjust_offer";
+
+describe("conversation header", () => {
+  it.each([
+    { name: "only the specification", existing: ["spec"], asked: true, states: ["done", "done", "done", "current", "pending"] },
+    { name: "nothing yet, after a question", existing: [], asked: true, states: ["pending", "current", "pending", "pending", "pending"] },
+    { name: "nothing yet", existing: [], asked: false, states: ["current", "pending", "pending", "pending", "pending"] },
+    { name: "everything", existing: ["spec", "plan", "phases"], asked: false, states: ["done", "done", "done", "done", "done"] },
+  ] as const)("pipeline with $name", ({ existing, asked, states }) => {
+    expect(planningPipeline(new Set(existing), asked).map((step) => step.state)).toEqual(states);
+  });
+
+  it("takes the cost of the last turn or result, 0 without one", () => {
+    expect(headerCost([{ type: "session.turn", cost_usd: 0.02 }, { type: "message.text" }])).toBe(0.02);
+    expect(headerCost([{ type: "message.text" }])).toBe(0);
+  });
+});
+
+describe("log rows", () => {
+  it("sums the four token counts of a result and writes the cost with two decimals", () => {
+    const event = {
+      type: "session.result",
+      cost_usd: 0.1,
+      usage: { input_tokens: 100, output_tokens: 20, cache_read_input_tokens: 5, cache_creation_input_tokens: 0 },
+    };
+    const { container } = render(<LogEventRow event={event} rowKey="k" session={emptySession()} context={{} as LogContext} />);
+    expect(container.textContent).toBe("Sessão encerrada — 125 tokens, US$ 0.10");
+  });
+
+  it.each([
+    { name: "a numbered adjust item", events: [{ type: "message.text", text: "Opções:\n1. Ajustar o plano" }], index: 0 },
+    { name: "inside a code fence", events: [{ type: "message.text", text: "```\n1. ajuste\n```" }], index: null },
+    { name: "a later user message", events: [{ type: "message.text", text: "1) ajustes" }, { type: "user.message" }], index: null },
+    { name: "no number", events: [{ type: "message.text", text: "- ajuste" }], index: null },
+  ])("Pedir ajustes with $name", ({ events, index }) => {
+    expect(adjustOfferIndex(events)).toBe(index);
+  });
+});

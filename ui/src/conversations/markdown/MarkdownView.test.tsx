@@ -1,0 +1,26 @@
+import { render, screen, waitFor } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import { MarkdownView } from "./MarkdownView";
+
+describe("MarkdownView", () => {
+  it("shows HTML, a script, a javascript: link and a remote image as text, never as elements", async () => {
+    const text = [
+      'Olá <img src=x onerror="alert(1)"> e <script>alert(2)</script>',
+      "",
+      "[clique](javascript:alert(3)) e [site](https://example.com/a)",
+      "",
+      "![foto](https://evil.example/p.png?d=segredo)",
+    ].join("\n");
+    await import("./MarkdownRenderer");
+    const { container } = render(<MarkdownView text={text} />);
+    await waitFor(() => expect(container.querySelector(".markdown p:not(.markdown-plain)")).not.toBeNull(), { timeout: 10_000 });
+    expect(container.querySelector("img, script")).toBeNull();
+    expect(container.textContent).toContain('<img src=x onerror="alert(1)">');
+    expect(container.textContent).toContain("<script>");
+    expect(container.textContent).toContain("clique");
+    expect(container.textContent).toContain("https://evil.example/p.png?d=segredo");
+    const anchors = Array.from(container.querySelectorAll("a"));
+    expect(anchors.map((anchor) => anchor.getAttribute("href"))).toEqual(["https://example.com/a"]);
+    expect(screen.getByText("site").getAttribute("target")).toBe("_blank");
+  });
+});

@@ -1,0 +1,147 @@
+// A file's diff from the backend, side by side or unified, with "Reverter trecho {n}" for the
+// change blocks in view of an unstaged file. The editors load on first use.
+import { useEffect, useRef, useState } from "react";
+import { errorText, invokeCommand, listenOwnWindow, subscribeUntilTeardown } from "../shell/adapter";
+import { useUiState } from "../shell/store";
+import { translate } from "../shell/translate";
+import type { DiffEditors, VisibleChunk } from "./diff_editors";
+import { revertHunk } from "./git_actions";
+import { setGit } from "./git_slice";
+import type { DiffMode, FileDiff } from "./git_types";
+import { chunksToHunks } from "./hunks";
+
+export interface DiffViewProps {
+  root: string;
+  path: string;
+  mode: DiffMode;
+  hash?: string;
+  oldPath?: string;
+  readOnly?: boolean;
+  onLoaded?: (diff: FileDiff) => void;
+}
+
+type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; diff: FileDiff };
+
+const EMPTY: FileDiff = { patch: "", before: "", after: "" };
+
+function useFileDiff({ root, path, mode, hash, oldPath, onLoaded }: DiffViewProps): Load {
+  const [load, setLoad] = useState<Load>({ state: "loading" });
+  const [reloads, setReloads] = useState(0);
+  const seq = useRef(0);
+  const loaded = useRef(onLoaded);
+  loaded.current = onLoaded;
+  const change = useUiState((state) => state.git.worktreeChange);
+
+  useEffect(() => {
+    if (mode === "commit") return;
+    return subscribeUntilTeardown(() => listenOwnWindow("fs://tree-changed", () => setReloads((count) => count + 1)));
+  }, [mode]);
+  useEffect(() => {
+    if (change && change.path === path && (mode === "unstaged" || mode === "untracked")) setReloads((count) => count + 1);
+  }, [change, path, mode]);
+
+  useEffect(() => {
+    seq.current += 1;
+    const own = seq.current;
+    const request =
+      mode === "commit"
+        ? invokeCommand<FileDiff | null>("git_commit_diff", { root, hash, path, ...(oldPath ? { old_path: oldPath } : {}) })
+        : invokeCommand<FileDiff | null>("git_diff", { root, path, mode });
+    request.then(
+      (answer) => {
+        if (own !== seq.current) return;
+        const diff = answer ?? EMPTY;
+        setLoad({ state: "ready", diff });
+        loaded.current?.(diff);
+      },
+      (error: unknown) => own === seq.current && setLoad({ state: "error", message: errorText(error) }),
+    );
+  }, [root, path, mode, hash, oldPath, reloads]);
+  return load;
+}
+
+function DiffEditorsHost({ diff, layout, onVisible }: { diff: FileDiff; layout: "side-by-side" | "unified"; onVisible: (chunks: VisibleChunk[]) => void }) {
+  const host = useRef<HTMLDivElement>(null);
+  const visible = useRef(onVisible);
+  visible.current = onVisible;
+  useEffect(() => {
+    let editors: DiffEditors | null = null;
+    let gone = false;
+    void import("./diff_editors").then(({ mountDiff }) => {
+      if (gone || !host.current) return;
+      editors = mountDiff(host.current, diff.before, diff.after, layout, (chunks) => visible.current(chunks));
+    });
+    return () => {
+      gone = true;
+      editors?.destroy();
+    };
+  }, [diff, layout]);
+  return <div ref={host} className="git-diff-editors" data-layout={layout} />;
+}
+
+export function DiffView(props: DiffViewProps) {
+  const { root, path, mode, readOnly = false } = props;
+  const load = useFileDiff(props);
+  const layout = useUiState((state) => state.git.diffLayout);
+  const busy = useUiState((state) => state.git.operation !== null);
+  const [visible, setVisible] = useState<VisibleChunk[]>([]);
+  const [reverting, setReverting] = useState(false);
+  const [revertError, setRevertError] = useState<string | null>(null);
+  const modeLabel = mode === "commit" ? translate("git.diff.mode.commit", { hash: (props.hash ?? "").slice(0, 7) }) : translate(`git.diff.mode.${mode}`);
+  const canRevert = layout === "side-by-side" && mode === "unstaged" && !readOnly && load.state === "ready";
+
+  const revert = async (item: VisibleChunk) => {
+    if (load.state !== "ready" || reverting || busy) return;
+    setReverting(true);
+    setRevertError(null);
+    const [hunk] = await chunksToHunks([item.chunk], load.diff.before, load.diff.after);
+    const failure = await revertHunk(root, path, hunk);
+    setReverting(false);
+    if (failure !== null) setRevertError(failure);
+  };
+
+  return (
+    <div className="git-diff-view" data-testid="git-diff-view" data-path={path} data-mode={mode}>
+      <div className="git-diff-header">
+        <span className="font-mono text-12 git-diff-path">{path}</span>
+        <span className="text-3 text-11.5">{modeLabel}</span>
+        <span className="git-header-spacer" />
+        <div role="radiogroup" aria-label={translate("git.diff.layout")} className="git-segmented">
+          {(["side-by-side", "unified"] as const).map((value) => (
+            <button key={value} type="button" role="radio" aria-checked={layout === value} onClick={() => setGit({ diffLayout: value })}>
+              {translate(`git.diff.layout.${value}`)}
+            </button>
+          ))}
+        </div>
+      </div>
+      {revertError !== null && (
+        <p role="alert" className="git-reason text-danger-fg text-12 git-diff-error">
+          {translate("git.error.withMessage", { message: revertError })}
+        </p>
+      )}
+      {canRevert && visible.length > 0 && (
+        <div className="git-revert-bar" aria-label={translate("git.diff.revertBar")}>
+          {visible.map((item) => (
+            <button
+              key={item.n}
+              type="button"
+              className="git-chip-button text-11.5"
+              data-chunk={item.n}
+              aria-disabled={busy || reverting || undefined}
+              onClick={() => void revert(item)}
+            >
+              {translate("git.diff.revert", { n: item.n })}
+            </button>
+          ))}
+        </div>
+      )}
+      {load.state === "loading" && <p className="git-empty text-3 text-12">{translate("git.diff.loading")}</p>}
+      {load.state === "error" && (
+        <p role="alert" className="git-reason text-danger-fg text-12">
+          {translate("git.error.withMessage", { message: load.message })}
+        </p>
+      )}
+      {load.state === "ready" && <DiffEditorsHost diff={load.diff} layout={layout} onVisible={setVisible} />}
+    </div>
+  );
+}

@@ -1,0 +1,178 @@
+// The project's home: who the project is, the next step, its features and the week's summary.
+import { useId, useMemo } from "react";
+import { useHistory } from "../history/history_cache";
+import { Button } from "../shell/dialogs/Button";
+import { NoGitWarning } from "../shell/main/NoGitWarning";
+import { changeCount, needsYou } from "../shell/selectors";
+import { useUiState } from "../shell/store";
+import type { StoreState } from "../shell/store_state";
+import { translate } from "../shell/translate";
+import { useProjectTree } from "../workspace/useProjectTree";
+import { ProjectBaseStrip } from "./base/ProjectBaseStrip";
+import { useBaseStart } from "./base/useBaseStart";
+import { ACTION_OF, featureFolders, featureStatusOf, nextStepOf, type Feature, type HistoryRun } from "./feature_status";
+import { openConversation, runFeatureAction, runNextStep } from "./home_actions";
+import { WeekSummary } from "./WeekSummary";
+
+const TONES = { building: "accent", done: "success", planReady: "accent-soft", planning: "neutral" } as const;
+
+function activeInput(state: StoreState): string | null {
+  if (!state.run.active) return null;
+  const meta = (state.run.state as { run?: { meta?: { input?: unknown } } } | null)?.run?.meta;
+  if (typeof meta?.input === "string") return meta.input;
+  const doc = (state.run.started as { options?: { doc?: unknown } } | null)?.options?.doc;
+  return typeof doc === "string" ? doc : null;
+}
+
+function HomeActions() {
+  return (
+    <div role="group" aria-label={translate("home.actions")} className="home-actions">
+      <Button onClick={() => openConversation("chat")}>{translate("home.ask")}</Button>
+      <Button variant="primary" onClick={() => openConversation("planning")}>
+        {translate("home.newFeature")}
+      </Button>
+    </div>
+  );
+}
+
+function ProjectChips({ features, pending }: { features: number; pending: number }) {
+  if (features === 0 && pending === 0) return null;
+  return (
+    <ul className="home-chips text-11" aria-label={translate("project.header.chips")}>
+      {pending > 0 && (
+        <li data-chip="pending" className="home-chip home-chip-warning">
+          {pending === 1 ? translate("project.header.pending.one") : translate("project.header.pending", { n: pending })}
+        </li>
+      )}
+      {features > 0 && (
+        <li data-chip="features" className="home-chip">
+          {features === 1 ? translate("project.header.features.one") : translate("project.header.features", { n: features })}
+        </li>
+      )}
+    </ul>
+  );
+}
+
+function FeatureList({ features }: { features: readonly Feature[] | null }) {
+  const technical = useUiState((state) => state.ui.technicalDetails);
+  let body;
+  if (features === null) {
+    body = (
+      <p role="status" aria-busy="true" className="text-12 text-3">
+        {translate("home.features.loading")}
+      </p>
+    );
+  } else if (features.length === 0) {
+    body = (
+      <div className="home-card" data-testid="feature-list-empty">
+        <p className="text-12">{translate("home.features.empty")}</p>
+        <Button variant="primary" onClick={() => openConversation("planning")}>
+          {translate("home.newFeature")}
+        </Button>
+      </div>
+    );
+  } else {
+    body = (
+      <ul className="feature-rows">
+        {features.map((feature) => {
+          const action = translate(`feature.action.${feature.action}`);
+          return (
+            <li key={feature.slug} className="feature-row" data-slug={feature.slug} data-status={feature.status}>
+              <span className="feature-row-name">
+                <span className="text-13 text-strong">{feature.slug}</span>
+                {technical && <span className="font-mono text-11 text-3">.spec/features/{feature.slug}/</span>}
+              </span>
+              <span className="status-pill rounded-full text-11" data-tone={TONES[feature.status]} data-testid="feature-status">
+                {translate(`feature.status.${feature.status}`)}
+              </span>
+              <Button
+                variant={feature.action === "build" ? "primary" : "secondary"}
+                aria-label={translate("home.features.actionLabel", { action, slug: feature.slug })}
+                onClick={() => runFeatureAction(feature.action, feature.slug)}
+              >
+                {action}
+              </Button>
+            </li>
+          );
+        })}
+      </ul>
+    );
+  }
+  return (
+    <section className="home-section" data-testid="feature-list" aria-label={translate("home.features.title")}>
+      <h2 className="text-13 font-semibold text-strong">{translate("home.features.title")}</h2>
+      {body}
+    </section>
+  );
+}
+
+function NextStepCard({ kind, slug }: { kind: ReturnType<typeof nextStepOf>["kind"]; slug?: string }) {
+  const { reason, start } = useBaseStart();
+  return (
+    <section className="home-card home-next" aria-label={translate("nextStep.label")} data-testid="next-step-card" data-kind={kind}>
+      <span className="text-11 text-3">{translate("nextStep.label")}</span>
+      <p className="text-13 text-strong" data-testid="next-step-phrase">
+        {translate(`nextStep.${kind}`)}
+      </p>
+      <Button variant="primary" data-testid="next-step-action" reason={kind === "staleBase" ? reason : null} onClick={() => runNextStep(kind, slug, start)}>
+        {translate(`nextStep.${kind}.action`)}
+      </Button>
+    </section>
+  );
+}
+
+export function HomeScreen({ project }: { project: string }) {
+  const headingId = useId();
+  const projectError = useUiState((state) => state.project.error);
+  const input = useUiState(activeInput);
+  const runActive = useUiState((state) => state.run.active);
+  const waiting = useUiState(needsYou);
+  const pending = useUiState(changeCount);
+  const initSteps = useUiState((state) => state.project.initSteps);
+  const tree = useProjectTree(project);
+  const { history } = useHistory(project);
+  const runs = (history?.runs ?? []) as HistoryRun[];
+  const folders = useMemo(() => (tree.nodes ? featureFolders(tree.nodes) : null), [tree.nodes]);
+  const features = useMemo(
+    () =>
+      folders?.map((folder) => {
+        const status = featureStatusOf(folder.slug, folder.hasPhases, input, runs);
+        return { ...folder, status, action: ACTION_OF[status] };
+      }) ?? null,
+    [folders, input, runs],
+  );
+  const next = nextStepOf({
+    needsYou: waiting,
+    runActive,
+    runs,
+    features: features ?? [],
+    changeCount: pending,
+    initSteps: Array.isArray(initSteps) ? (initSteps as { status?: unknown }[]) : [],
+  });
+  const name = project.split(/[\\/]/).filter(Boolean).pop() ?? project;
+  return (
+    <div className="home-screen" data-testid="home-screen" data-home-view="list" aria-labelledby={headingId}>
+      {typeof projectError === "string" && projectError && <p role="alert">{projectError}</p>}
+      <header className="home-header">
+        <div className="home-header-text">
+          <span className="text-11 text-3">{translate("project.current")}</span>
+          <h2 id={headingId} className="text-20 font-semibold text-strong">
+            {name}
+          </h2>
+          <span className="font-mono text-11 text-3" data-testid="project-path">
+            {project}
+          </span>
+          <ProjectChips features={folders?.length ?? 0} pending={pending} />
+        </div>
+        <HomeActions />
+      </header>
+      <NoGitWarning />
+      <ProjectBaseStrip />
+      <div className="home-list" data-testid="home-list">
+        <NextStepCard kind={next.kind} slug={next.slug} />
+        <FeatureList features={features} />
+        <WeekSummary project={project} />
+      </div>
+    </div>
+  );
+}

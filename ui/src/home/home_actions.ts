@@ -1,0 +1,35 @@
+// What the Home's buttons do: open a conversation, build a feature, follow the next step.
+import { focusCommandScreen, goToMode, openRunDoc, switchMode } from "../shell/navigation";
+import { featureDoc, type FeatureAction, type NextStepKind } from "./feature_status";
+
+export function openConversation(command: string): void {
+  switchMode("conversar");
+  focusCommandScreen(command);
+}
+
+export function runFeatureAction(action: FeatureAction, slug: string): void {
+  if (action === "follow") switchMode("construir");
+  else if (action === "review") switchMode("revisar");
+  else if (action === "build") openRunDoc(featureDoc(slug));
+  else openConversation("planning");
+}
+
+export function runNextStep(kind: NextStepKind, slug: string | undefined, startInit: () => void): void {
+  switch (kind) {
+    case "needsYou":
+      return switchMode("conversar");
+    case "running":
+    case "failed":
+      return switchMode("construir");
+    case "planReady":
+      return slug ? openRunDoc(featureDoc(slug)) : goToMode("construir");
+    case "changes":
+      return switchMode("revisar");
+    case "staleBase":
+      return startInit();
+    case "noBase":
+      return openConversation("init");
+    default:
+      return openConversation("planning");
+  }
+}

@@ -1,0 +1,29 @@
+// A run's log events as lines: their text, phase and time.
+import { formatTimeOfText } from "../dashboard/format";
+
+export interface LogLine {
+  text: string;
+  phase: number | null;
+  time: string;
+}
+
+const PHASE_PREFIX = /^\s*(?:\[\d{2}:\d{2}:\d{2}\]\s*)?\[fase (\d+)\]/i;
+
+/** The line of a `run.log` event (or a plain text); the phase is the event's, else a "[fase N]" prefix. */
+export function logLineOf(event: unknown): LogLine {
+  const e = (typeof event === "string" ? { line: event } : (event ?? {})) as { line?: unknown; phase?: unknown; ts?: unknown };
+  const text = typeof e.line === "string" ? e.line : "";
+  let phase = typeof e.phase === "number" ? e.phase : null;
+  if (phase === null) {
+    const prefix = PHASE_PREFIX.exec(text);
+    if (prefix) phase = Number(prefix[1]);
+  }
+  return { text, phase, time: formatTimeOfText(e.ts) };
+}
+
+/** The phases a log mentions, ascending, joined with the run's own phases. */
+export function logPhases(lines: readonly LogLine[], runPhases: readonly number[]): number[] {
+  const all = new Set(runPhases);
+  for (const line of lines) if (line.phase !== null) all.add(line.phase);
+  return [...all].sort((a, b) => a - b);
+}

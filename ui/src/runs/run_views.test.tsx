@@ -1,0 +1,130 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { uiStore } from "../shell/store";
+import { coreHost, PROJECT, requestsOf } from "../test/core_events";
+import { settle, type FakeShell } from "../test/fake_shell";
+import { feedItemOf } from "./activity_feed";
+import { BuildForm } from "./BuildForm";
+import { BuildLive } from "./BuildLive";
+import { BuildSummary } from "./BuildSummary";
+import { PhaseList } from "./PhaseList";
+import { dispatchRunEvent, flushRunLog } from "./run_model";
+import { RunLogView } from "./RunLogView";
+import { runView } from "./run_view";
+
+let fake: FakeShell;
+afterEach(() => vi.restoreAllMocks());
+
+const phase = (num: number, status: string, gates: string[], attempt = 1) => ({ num, title: `Fase ${num}`, status, gates, attempt, model: "m" });
+const state = (runId: string, phases: unknown[], current = 1) => ({
+  type: "run.state",
+  project: PROJECT,
+  run: { meta: { status: "running", phase_cur: String(current), phase_total: String(phases.length), run: runId, started: "1000" }, phases },
+  merged: { phases, tasks: [] },
+  live: { phase: current },
+});
+
+beforeEach(() => {
+  uiStore.reset();
+  fake = coreHost().answer("fs_tree", []).answer("file_read", { text: "", mtime: 0 }).answer("history_list", { runs: [], sessions: [] });
+  uiStore.setSlice("project", { current: { path: PROJECT, hasGit: true } as never, stackRule: "node" });
+  uiStore.setSlice("engines", {
+    items: [{ name: "codex", installed: true, auth: "conectado" }],
+    defaultBuild: { engine: "codex", state: "ready", saveError: null },
+  });
+});
+
+describe("activity feed", () => {
+  it.each([
+    ["[12:00:01] [fase 2] Edit src/app/main.ts", "Editou main.ts"],
+    ["Read: 'docs/guia.md'", "Leu guia.md"],
+    ["Write src/novo.ts", "Criou novo.ts"],
+    ["Read README", null],
+    ["lendo o projeto (Glob)", "Leu arquivos do projeto"],
+    ["[2/3] Phase 2: Sessão do usuário", "Começou a fase 2: Sessão do usuário"],
+    ["task 4 concluida", "Concluiu a tarefa 4"],
+    ["\u001b[32mGate 2 — rodando a suite\u001b[0m", "Rodando os testes do projeto"],
+    ["Gate 2 vermelho", "Os testes falharam; a IA vai tentar corrigir"],
+    ["Commit criado: abc1234: (phase-3)", "Salvou uma versão da fase 3"],
+    ["qualquer outra coisa", null],
+  ])("%j → %j", (line, expected) => {
+    expect(feedItemOf(line)).toBe(expected);
+  });
+});
+
+describe("run views", () => {
+  it("Enter in a field does not start a run; the button does", async () => {
+    render(<BuildForm project={PROJECT} />);
+    const doc = screen.getByLabelText("Documento de fases");
+    fireEvent.keyDown(doc, { key: "Enter" });
+    await settle();
+    expect(requestsOf(fake, "run.start")).toHaveLength(0);
+    await act(async () => screen.getByRole("button", { name: "Começar a construir" }).click());
+    await settle();
+    expect(requestsOf(fake, "run.start")).toHaveLength(1);
+  });
+
+  it("the form shows a refusal's reason", async () => {
+    render(<BuildForm project={PROJECT} />);
+    await act(async () => screen.getByRole("button", { name: "Começar a construir" }).click());
+    act(() => dispatchRunEvent({ type: "run.blocked", project: PROJECT, reason: "o terminal está construindo" }));
+    expect(screen.getByTestId("run-blocked").textContent).toBe("Execução recusada: o terminal está construindo");
+  });
+
+  it("the stop dialog closes by itself when the run ends", async () => {
+    act(() => dispatchRunEvent({ type: "run.started", project: PROJECT, run: "r1", startedAt: "2026-01-01T00:00:00Z" }));
+    render(<BuildLive />);
+    act(() => screen.getByTestId("build-live-stop").click());
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    act(() => dispatchRunEvent({ type: "run.finished", project: PROJECT, run: "r1", status: "finished" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("a gate that failed and now passes reads as fixed on the later attempt", () => {
+    const fields = (phases: unknown[]) => ({ ...uiStore.getState().run, state: state("retry-run", phases, 1) });
+    const { rerender } = render(<PhaseList view={runView(fields([phase(1, "running", ["pass", "pass", "fail", "pending"], 1)]))} log={[]} />);
+    rerender(<PhaseList view={runView(fields([phase(1, "running", ["pass", "pass", "run", "pending"], 2)]))} log={[]} />);
+    expect(screen.getByTestId("phase-retry").textContent).toBe("um teste falhou e está sendo corrigido");
+    rerender(<PhaseList view={runView(fields([phase(1, "running", ["pass", "pass", "pass", "pending"], 3)]))} log={[]} />);
+    expect(screen.getByTestId("phase-retry").textContent).toBe("um teste falhou e foi corrigido");
+  });
+
+  it.each([
+    { status: "finished", title: "Construção concluída", buttons: ["Revisar mudanças", "Nova construção"] },
+    { status: "failed", title: "A construção parou com erro", buttons: ["Ver o erro", "Tentar de novo"] },
+    { status: "cancelado", title: "Construção interrompida", buttons: ["Tentar de novo", "Nova construção"] },
+  ])("the $status summary offers its actions and counts the phase commits' files", async ({ status, title, buttons }) => {
+    fake
+      .answer("git_log", [
+        { hash: "a1", message: "(phase-1) tela", date: "2026-01-01T00:10:00Z" },
+        { hash: "a2", message: "(phase-2) sessão", date: "2026-01-01T00:20:00Z" },
+        { hash: "old", message: "(phase-1) antes", date: "2025-12-31T00:00:00Z" },
+        { hash: "b", message: "outro commit", date: "2026-01-01T00:30:00Z" },
+      ])
+      .respond("git_commit_files", (args) => (args.hash === "a1" ? [{ path: "a.ts" }, { path: "b.ts" }] : [{ path: "b.ts" }, { path: "c.ts" }]));
+    act(() => {
+      dispatchRunEvent({ type: "run.started", project: PROJECT, run: "r1", startedAt: "2026-01-01T00:00:00Z" });
+      dispatchRunEvent({ type: "run.finished", project: PROJECT, run: "r1", status, endedAt: "2026-01-01T00:40:00Z" });
+    });
+    render(<BuildSummary />);
+    expect(screen.getByTestId("build-summary-title").textContent).toBe(title);
+    const actions = screen.getAllByRole("button").map((button) => button.textContent);
+    expect(actions).toEqual(buttons);
+    await waitFor(() => expect(screen.getByTestId("summary-files").textContent).toBe("3"));
+  });
+
+  it("a log line that looks like markup is shown as text and makes no element", () => {
+    // The page here lays nothing out: the log's scroller gets a height so its rows render.
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("run-log-lines") ? 400 : 0;
+    });
+    const line = '<img src=x onerror="window.hacked=1">';
+    act(() => {
+      dispatchRunEvent({ type: "run.log", project: PROJECT, line, phase: 1 });
+      flushRunLog();
+    });
+    const { container } = render(<RunLogView log={uiStore.getState().run.log} phases={[1]} filter={null} onFilter={() => undefined} />);
+    expect(container.querySelector("img")).toBeNull();
+    expect(screen.getByText(line).className).toBe("run-log-line");
+  });
+});

@@ -1,0 +1,48 @@
+// "Modelo padrão" of an engine card: the engine's default model, chosen from its model list, with
+// the save error and the warnings of models that left the list.
+import { useEffect } from "react";
+import { engineRecord, sessionEngineBlocker, ENGINE_CLI_NAMES, type EngineId } from "../engines/engine_readiness";
+import { applyDefaultModelChange, dismissModelWarning, saveDefaultModel } from "../engines/engine_settings";
+import { engineUsableForModels, holdEngineModels } from "../engines/engine_store";
+import { ModelSelect } from "../engines/ModelSelect";
+import { modelSelectProps } from "../engines/model_select_props";
+import { Button } from "../shell/dialogs/Button";
+import { followPreferenceChanges } from "../shell/preferences";
+import { uiStore, useUiState } from "../shell/store";
+import { translate } from "../shell/translate";
+
+export function DefaultModelSelect({ engine }: { engine: EngineId }) {
+  const entry = useUiState((state) => state.models[engine]);
+  useUiState((state) => state.engines.items);
+  useEffect(() => {
+    const release = holdEngineModels(engine);
+    const stop = followPreferenceChanges({
+      [`engines.${ENGINE_CLI_NAMES[engine]}.default_model`]: (value) => applyDefaultModelChange(engine, value),
+    });
+    return () => {
+      release();
+      stop();
+    };
+  }, [engine]);
+  const blocker = engineUsableForModels(engine) ? null : sessionEngineBlocker(engineRecord(uiStore.getState(), engine));
+  const label = translate("models.default.label");
+  return (
+    <div className="settings-field" data-testid={`default-model-${engine}`}>
+      <div className="text-12 font-medium">{label}</div>
+      <ModelSelect label={label} {...modelSelectProps(entry, entry.defaultModel, blocker)} onChange={(model) => void saveDefaultModel(engine, model)} />
+      {entry.saveError && (
+        <p role="alert" className="text-12 text-danger-fg">
+          {entry.saveError}
+        </p>
+      )}
+      {(entry.warnings as string[]).map((model) => (
+        <div key={model} role="status" className="model-warning text-12">
+          <span>{translate("models.warning", { model, engine })}</span>
+          <Button variant="ghost" className="text-12" onClick={() => dismissModelWarning(engine, model)}>
+            {translate("models.warning.close")}
+          </Button>
+        </div>
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,117 @@
+import { act, render } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { BannerQueue } from "../shell/banners/BannerQueue";
+import { uiStore } from "../shell/store";
+import { FakeShell, settle } from "../test/fake_shell";
+import {
+  classifyUpdateCheck,
+  confirmLine,
+  confirmUpdateInstall,
+  dismissUpdate,
+  normaliseUpdateInfo,
+  startUpdateInstall,
+  UPDATE_CHECK_EVERY_MS,
+} from "./update_flow";
+
+describe("update answers", () => {
+  it.each([
+    [{ available: true, version: "9.9.9", notes: 3, reason: null }, { available: true, version: "9.9.9" }],
+    [{ available: false, reason: "offline" }, { available: false, reason: "offline" }],
+    [{ available: "yes", version: "1" }, { available: false }],
+    [null, { available: false }],
+    ["true", { available: false }],
+  ])("%j normalises to %j", (answer, expected) => {
+    expect(normaliseUpdateInfo(answer)).toEqual(expected);
+  });
+
+  it.each([
+    [{ failure: "sem rede" }, { state: "error", reason: "sem rede" }],
+    [{ answer: { available: true, version: "9.9.9" } }, { state: "available", version: "9.9.9" }],
+    [{ answer: { available: true } }, { state: "available", version: null }],
+    [{ answer: { available: false, reason: null } }, { state: "upToDate" }],
+    [{ answer: { available: false } }, { state: "upToDate" }],
+    [{ answer: { available: false, reason: "assinatura" } }, { state: "error", reason: "assinatura" }],
+    [{ answer: { available: false, reason: "" } }, { state: "error", reason: "resposta inválida do verificador de atualizações" }],
+    [{ answer: { version: "9" } }, { state: "error", reason: "resposta inválida do verificador de atualizações" }],
+    [{ answer: [] }, { state: "error", reason: "resposta inválida do verificador de atualizações" }],
+  ])("%j classifies as %j", (outcome, expected) => {
+    expect(classifyUpdateCheck(outcome)).toEqual(expected);
+  });
+
+  it.each([
+    [{ kind: "run", label: "loja" }, "execução: loja"],
+    [{ kind: "sessão", label: "plano" }, "sessão: plano"],
+    [{ kind: "outro", label: "x" }, "outro: x"],
+    [{ kind: "unsaved-file", label: "/p/a.ts" }, "arquivo não salvo: /p/a.ts"],
+  ])("confirmation line of %j", (entry, line) => {
+    expect(confirmLine(entry)).toBe(line);
+  });
+});
+
+describe("update flow", () => {
+  let fake: FakeShell;
+  beforeEach(() => {
+    uiStore.reset();
+    fake = new FakeShell().install().answer("core_request", null).answer("update_install", null);
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it("checks at mount and every 24 h while no banner shows, and hears the backend's finding", async () => {
+    vi.useFakeTimers();
+    fake.answer("update_check", { available: false, reason: null });
+    render(<BannerQueue />);
+    await act(() => settle());
+    expect(fake.callsOf("update_check")).toHaveLength(1);
+    await act(() => vi.advanceTimersByTimeAsync(UPDATE_CHECK_EVERY_MS));
+    expect(fake.callsOf("update_check")).toHaveLength(2);
+    act(() => fake.emit("main", "update://available", { available: false, version: "1.0.0" }));
+    expect(document.querySelector("[data-testid=update-banner]")).toBeNull();
+    act(() => fake.emit("main", "update://available", { available: true, version: "9.9.9" }));
+    expect(document.querySelector("[data-testid=update-version]")?.textContent).toBe("Nova versão 9.9.9 disponível.");
+    act(() => dismissUpdate());
+    expect(document.querySelector("[data-testid=update-banner]")).toBeNull();
+  });
+
+  it("a failed check shows the warning banner with its text and no install button", async () => {
+    fake.fail("update_check", "sem rede");
+    render(<BannerQueue />);
+    await act(() => settle());
+    const banner = document.querySelector("[data-testid=update-banner]");
+    expect(banner?.querySelector(".callout-title")?.textContent).toBe("Falha ao verificar atualizações: sem rede");
+    expect(document.querySelector("[data-testid=update-install]")).toBeNull();
+  });
+
+  it("unsaved editor files and running processes ask first; processes still running after 10 s fail the install", async () => {
+    vi.useFakeTimers();
+    fake.answer("app_active_processes", [{ kind: "run", label: "loja" }]);
+    uiStore.setSlice("editor", { dirty: new Set(["/p/a.ts"]) });
+    await startUpdateInstall();
+    expect(uiStore.getState().update.confirm).toEqual([
+      { kind: "run", label: "loja" },
+      { kind: "unsaved-file", label: "/p/a.ts" },
+    ]);
+    const confirming = confirmUpdateInstall();
+    await vi.advanceTimersByTimeAsync(10_200);
+    await confirming;
+    expect(fake.callsOf("core_request")[0].args).toEqual({ payload: { type: "core.cancelAll" } });
+    expect(fake.callsOf("update_install")).toHaveLength(0);
+    expect(uiStore.getState().update).toMatchObject({
+      confirming: false,
+      installing: false,
+      confirmError: "Falha ao instalar a atualização: os processos não terminaram em 10 s; a atualização não foi instalada",
+    });
+  });
+
+  it("installs at once when nothing runs, and after confirming once the processes end", async () => {
+    fake.answer("app_active_processes", []);
+    await startUpdateInstall();
+    expect(fake.callsOf("update_install")).toHaveLength(1);
+    uiStore.reset();
+    let polls = 0;
+    fake.respond("app_active_processes", () => (polls++ < 1 ? [{ kind: "sessão", label: "s" }] : []));
+    await startUpdateInstall();
+    await confirmUpdateInstall();
+    expect(fake.callsOf("update_install")).toHaveLength(2);
+    expect(uiStore.getState().update).toMatchObject({ confirm: null, confirming: false, installing: true });
+  });
+});
