@@ -147,7 +147,8 @@ Steps Simulation::run_steps(const std::string& key) {
         steps->push_back([this, key, phase, gate, cycle] {
           SimRun& r = runs_.at(key);
           Json& p = phase_at(r, phase);
-          p["attempt"] = cycle;
+          // A phase's attempt only grows: the gates after a retried one run within that attempt.
+          if (cycle > p.value("attempt", 1)) p["attempt"] = cycle;
           p["gates"][gate] = "run";
           out().line(run_state(r, "running", "G" + std::to_string(gate)));
           if (gate == 1) run_log(r, phase, "Edit src/fase_" + std::to_string(phase) + ".ts");
