@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/column_json.h"
 #include "store/row_owner.h"
 #include "util/json_writer.h"
 
@@ -64,16 +65,6 @@ Result<std::int64_t> count_rows(sqlite::Connection& db, const char* table, const
 // A stored JSON text as it stands when it parses, else an empty object.
 void json_or_empty(JsonWriter& out, std::string_view stored) {
   out.raw(nlohmann::json::accept(stored) ? stored : std::string_view("{}"));
-}
-
-void text_or_null(JsonWriter& out, const sqlite::Statement& s, int column) {
-  if (s.is_null(column)) out.null();
-  else out.string(s.text_view(column));
-}
-
-void integer_or_null(JsonWriter& out, const sqlite::Statement& s, int column) {
-  if (s.is_null(column)) out.null();
-  else out.integer(s.int64(column));
 }
 
 // A NULL in a column the row type requires fails the listing, as a type mismatch would.

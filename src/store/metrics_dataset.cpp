@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "store/column_json.h"
 #include "store/json_fields.h"
 #include "store/row_owner.h"
 #include "util/json_writer.h"
@@ -48,16 +49,6 @@ Result<> check_row(const sqlite::Statement& row, std::initializer_list<Holds> co
     ++column;
   }
   return {};
-}
-
-void text_or_null(JsonWriter& out, const sqlite::Statement& s, int column) {
-  if (s.is_null(column)) out.null();
-  else out.string(s.text_view(column));
-}
-
-void integer_or_null(JsonWriter& out, const sqlite::Statement& s, int column) {
-  if (s.is_null(column)) out.null();
-  else out.integer(s.int64(column));
 }
 
 // A number, or null when NULL; `number` writes a value that is not finite as null too.
