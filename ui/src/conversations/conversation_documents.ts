@@ -1,4 +1,4 @@
-// The documents a planning conversation writes (specification, plan, phases) and reading them
+// The documents a planning conversation writes (the feature description, the plan, the phases) and reading them
 // back as they are on disk.
 import { invokeCommand } from "../shell/adapter";
 import type { FileContent } from "../workspace/file_content";

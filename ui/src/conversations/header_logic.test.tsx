@@ -7,7 +7,7 @@ import { adjustOfferIndex } from "./adjust_offer";
 
 describe("conversation header", () => {
   it.each([
-    { name: "only the specification", existing: ["spec"], asked: true, states: ["done", "done", "done", "current", "pending"] },
+    { name: "only the feature description written", existing: ["spec"], asked: true, states: ["done", "done", "done", "current", "pending"] },
     { name: "nothing yet, after a question", existing: [], asked: true, states: ["pending", "current", "pending", "pending", "pending"] },
     { name: "nothing yet", existing: [], asked: false, states: ["current", "pending", "pending", "pending", "pending"] },
     { name: "everything", existing: ["spec", "plan", "phases"], asked: false, states: ["done", "done", "done", "done", "done"] },
