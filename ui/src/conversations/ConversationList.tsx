@@ -46,7 +46,7 @@ export function ConversationList() {
                   >
                     {tabHighlighted(summary) && <span className="tab-mark" aria-hidden="true">●</span>}
                     <span className="tab-title">{label}</span>
-                    {tab.worktree && <span className="chip text-11">{translate("conv.tab.worktree")}</span>}
+                    {tab.worktree && <span className="chip text-11" data-testid="conversation-worktree-badge">{translate("conv.tab.worktree")}</span>}
                     {statusText && <span className="tab-status text-11 text-3">{statusText}</span>}
                   </button>
                   <button

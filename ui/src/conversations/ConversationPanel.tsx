@@ -18,6 +18,7 @@ import { readFromHistory } from "./conversation_persistence";
 import { canContinueEnded, canEndGracefully, chatWriteRisk, sessionStatus } from "./session_selectors";
 import { selectFreeOrNewTab } from "./tabs";
 import { openConversationDocument, useDocumentsVisibility } from "./useDocumentsVisibility";
+import { WorktreeBanner } from "../worktrees/WorktreeBanner";
 
 const ERROR_LIMIT = 300;
 
@@ -72,6 +73,7 @@ function ConversationBody({ project }: { project: string }) {
         <h2 className="conversation-title text-13 font-semibold">{translate("conv.title")}</h2>
       )}
       <ConversationList />
+      <WorktreeBanner kind="session" />
       {status === null && <IntentCards />}
       {session.modelNotice && (
         <p className="notice text-12" data-testid="planejamento-model-notice">

@@ -11,6 +11,7 @@ import { AttachmentsTray, useDropInto } from "./AttachmentsTray";
 import { startByIntent } from "./session_actions";
 import { commandLabel, sessionStartBlockedReason } from "./session_selectors";
 import { useComposerAttachments } from "./useComposerAttachments";
+import { SeparateCopyOption } from "../worktrees/SeparateCopyOption";
 
 export const INTENTS = ["planning", "init", "chat", "ai-context"] as const;
 const TECHNICAL: Record<string, string> = { planning: "/planning", init: "/init", chat: "chat", "ai-context": "/ai-context" };
@@ -155,6 +156,7 @@ export function StartComposer() {
       {intent === "init" && <p className="text-12 text-2">{translate("conv.init.note")}</p>}
       {intent === "ai-context" && <AiContextOptionsView options={aiContext} onChange={setAiContext} technical={technical} preview={"preview" in args ? args.preview : null} />}
       {hasTray && <AttachmentsTray tray={tray} />}
+      <SeparateCopyOption flag="sessionInWorktree" testId="session-in-worktree" asSwitch />
       <div className="composer-send-row">
         {hasTray && (
           <Button variant="ghost" onClick={() => void tray.pick()}>

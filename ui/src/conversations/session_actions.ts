@@ -15,6 +15,7 @@ import { canContinueEnded, modelLockReason, nextSessionEngine, sessionStartBlock
 import { newAppSessionId, newMessageId } from "./session_ids";
 import type { ConversationTab, SessionState } from "./session_state";
 import { claimTab, closeTab, releaseTab, switchTab, TAB_LIMIT } from "./tabs";
+import { startSessionInWorktree } from "../worktrees/worktree_start";
 
 type Worktree = ConversationTab["worktree"];
 
@@ -66,28 +67,11 @@ function bindAttachments(project: string, sessionId: string, attachmentsId: stri
   );
 }
 
-/** A worktree of kind `session` for the command; null after a failure, which the worktree slice shows. */
-async function createSessionWorktree(project: string, command: string): Promise<{ path: string; worktree: Worktree } | null> {
-  try {
-    const record = await invokeCommand<WorktreeRecord | null>("worktree_create", { project, kind: "session", slug: command });
-    if (!record || typeof record.path !== "string") throw translate("worktree.create.noAnswer", { project });
-    return {
-      path: record.path,
-      worktree: { mainProject: project, worktreeId: String(record.id ?? ""), branch: String(record.branch ?? "") },
-    };
-  } catch (error) {
-    uiStore.setSlice("worktrees", { error: errorText(error) });
-    return null;
-  }
-}
-
 export interface StartOptions {
   args?: string;
   aiContext?: { mode: string; ids: string[]; adopt: boolean };
   attachmentsId?: string;
 }
-
-let creatingWorktree = false;
 
 /** Starts a conversation of the command in a tab; answers whether the request went out. */
 export async function startSession(command: string, options: StartOptions = {}): Promise<boolean> {
@@ -97,9 +81,7 @@ export async function startSession(command: string, options: StartOptions = {}):
   let project = open;
   let worktree: Worktree = null;
   if (state.ui.sessionInWorktree) {
-    if (creatingWorktree) return false;
-    creatingWorktree = true;
-    const created = await createSessionWorktree(open, command).finally(() => (creatingWorktree = false));
+    const created = await startSessionInWorktree(open, command);
     if (!created) return false;
     project = created.path;
     worktree = created.worktree;

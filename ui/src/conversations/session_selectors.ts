@@ -6,6 +6,7 @@ import { translate } from "../shell/translate";
 import { isPluginBlock } from "./session_reducer";
 import { emptySession, type ConversationTab, type SessionState } from "./session_state";
 import { TAB_LIMIT } from "./tabs";
+import { worktreeUnavailableReason } from "../worktrees/worktree_rules";
 
 export type SessionStatus = "starting" | "waiting" | "running" | "idle" | "error" | "done" | null;
 
@@ -117,19 +118,13 @@ export function nextSessionEngine(state: StoreState): EngineId {
   return UI_ENGINE_IDS.find((id) => !sessionEngineBlocker(engineRecord(state, id))) ?? "claude";
 }
 
-function worktreeUnavailableReason(state: StoreState): string | null {
-  const availability = state.worktrees.availability as { available?: boolean; reason?: string } | null;
-  if (availability && availability.available === false) return availability.reason ?? null;
-  return null;
-}
-
 /** Why a conversation of this command cannot start now; null when it may. */
 export function sessionStartBlockedReason(state: StoreState, command: string): string | null {
   const project = state.project.current;
   if (!project) return translate("project.none.reason");
   if (state.ui.sessionInWorktree) {
     const reason = worktreeUnavailableReason(state);
-    if (reason) return reason;
+    if (reason !== null) return reason;
   } else {
     const conflict = startConflict(state, project.path, command);
     if (conflict?.kind === "planningWorktree") return translate("planejamento.reason.planningWorktree");

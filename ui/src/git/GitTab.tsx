@@ -18,6 +18,7 @@ import { watchGitState } from "./git_watch";
 import { changePanelLayout, loadPanelLayout } from "./panel_layout";
 import { StatusTree } from "./StatusTree";
 import { activeConflicts } from "./sync_action";
+import { WorktreeSection } from "../worktrees/WorktreeSection";
 
 export const REFRESH_LIMIT_MS = 30_000;
 
@@ -155,6 +156,7 @@ export function GitTab({ root }: { root: string }) {
           />
         )}
         <CommitHistorySection root={root} />
+        <WorktreeSection root={root} />
       </div>
       <GitOperationBar />
       {dialog && <GitDialog request={dialog} close={closeDialog} />}

@@ -30,6 +30,7 @@ import {
 } from "./run_form";
 import { useDocPhases } from "./use_doc_phases";
 import { useRunEstimate } from "./use_run_estimate";
+import { SeparateCopyOption } from "../worktrees/SeparateCopyOption";
 
 const PROFILES: readonly RunProfile[] = ["balanced", "fast", "quality"];
 const VERIFY: readonly Verify[] = ["always", "auto", "off"];
@@ -257,6 +258,7 @@ export function BuildForm({ project }: { project: string }) {
               {translate("run.form.doc.browse")}
             </Button>
           </div>
+          <SeparateCopyOption flag="runInWorktree" testId="run-in-worktree" />
           <ProfilePicker busy={busy} />
           <AdvancedOptions busy={busy} />
           <CommandPreview command={command} />

@@ -17,6 +17,7 @@ import { runName, runStartSeconds, runView } from "./run_view";
 import { RunStatusBadge } from "./RunStatusBadge";
 import { useActivityFeed } from "./use_activity_feed";
 import { useNow } from "./use_now";
+import { WorktreeBanner } from "../worktrees/WorktreeBanner";
 
 export function runBadgeStatus(status: string | null) {
   if (status === "finished") return "concluida" as const;
@@ -47,6 +48,7 @@ export function BuildLive() {
 
   return (
     <div className="build-live" data-testid="build-live">
+      <WorktreeBanner kind="run" />
       <section className="build-card build-live-header">
         <div className="build-live-title">
           <h2 className="text-14 font-semibold text-strong">{translate("build.live.title")}</h2>

@@ -9,7 +9,11 @@ import { uiStore } from "../shell/store";
 import type { StoreState } from "../shell/store_state";
 import { translate } from "../shell/translate";
 import { acceptsEffort, currentRunForm, effectiveRunForm, isEngineId, runOptionsFromForm, type RunForm, type RunOptions } from "./run_form";
+import { relativeDoc } from "./build_targets";
 import { resetRunFields, type RunFields } from "./run_model";
+import { showMainTree } from "../worktrees/worktree_executions";
+import { worktreeUnavailableReason } from "../worktrees/worktree_rules";
+import { startRunInWorktree } from "../worktrees/worktree_start";
 
 interface RunLock {
   runId?: unknown;
@@ -35,9 +39,14 @@ export function mainRunBusy(state: StoreState): boolean {
 export function runStartBlockedReason(state: StoreState): string | null {
   const project = state.project.current?.path ?? null;
   if (project === null) return translate("project.none.reason");
-  if (mainRunBusy(state)) return translate("run.reason.active");
-  const lock = state.run.externalLock as RunLock | null;
-  if (lock && lock.origin === "cli" && lock.project === project && typeof lock.reason === "string") return lock.reason;
+  if (state.ui.runInWorktree) {
+    const unavailable = worktreeUnavailableReason(state);
+    if (unavailable !== null) return unavailable;
+  } else {
+    if (mainRunBusy(state)) return translate("run.reason.active");
+    const lock = state.run.externalLock as RunLock | null;
+    if (lock && lock.origin === "cli" && lock.project === project && typeof lock.reason === "string") return lock.reason;
+  }
   return sessionEngineBlocker(engineRecord(state, currentRunForm(state).engine));
 }
 
@@ -62,14 +71,23 @@ export async function startRun(): Promise<boolean> {
   const state = uiStore.getState();
   const project = state.project.current?.path;
   if (!project || runStartBlockedReason(state) !== null) return false;
-  const options = runOptionsFromForm(effectiveRunForm(state));
+  let options = runOptionsFromForm(effectiveRunForm(state));
+  let target = project;
+  if (state.ui.runInWorktree) {
+    options = { ...options, doc: relativeDoc(options.doc, project) };
+    const folder = await startRunInWorktree(project, options.doc);
+    if (folder === null) return false;
+    target = folder;
+  } else {
+    showMainTree("run");
+  }
   resetRunFields({ starting: true });
   closeHistoricalRun();
   try {
-    await coreRequest({ type: "run.start", project, options, pathEnv: state.engines.path ?? "" });
+    await coreRequest({ type: "run.start", project: target, options, pathEnv: state.engines.path ?? "" });
     return true;
   } catch (error) {
-    uiStore.setSlice("run", { starting: false, blocked: { type: "run.blocked", project, reason: errorText(error) } });
+    uiStore.setSlice("run", { starting: false, blocked: { type: "run.blocked", project: target, reason: errorText(error) } });
     return false;
   }
 }

@@ -2,26 +2,36 @@
 // project that is no longer the window's are dropped.
 import { errorText, invokeCommand } from "../shell/adapter";
 import { uiStore } from "../shell/store";
+import type { WorktreeAvailability, WorktreeRecord } from "./worktree_types";
 
-const isCurrent = (project: string) => uiStore.getState().project.current?.path === project;
+export const currentProject = (): string | null => uiStore.getState().project.current?.path ?? null;
+export const isCurrent = (project: string) => currentProject() === project;
 
-export async function refreshWorktreeAvailability(project: string): Promise<void> {
-  let availability: unknown = null;
+export async function refreshWorktreeAvailability(project: string | null = currentProject()): Promise<WorktreeAvailability | null> {
+  if (project === null) return null;
+  let availability: WorktreeAvailability | null = null;
   try {
-    availability = await invokeCommand("worktree_availability", { project });
+    availability = await invokeCommand<WorktreeAvailability | null>("worktree_availability", { project });
   } catch {
     availability = null;
   }
-  if (isCurrent(project)) uiStore.setSlice("worktrees", { availability });
+  if (isCurrent(project)) {
+    uiStore.setSlice("worktrees", { availability });
+    if (availability?.available === false) uiStore.setSlice("ui", { runInWorktree: false, sessionInWorktree: false });
+  }
+  return availability;
 }
 
-export async function loadWorktrees(project: string): Promise<void> {
+export async function loadWorktrees(project: string | null = currentProject()): Promise<WorktreeRecord[]> {
+  if (project === null) return [];
   uiStore.setSlice("worktrees", { loading: true });
   try {
-    const items = await invokeCommand<unknown[] | null>("worktree_list", { project });
-    if (isCurrent(project)) uiStore.setSlice("worktrees", { items: items ?? [], error: null });
+    const items = (await invokeCommand<WorktreeRecord[] | null>("worktree_list", { project })) ?? [];
+    if (isCurrent(project)) uiStore.setSlice("worktrees", { items, error: null });
+    return items;
   } catch (error) {
     if (isCurrent(project)) uiStore.setSlice("worktrees", { error: errorText(error) });
+    return [];
   } finally {
     uiStore.setSlice("worktrees", { loading: false });
   }

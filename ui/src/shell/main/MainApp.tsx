@@ -30,6 +30,8 @@ import { ProfileOnboarding } from "./ProfileOnboarding";
 import { ScreenHost } from "./ScreenHost";
 import { UnsavedChangesDialog } from "../../workspace/UnsavedChangesDialog";
 import { useUnsavedReport } from "../../workspace/useUnsavedReport";
+import { installWorktreeNotices } from "../../worktrees/worktree_notices";
+import { WorktreeNoticeStack } from "../../worktrees/WorktreeNoticeStack";
 
 const ignore = () => undefined;
 
@@ -41,6 +43,7 @@ export function MainApp() {
 
   useEffect(() => {
     const stopRunModel = installRunModel();
+    const stopWorktreeNotices = installWorktreeNotices();
     const stopCore = subscribeCore();
     const stopCoreDown = endWorkOnCoreDown();
     const stopLockPoll = startRunLockPoll();
@@ -58,6 +61,7 @@ export function MainApp() {
       stopCoreDown();
       stopLockPoll();
       stopRunModel();
+      stopWorktreeNotices();
       stopNotifications();
       stopPrefs();
     };
@@ -93,6 +97,7 @@ export function MainApp() {
         <StatusBar />
         <CloseConfirmDialog />
         <UnsavedChangesDialog />
+        <WorktreeNoticeStack />
       </div>
       {onboarding && <ProfileOnboarding onDone={() => setOnboarding(false)} />}
     </LayoutProvider>

@@ -1,0 +1,36 @@
+// The choice to run the next build, or start the next conversation, in a separate copy of the
+// project; unavailable, with the reason, without a project or when worktrees cannot be made.
+import { useId } from "react";
+import { uiStore, useUiState } from "../shell/store";
+import type { StoreState } from "../shell/store_state";
+import { translate } from "../shell/translate";
+import { worktreeUnavailableReason } from "./worktree_rules";
+
+type Flag = "runInWorktree" | "sessionInWorktree";
+
+export function SeparateCopyOption({ flag, testId, asSwitch = false }: { flag: Flag; testId: string; asSwitch?: boolean }) {
+  const id = useId();
+  const on = useUiState((state) => state.ui[flag]);
+  const hasProject = useUiState((state) => state.project.current !== null);
+  const reason = useUiState(worktreeUnavailableReason);
+  const disabled = !hasProject || reason !== null;
+  return (
+    <div className="separate-copy-option text-12">
+      <input
+        id={id}
+        type="checkbox"
+        role={asSwitch ? "switch" : undefined}
+        data-testid={testId}
+        checked={on && reason === null}
+        disabled={disabled}
+        onChange={(event) => uiStore.setSlice("ui", { [flag]: event.target.checked } as Partial<StoreState["ui"]>)}
+      />
+      <label htmlFor={id}>{translate("glossary.worktree")}</label>
+      {reason && (
+        <p className="text-11 text-3" role="note">
+          {reason}
+        </p>
+      )}
+    </div>
+  );
+}
