@@ -87,7 +87,12 @@ function WorktreeListRow({ record, project, fate, onChanges }: { record: Worktre
       <div className="worktree-chips">
         {worktreeChips(record).map((chip) => (
           <span key={chip.testId} className={`chip text-11 worktree-tone-${chip.tone}`} data-testid={chip.testId}>
-            {chip.spinner && <span className="git-spin" aria-hidden="true">⟳</span>} {chip.text}
+            {chip.spinner && (
+              <span className="git-spin worktree-spinner" aria-hidden="true">
+                ⟳
+              </span>
+            )}
+            {chip.text}
           </span>
         ))}
       </div>
