@@ -26,7 +26,7 @@ interface WorktreeRecord {
   status?: unknown;
 }
 
-function engineRecordPath(engine: EngineId): string {
+export function engineRecordPath(engine: EngineId): string {
   return engineItems().find((item) => item.name === ENGINE_CLI_NAMES[engine])?.path ?? "";
 }
 

@@ -10,6 +10,7 @@ import { closeBuildSummary, reopenRunForm, resumePhase } from "./run_actions";
 import { RunLogView } from "./RunLogView";
 import { runEndSeconds, runName, runStartSeconds, runView } from "./run_view";
 import { uiStore } from "../shell/store";
+import { WorktreeBanner } from "../worktrees/WorktreeBanner";
 
 function useChangedFiles(root: string | null, start: number | null, runId: string | null): string {
   const [text, setText] = useState(translate("build.summary.files.loading"));
@@ -47,6 +48,7 @@ export function BuildSummary() {
 
   return (
     <div className="build-summary" data-testid="build-summary" data-status={status}>
+      <WorktreeBanner kind="run" />
       <section className="build-card">
         <h2 className="text-14 font-semibold text-strong" data-testid="build-summary-title">
           {translate(titleKey)}

@@ -2,6 +2,7 @@
 // actions, the clean-up of integrated ones and a view of their changes.
 import { useEffect, useState } from "react";
 import { sessionOfTab } from "../conversations/tabs";
+import { GitIcon } from "../git/GitIcons";
 import { showToast } from "../git/git_slice";
 import { errorText, logToBackend } from "../shell/adapter";
 import { Button } from "../shell/dialogs/Button";
@@ -61,7 +62,7 @@ function ExecutionLine({ record }: { record: WorktreeRecord }) {
         {shortExecutionId(id)}
       </span>
       <button type="button" className="git-icon-button" aria-label={translate("worktree.copyId")} title={translate("worktree.copyId")} onClick={() => void copyExecutionId(id)}>
-        ⧉
+        <GitIcon name="copy" size={12} />
       </button>
     </p>
   );
@@ -136,7 +137,7 @@ export function CleanupIntegratedButton({ records, project, fate }: { records: W
   if (candidates.length === 0) return null;
   return (
     <Button
-      className="text-11"
+      className="worktree-cleanup-button"
       reason={fate.acting ? translate("git.commit.reason.running") : null}
       onClick={(event) => {
         event.stopPropagation();
