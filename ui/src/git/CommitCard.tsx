@@ -6,6 +6,7 @@ import { Dialog } from "../shell/dialogs/Dialog";
 import { plural, translate } from "../shell/translate";
 import { amend, commit, commitAndFollowUp } from "./git_actions";
 import { commitButtonText, commitFileCount, commitMenuReasons, type CommitContext } from "./commit_reasons";
+import { SuggestMessageButton } from "./SuggestMessageButton";
 import { useMenuKeys } from "./useMenuKeys";
 
 export interface CommitCardProps extends CommitContext {
@@ -132,6 +133,7 @@ export function CommitCard(props: CommitCardProps) {
         {count > 0 && <span className="text-3 text-11.5" data-testid="git-commit-count">{plural("git.commit.count", count)}</span>}
       </div>
       {reasons.commit !== null && message.trim() !== "" && <p className="git-reason text-3 text-11.5">{reasons.commit}</p>}
+      <SuggestMessageButton root={root} scope="staged" label={translate("git.commit.suggest")} title={translate("git.commit.suggest.title")} onMessage={onMessage} />
     </div>
   );
 }

@@ -11,6 +11,7 @@ import type { BranchesInfo, GitStatus } from "./git_types";
 import { GitDialog, type GitDialogRequest } from "./GitDialogs";
 import { unsavedItems } from "./review_groups";
 import { activeConflicts, publishReason } from "./sync_action";
+import { SuggestMessageButton } from "./SuggestMessageButton";
 import { useMenuKeys } from "./useMenuKeys";
 
 export function workingPaths(status: GitStatus | null): string[] {
@@ -226,6 +227,7 @@ export function SaveVersionBox({ root }: { root: string }) {
         onChange={(event) => setMessage(event.target.value)}
         onKeyDown={onKeyDown}
       />
+      <SuggestMessageButton root={root} scope="unsaved" label={translate("review.save.suggest")} title={translate("review.save.suggest.title")} onMessage={setMessage} />
       <p className="text-3 text-11.5">
         {effectiveChoice === null ? (
           translate("review.save.scopeAll")

@@ -2,7 +2,7 @@
 // of every unsaved change (review screen). The question runs as an ordinary chat in its own tab,
 // so the user sees what was asked and answered.
 import { nextSessionEngine } from "../conversations/session_selectors";
-import { engineRecordPath } from "../conversations/session_actions";
+import { endSession, engineRecordPath } from "../conversations/session_actions";
 import { applySessionUpdate } from "../conversations/session_routing";
 import { newAppSessionId } from "../conversations/session_ids";
 import { claimTab, isFresh, TAB_LIMIT } from "../conversations/tabs";
@@ -31,7 +31,10 @@ function scopeFiles(status: GitStatus | null, scope: SuggestionScope): { path: s
 
 /** Why a suggestion cannot be asked now, the first that applies; null when it can. */
 export function suggestionReason(state: StoreState, scope: SuggestionScope): string | null {
-  if (running) return translate("git.suggest.running");
+  return running ? translate("git.suggest.running") : stateReason(state, scope);
+}
+
+function stateReason(state: StoreState, scope: SuggestionScope): string | null {
   if (scopeFiles(state.git.status, scope).length === 0) return translate(scope === "staged" ? "git.commit.reason.nothingStaged" : "git.suggest.nothingUnsaved");
   if (state.git.operation !== null) return translate("git.commit.reason.running");
   const engine = nextSessionEngine(state);
@@ -125,9 +128,7 @@ export async function suggestCommitMessage(root: string, scope: SuggestionScope)
     }
     const cut = cutDiff(diff);
     const prompt = suggestionPrompt(scope, cut.text, cut.truncated);
-    running = false;
-    const again = suggestionReason(uiStore.getState(), scope);
-    running = true;
+    const again = stateReason(uiStore.getState(), scope);
     if (again !== null) return { reason: again };
     const sessionId = newAppSessionId();
     const waiting = awaitOutcome(sessionId);
@@ -158,9 +159,7 @@ export async function suggestCommitMessage(root: string, scope: SuggestionScope)
       }
       const result = await waiting.outcome;
       const session = uiStore.getState().session;
-      if (session.appSessionId === sessionId && session.active) {
-        await coreRequest({ type: "session.end", sessionId, project: root }).catch(() => undefined);
-      }
+      if (session.appSessionId === sessionId && session.active) await endSession({ sessionId, project: root }).catch(() => undefined);
       return result;
     } finally {
       waiting.stop();
