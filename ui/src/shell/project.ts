@@ -9,6 +9,7 @@ import { refreshProjectSide } from "./project_flow";
 import { uiStore } from "./store";
 import { initialGitSlice, initialStoreState, type ProjectInfo } from "./store_state";
 import { translate } from "./translate";
+import { showMainTree } from "../worktrees/worktree_executions";
 
 function isProjectInfo(value: unknown): value is ProjectInfo {
   const info = value as ProjectInfo | null;
@@ -39,6 +40,7 @@ export function applyProject(project: ProjectInfo | null): void {
   });
   if (changed) {
     uiStore.setSlice("worktrees", { items: [], availability: null, integrateResult: null, error: null });
+    showMainTree("run");
     if (project) applyStartMode();
   }
   document.title = project ? `${project.path} \u2014 ${translate("app.name")}` : translate("app.name");

@@ -4,7 +4,9 @@ import { uiStore } from "../shell/store";
 import { coreHost, PROJECT } from "../test/core_events";
 import type { FakeShell } from "../test/fake_shell";
 import { record } from "./worktree_record_fixture";
+import { SeparateCopyOption } from "./SeparateCopyOption";
 import { WorktreeBanner } from "./WorktreeBanner";
+import { refreshWorktreeAvailability } from "./worktree_loads";
 import { WorktreeNoticeStack } from "./WorktreeNoticeStack";
 import { WorktreeSection } from "./WorktreeSection";
 import type { WorktreeRecord } from "./worktree_types";
@@ -141,5 +143,33 @@ describe("the finished notice and the banner", () => {
     expect(banner.textContent).toContain("Cópia separada: korvane/login");
     act(() => fireEvent.click(screen.getByRole("button", { name: "Exibir árvore principal" })));
     expect(screen.queryByTestId("execution-banner-run")).toBeNull();
+  });
+});
+
+describe("the separate-copy choice", () => {
+  const available = { available: true, code: null, reason: null, baseBranch: "main", head: "abc" };
+  const unavailable = { available: false, code: "detached", reason: "HEAD desanexado: troque para um branch", baseBranch: null, head: null };
+  it.each([
+    ["available and on", available, true, true, false, null],
+    ["not yet known", null, true, true, false, null],
+    ["unavailable", unavailable, true, false, true, "HEAD desanexado: troque para um branch"],
+  ])("%s", async (_name, availability, on, checked, disabled, note) => {
+    host([]).answer("worktree_availability", availability);
+    uiStore.setSlice("ui", { runInWorktree: on });
+    await refreshWorktreeAvailability();
+    render(<SeparateCopyOption flag="runInWorktree" testId="run-in-worktree" />);
+    const box = screen.getByTestId("run-in-worktree") as HTMLInputElement;
+    expect([box.checked, box.disabled]).toEqual([checked, disabled]);
+    expect(screen.queryByRole("note")?.textContent ?? null).toBe(note);
+    expect(uiStore.getState().ui.runInWorktree).toBe(checked);
+  });
+
+  it("is disabled without a project and sets its flag when ticked", () => {
+    host([]);
+    render(<SeparateCopyOption flag="sessionInWorktree" testId="session-in-worktree" asSwitch />);
+    fireEvent.click(screen.getByRole("switch", { name: "Trabalhar numa cópia separada" }));
+    expect(uiStore.getState().ui.sessionInWorktree).toBe(true);
+    act(() => uiStore.setSlice("project", { current: null }));
+    expect((screen.getByRole("switch") as HTMLInputElement).disabled).toBe(true);
   });
 });
