@@ -101,6 +101,18 @@ describe("worktrees", () => {
     git(second, "add", "extra.ts");
     git(second, "commit", "-q", "-m", "feat: extra");
     await notice.filter({ hasText: "terminou: Sucesso." }).waitFor({ timeout: WAIT_MS });
+
+    const row = list.locator('[data-testid="worktree-row"][data-status="concluida"]');
+    await row.getByTestId("worktree-not-integrated").waitFor({ timeout: WAIT_MS });
+    await row.getByRole("button", { name: "Ver alterações" }).click();
+    const changes = page.getByRole("dialog");
+    await changes.getByTestId("worktree-changes-title").waitFor({ timeout: WAIT_MS });
+    await changes.getByTestId("git-history").getByText("extra", { exact: true }).click();
+    await changes.getByRole("button", { name: /extra\.ts/ }).click();
+    await changes.locator(".git-diff-editors .cm-line").first().waitFor({ timeout: WAIT_MS });
+    await page.screenshot({ path: session.screenshot("worktrees-changes.png") });
+    await changes.getByRole("button", { name: "Fechar" }).click();
+
     await notice.getByRole("button", { name: "Descartar" }).click();
     await page.getByTestId("worktree-discard-title").waitFor({ timeout: WAIT_MS });
     await page.getByTestId("worktree-discard-counts").getByText("1 commit não integrado").waitFor({ timeout: WAIT_MS });
