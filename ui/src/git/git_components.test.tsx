@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { uiStore } from "../shell/store";
 import { FakeShell, settle } from "../test/fake_shell";
@@ -72,6 +72,31 @@ describe("the commit card", () => {
     const { messages } = renderCard({ branches: branches({ mergeInProgress: true, mergeMessage: "Merge branch 'work'" }) });
     expect(screen.getByRole("button", { name: "Concluir merge" })).toBeTruthy();
     expect(messages).toEqual(["Merge branch 'work'"]);
+  });
+});
+
+describe("Sugerir com IA", () => {
+  it("fills the commit message with the assistant's answer; without staged files it says why not", async () => {
+    const fake = new FakeShell().install();
+    fake.answer("core_request", null).answer("git_diff", { patch: "diff a", before: "", after: "" }).answer("prefs_set", null);
+    uiStore.setSlice("engines", { items: [{ name: "claude", installed: true, auth: "conectado" }] });
+    uiStore.setSlice("git", { status: status() });
+    const { messages, rerender } = renderCard();
+    const suggest = () => screen.getByRole("button", { name: "Sugerir com IA" });
+    expect(suggest().getAttribute("title")).toBe("Nenhum arquivo preparado");
+    act(() => uiStore.setSlice("git", { status: status({ staged: files("a") }) }));
+    rerender(<CommitCard root={ROOT} message="" status={status({ staged: files("a") })} busy={false} branches={branches()} log={[]} conflicts={[]} onMessage={(text) => messages.push(text)} requestDialog={() => undefined} />);
+    expect(suggest().getAttribute("title")).toBe("Sugerir a mensagem do commit a partir das mudanças preparadas");
+    fireEvent.click(suggest());
+    await screen.findByRole("button", { name: "gerando a sugestão…" });
+    const start = () => fake.callsOf("core_request").map((call) => (call.args as { payload: Record<string, unknown> }).payload).find((payload) => payload.type === "session.start");
+    await waitFor(() => expect(start()).toBeDefined());
+    const sessionId = start()!.sessionId;
+    act(() => {
+      fake.emit("main", "core://event", { type: "message.text", sessionId, project: ROOT, text: "feat: sugerida" });
+      fake.emit("main", "core://event", { type: "session.turn", sessionId, project: ROOT });
+    });
+    await waitFor(() => expect(messages).toContain("feat: sugerida"));
   });
 });
 
