@@ -15,7 +15,7 @@ export interface DiffEditors {
   destroy(): void;
 }
 
-const DIFF_CONFIG = { scanLimit: 500, timeout: 200 };
+const DIFF_CONFIG = { scanLimit: 5000, timeout: 1500 };
 const COLLAPSE = { margin: 3, minSize: 6 };
 
 const theme = EditorView.theme(
