@@ -213,7 +213,7 @@ function activity(layout: PdfLayout, view: PainelView, generatedAt: number): voi
 }
 
 /** The report's bytes. */
-export function buildPainelReport(view: PainelView, filters: PainelFilters, options: ReportOptions): Uint8Array {
+export function buildPainelReport(view: PainelView, filters: PainelFilters, options: ReportOptions): Uint8Array<ArrayBuffer> {
   const layout = new PdfLayout();
   summary(layout, view, filters, options);
   indicators(layout, view);

@@ -45,7 +45,7 @@ export class PdfDocument {
     return page;
   }
 
-  toBytes(): Uint8Array {
+  toBytes(): Uint8Array<ArrayBuffer> {
     const pages = this.pages.length > 0 ? this.pages : [new PdfPage()];
     const objects = [
       "<< /Type /Catalog /Pages 2 0 R >>",
