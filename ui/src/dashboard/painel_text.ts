@@ -1,8 +1,8 @@
 // Texts of the dashboard's values: a value in its unit, a reason, a goal line, a variation and an
 // activity event, shared by the screen and the PDF report.
 import { translate } from "../shell/translate";
-import { formatCount, formatDays, formatMoney, formatPercent, formatVariationNumber, projectName } from "./format";
-import type { ActivityEvent, Currency, Goal, Kpi, KpiUnit, Note, Outcome, Reason, Variation } from "./types";
+import { formatCount, formatDays, formatMoney, formatPercent, formatShortDuration, formatVariationNumber, projectName } from "./format";
+import type { ActivityEvent, Currency, Goal, Kpi, KpiUnit, Note, Outcome, PainelView, Reason, Variation } from "./types";
 
 export const reasonText = (reason: Reason): string => translate(`painel.empty.${reason}`);
 export const noteText = (note: Note): string | null => (note ? translate(`painel.note.${note}`) : null);
@@ -79,3 +79,15 @@ export function activityText(event: ActivityEvent): string {
 
 export const periodLabel = (period: string): string => translate(`painel.period.${period}`);
 export const labelName = (label: string | null): string => (label ? label : translate("painel.weeks.noLabel"));
+
+/** "sem incidentes", "2 em aberto", or the median recovery as a short duration (with the open ones). */
+export function recoveryText(view: PainelView): string {
+  const recovery = view.quality.recovery;
+  if (!recovery.ok) return reasonText(recovery.reason);
+  const r = recovery.value;
+  if (r.kind === "no_incidents") return translate("painel.quality.noIncidents");
+  const open = translate("painel.quality.open", { count: formatCount(r.open) });
+  if (r.kind === "open") return open;
+  return r.open > 0 ? `${formatShortDuration(r.seconds)} · ${open}` : formatShortDuration(r.seconds);
+}
+

@@ -1,7 +1,7 @@
 // The dashboard's PDF report: the summary, the six indicators and the blocks, laid out top-down.
 import { translate } from "../../shell/translate";
-import { formatCount, formatDate, formatDateTimeMs, formatDecimal, formatDuration, formatHours, formatMoney, formatPercent, formatRelative, formatShortDate, formatShortDuration, formatTokens } from "../format";
-import { activityText, goalLine, kpiVariationLine, labelName, moneyText, outcomeText, periodLabel, reasonText } from "../painel_text";
+import { formatCount, formatDate, formatDateTimeMs, formatDecimal, formatDuration, formatHours, formatMoney, formatPercent, formatRelative, formatShortDate, formatTokens } from "../format";
+import { activityText, goalLine, kpiVariationLine, labelName, moneyText, outcomeText, periodLabel, reasonText, recoveryText } from "../painel_text";
 import type { Currency, PainelFilters, PainelView } from "../types";
 import { COLORS, CONTENT_WIDTH, ellipsis, MARGIN, PdfLayout, seriesColor } from "./pdf_layout";
 
@@ -171,16 +171,6 @@ function quality(layout: PdfLayout, view: PainelView): void {
   if (q.retries.length === 0) return layout.text(translate("painel.empty.no_data"));
   const highest = Math.max(...q.retries.map((r) => r.count));
   q.retries.forEach((retry, i) => layout.bar(translate(`painel.phaseType.${retry.type}`), retry.count, highest, formatCount(retry.count), seriesColor(i)));
-}
-
-export function recoveryText(view: PainelView): string {
-  const recovery = view.quality.recovery;
-  if (!recovery.ok) return reasonText(recovery.reason);
-  const r = recovery.value;
-  if (r.kind === "no_incidents") return translate("painel.quality.noIncidents");
-  const open = translate("painel.quality.open", { count: formatCount(r.open) });
-  if (r.kind === "open") return open;
-  return r.open > 0 ? `${formatShortDuration(r.seconds)} · ${open}` : formatShortDuration(r.seconds);
 }
 
 function topCards(layout: PdfLayout, view: PainelView): void {
