@@ -22,6 +22,11 @@ let opening: Promise<void> | null = null;
 const slice = () => uiStore.getState().painel;
 const setPainel = (patch: Partial<ReturnType<typeof slice>>) => uiStore.setSlice("painel", patch);
 
+/** The board names read since the dashboard was last opened; null before any read. */
+export function knownBoardNames(): Map<string, string> | null {
+  return cachedNames;
+}
+
 /** The last input the view was built from (kept for currency changes and the report). */
 export function lastPainelInput(): PainelInput | null {
   return lastInput;
