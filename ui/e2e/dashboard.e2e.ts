@@ -54,7 +54,7 @@ describe("dashboard", () => {
     await kpiValue(page, "totalCost").filter({ hasText: "US$ 2,50" }).waitFor({ timeout: WAIT_MS });
     await expect(kpiValue(page, "firstTrySuccess").textContent()).resolves.toBe("75%");
     await expect(kpiValue(page, "deliveries").textContent()).resolves.toBe("Trello não conectado. Conecte em Configurações › Trello.");
-    await expect(page.getByTestId("engine-row").allTextContents()).resolves.toEqual([expect.stringContaining("codex"), expect.stringContaining("claude")]);
+    await expect(page.getByTestId("engine-row").allTextContents()).resolves.toEqual([expect.stringContaining("claude"), expect.stringContaining("codex")]);
     await page.screenshot({ path: session.screenshot("dashboard-overview.png"), fullPage: true });
 
     const datasetReads = commandCounts.get("metrics_dataset") ?? 0;
