@@ -17,15 +17,17 @@ export function budgetRecord(context: BuildContext, month: MetricsDataset): Outc
   const perDay = days.map(() => 0);
   let spent = 0;
   let previousSpent = 0;
-  for (const row of [...month.runs, ...month.sessions]) {
-    if (!hasCost(row)) continue;
+  const add = (row: { costUsd: number | null; startedAt: number }) => {
+    if (!hasCost(row)) return;
     const amount = (row.costUsd as number) * rate;
     if (inside(current, row.startedAt)) {
       spent += amount;
       const index = bucketIndex(days, row.startedAt);
       if (index >= 0) perDay[index] += amount;
     } else if (inside(previous, row.startedAt)) previousSpent += amount;
-  }
+  };
+  month.runs.forEach(add);
+  month.sessions.forEach(add);
   let running = 0;
   const sparkline = perDay.map((amount) => (running += amount));
   const projection = (spent / daysElapsed) * daysInMonth;

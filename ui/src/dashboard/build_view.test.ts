@@ -226,3 +226,14 @@ it("the window follows the period and keeps the project list", () => {
   expect(view.projects).toEqual(["/p/app"]);
   expect(NOW.getDay()).toBe(3);
 });
+
+it("phases out of run order give the same view as ordered ones", () => {
+  const input = sampleInput({ boards: [sampleFeed()], trelloConnected: true });
+  const shuffled = { ...input, dataset: { ...input.dataset, phases: [...input.dataset.phases].reverse() } };
+  const strip = (view: PainelView) => JSON.parse(JSON.stringify(view));
+  const ordered = strip(buildPainelView(input));
+  const reversed = strip(buildPainelView(shuffled));
+  expect(reversed.engines).toEqual(ordered.engines);
+  expect(reversed.kpis).toEqual(ordered.kpis);
+  expect(reversed.quality.retries).toEqual(ordered.quality.retries);
+});

@@ -14,7 +14,9 @@ export interface BuildContext {
   buckets: Window[];
   runs: { cw: MetricsRun[]; pw: MetricsRun[] };
   sessions: { cw: MetricsSession[]; pw: MetricsSession[] };
-  phasesOf: (run: MetricsRun) => MetricsPhase[];
+  /** The runs and the sessions with a cost of each window (a run's cost always counts). */
+  costed: { cw: Array<MetricsRun | MetricsSession>; pw: Array<MetricsRun | MetricsSession> };
+  phasesOf: (run: MetricsRun) => Iterable<MetricsPhase>;
   /** The feeds' reason when they cannot be used; null when they can. */
   trelloReason: Reason | null;
   feeds: BoardFeed[];
@@ -24,14 +26,38 @@ export interface BuildContext {
   usdRate: number | null;
 }
 
-export function indexPhases(phases: readonly MetricsPhase[]): Map<number, MetricsPhase[]> {
-  const byRun = new Map<number, MetricsPhase[]>();
-  for (const phase of phases) {
-    const list = byRun.get(phase.runRowId);
-    if (list) list.push(phase);
-    else byRun.set(phase.runRowId, [phase]);
+/**
+ * The phases of each run, found without copying them: the store answers them ordered by run row
+ * id, so each run's phases are one stretch of the list and only its start is kept. A list in
+ * another order is first sorted by run (stably) into a copy.
+ */
+export class PhaseIndex {
+  private readonly sorted: readonly MetricsPhase[];
+  private readonly starts = new Map<number, number>();
+
+  constructor(phases: readonly MetricsPhase[]) {
+    let ordered = true;
+    for (let i = 1; i < phases.length && ordered; i++) ordered = phases[i - 1].runRowId <= phases[i].runRowId;
+    this.sorted = ordered ? phases : [...phases].sort((a, b) => a.runRowId - b.runRowId);
+    this.sorted.forEach((phase, i) => {
+      if (i === 0 || this.sorted[i - 1].runRowId !== phase.runRowId) this.starts.set(phase.runRowId, i);
+    });
   }
-  return byRun;
+
+  *of(runRowId: number): Generator<MetricsPhase> {
+    const start = this.starts.get(runRowId);
+    if (start === undefined) return;
+    for (let i = start; i < this.sorted.length && this.sorted[i].runRowId === runRowId; i++) yield this.sorted[i];
+  }
+}
+
+const phaseIndexes = new WeakMap<readonly MetricsPhase[], PhaseIndex>();
+
+/** The phase index of a list; kept per list, so a rebuild of the same data reuses it. */
+export function indexPhases(phases: readonly MetricsPhase[]): PhaseIndex {
+  let index = phaseIndexes.get(phases);
+  if (!index) phaseIndexes.set(phases, (index = new PhaseIndex(phases)));
+  return index;
 }
 
 export function buildContext(input: PainelInput): BuildContext {
@@ -40,21 +66,27 @@ export function buildContext(input: PainelInput): BuildContext {
   const trelloReason = feedStatus(input.boards, input.trelloConnected);
   const feeds = trelloReason === null ? input.boards : [];
   const currency = input.filters.currency;
+  const runs = {
+    cw: input.dataset.runs.filter((run) => inside(window, run.startedAt)),
+    pw: input.dataset.runs.filter((run) => inside(previousWindow, run.startedAt)),
+  };
+  const sessions = {
+    cw: input.dataset.sessions.filter((session) => inside(window, session.startedAt)),
+    pw: input.dataset.sessions.filter((session) => inside(previousWindow, session.startedAt)),
+  };
   return {
     input,
     currency,
     window,
     previousWindow,
     buckets: sparklineBuckets(window),
-    runs: {
-      cw: input.dataset.runs.filter((run) => inside(window, run.startedAt)),
-      pw: input.dataset.runs.filter((run) => inside(previousWindow, run.startedAt)),
+    runs,
+    sessions,
+    costed: {
+      cw: [...runs.cw, ...sessions.cw.filter(hasCost)],
+      pw: [...runs.pw, ...sessions.pw.filter(hasCost)],
     },
-    sessions: {
-      cw: input.dataset.sessions.filter((session) => inside(window, session.startedAt)),
-      pw: input.dataset.sessions.filter((session) => inside(previousWindow, session.startedAt)),
-    },
-    phasesOf: (run) => byRun.get(run.id) ?? [],
+    phasesOf: (run) => byRun.of(run.id),
     trelloReason,
     feeds,
     deliveries: { cw: deliveriesIn(feeds, window), pw: deliveriesIn(feeds, previousWindow) },
@@ -86,4 +118,23 @@ export function firstBy<T>(items: Iterable<T>, n: number, before: (a: T, b: T) =
     }
   }
   return kept;
+}
+
+/** Keeps the newest n dated items; equal dates keep their arrival order. */
+export class NewestFirst<T extends { date: number }> {
+  readonly kept: T[] = [];
+  constructor(private readonly n: number) {}
+
+  /** Whether an item of this date would be kept (checked before building it). */
+  wants(date: number): boolean {
+    return this.kept.length < this.n || date > this.kept[this.kept.length - 1].date;
+  }
+
+  add(item: T): void {
+    if (!this.wants(item.date)) return;
+    let at = this.kept.length;
+    while (at > 0 && item.date > this.kept[at - 1].date) at--;
+    this.kept.splice(at, 0, item);
+    if (this.kept.length > this.n) this.kept.pop();
+  }
 }

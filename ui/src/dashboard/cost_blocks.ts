@@ -1,13 +1,12 @@
 // Blocks drawn from the runs and sessions: cost per day by engine and the engines table.
 import { costOf, engineKey, inCurrency, type BuildContext } from "./context";
-import { costedRows } from "./indicators";
 import { convert } from "./prefs";
 import type { CostPerDayRecord, EngineRow, MetricsRun, MetricsSession, Outcome } from "./types";
 import { fail, ok } from "./types";
 import { bucketIndex, dayBuckets } from "./windows";
 
 export function costPerDay(context: BuildContext): Outcome<CostPerDayRecord> {
-  const rows = costedRows(context.runs.cw, context.sessions.cw);
+  const rows = context.costed.cw;
   if (rows.length === 0) return fail("no_data");
   const rate = context.usdRate;
   if (rate === null) return fail("no_fx_rate");

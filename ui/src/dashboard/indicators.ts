@@ -1,5 +1,5 @@
 // The six key indicators: value, variation against the previous window, sparkline and goal.
-import { costOf, hasCost, inCurrency, type BuildContext } from "./context";
+import { costOf, inCurrency, type BuildContext } from "./context";
 import { leadTime, median, type Delivery } from "./deliveries";
 import { convert } from "./prefs";
 import type { BudgetRecord, Goal, Kpi, MetricsRun, MetricsSession, Outcome, Variation, Window } from "./types";
@@ -115,16 +115,11 @@ function firstTryKpi(context: BuildContext): Kpi {
 
 type CostRow = MetricsRun | MetricsSession;
 
-/** The costed runs and sessions of a window (a run's cost is always counted). */
-export function costedRows(runs: readonly MetricsRun[], sessions: readonly MetricsSession[]): CostRow[] {
-  return [...runs, ...sessions.filter(hasCost)];
-}
-
 const sumUsd = (rows: readonly CostRow[]) => rows.reduce((sum, row) => sum + costOf(row), 0);
 
 function totalCostKpi(context: BuildContext): Kpi {
-  const current = costedRows(context.runs.cw, context.sessions.cw);
-  const previous = costedRows(context.runs.pw, context.sessions.pw);
+  const current = context.costed.cw;
+  const previous = context.costed.pw;
   const total = (rows: CostRow[]): Outcome<number> => (rows.length === 0 ? fail("no_data") : inCurrency(context, sumUsd(rows)));
   const value = total(current);
   const rate = context.usdRate ?? 0;
@@ -145,9 +140,9 @@ function costPerDeliveryKpi(context: BuildContext): Kpi {
     if (rows.length === 0 || deliveries === 0) return fail("no_data");
     return inCurrency(context, sumUsd(rows) / deliveries);
   };
-  const current = costedRows(context.runs.cw, context.sessions.cw);
+  const current = context.costed.cw;
   const value = figure(current, context.deliveries.cw.length);
-  const previous = figure(costedRows(context.runs.pw, context.sessions.pw), context.deliveries.pw.length);
+  const previous = figure(context.costed.pw, context.deliveries.pw.length);
   let sparkline: Array<number | null> | null = null;
   if (value.ok) {
     const rate = context.usdRate ?? 0;

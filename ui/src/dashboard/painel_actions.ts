@@ -8,7 +8,6 @@ import { mainProjectOf } from "../runs/executions";
 import { buildPainelView } from "./build_view";
 import { readDataset } from "./dataset";
 import { painelFilters } from "./painel_slice";
-import { buildPainelReport } from "./pdf/painel_report";
 import { readPainelPrefs } from "./prefs";
 import { boardNames as readBoardNames, projectBoards, readFeed, readPreferenceOrNull, trelloConnected } from "./trello_feeds";
 import type { Currency, PainelFilters, PainelInput } from "./types";
@@ -179,6 +178,7 @@ export async function exportPainelPdf(): Promise<void> {
   const filters = painelFilters(state.filters);
   const name = `painel-${filters.period}-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}.pdf`;
   try {
+    const { buildPainelReport } = await import("./pdf/painel_report");
     const bytes = buildPainelReport(state.view, filters, { boards: state.boards, generatedAt: now.getTime() });
     const answer = await invokeRaw<{ saved?: unknown; path?: unknown } | null>("painel_export_pdf", bytes, { "x-korvane-suggested-name": base64UrlText(name) });
     if (answer?.saved === true) {

@@ -1,6 +1,6 @@
 // Blocks of quality and attention: rework, failures after publishing and their recovery, retries
 // by phase type, the most expensive cards and the recent activity.
-import { costOf, firstBy, inCurrency, type BuildContext } from "./context";
+import { costOf, firstBy, inCurrency, NewestFirst, type BuildContext } from "./context";
 import { median } from "./deliveries";
 import { phaseTypeCache } from "./phase_type";
 import type { ActivityEvent, MetricsRun, Outcome, PhaseType, QualityBlock, Recovery, TopCard } from "./types";
@@ -71,13 +71,18 @@ export function topCards(context: BuildContext): Outcome<TopCard[]> {
     if (!card) cards.set(cardId, (card = { costUsd: 0, seconds: 0, retries: 0 }));
     return card;
   };
-  for (const row of [...context.runs.cw, ...context.sessions.cw]) {
-    if (!row.cardId) continue;
+  const add = (row: { cardId: string | null; costUsd: number | null; startedAt: number; endedAt: number | null }) => {
+    if (!row.cardId) return null;
     const card = entry(row.cardId);
     card.costUsd += costOf(row);
     if (row.endedAt !== null) card.seconds += row.endedAt - row.startedAt;
-    if ("runId" in row) for (const phase of context.phasesOf(row)) if (phase.attempt > 1) card.retries += phase.attempt - 1;
+    return card;
+  };
+  for (const run of context.runs.cw) {
+    const card = add(run);
+    if (card) for (const phase of context.phasesOf(run)) if (phase.attempt > 1) card.retries += phase.attempt - 1;
   }
+  context.sessions.cw.forEach(add);
   if (cards.size === 0) return fail("no_data");
   const rows: TopCard[] = [...cards].map(([cardId, card]) => ({
     cardId,
@@ -91,36 +96,41 @@ export function topCards(context: BuildContext): Outcome<TopCard[]> {
   return ok(firstBy(rows, 5, (a, b) => a.costUsd > b.costUsd || (a.costUsd === b.costUsd && a.hours > b.hours)));
 }
 
-function* activityEvents(context: BuildContext): Generator<ActivityEvent> {
+/** The newest events of the window; an event is only built when it would be kept. */
+function newestEvents(context: BuildContext, n: number): ActivityEvent[] {
   const { window, input } = context;
+  const newest = new NewestFirst<ActivityEvent>(n);
   for (const session of input.dataset.sessions) {
-    if (session.command === "planning" && session.endedAt !== null && inside(window, session.endedAt)) {
-      yield { kind: "spec_generated", date: session.endedAt, project: session.project, sessionId: session.id };
+    if (session.command === "planning" && session.endedAt !== null && inside(window, session.endedAt) && newest.wants(session.endedAt)) {
+      newest.add({ kind: "spec_generated", date: session.endedAt, project: session.project, sessionId: session.id });
     }
   }
   const ended: MetricsRun[] = input.dataset.runs.filter((run) => run.endedAt !== null && inside(window, run.endedAt));
   for (const run of ended) {
+    if (!newest.wants(run.endedAt!)) continue;
     for (const phase of context.phasesOf(run)) {
-      if (phase.attempt > 1) yield { kind: "phase_repeated", date: run.endedAt!, project: run.project, runId: run.runId, num: phase.num, title: phase.title, attempt: phase.attempt };
+      if (phase.attempt > 1) newest.add({ kind: "phase_repeated", date: run.endedAt!, project: run.project, runId: run.runId, num: phase.num, title: phase.title, attempt: phase.attempt });
     }
   }
   for (const run of ended) {
+    if (!newest.wants(run.endedAt!)) continue;
     for (const phase of context.phasesOf(run)) {
-      if (phase.attempt <= 1 && phase.status === "done") yield { kind: "phase_done", date: run.endedAt!, project: run.project, runId: run.runId, num: phase.num, title: phase.title };
+      if (phase.attempt <= 1 && phase.status === "done") newest.add({ kind: "phase_done", date: run.endedAt!, project: run.project, runId: run.runId, num: phase.num, title: phase.title });
     }
   }
   for (const feed of context.feeds) {
     if (!feed.doneListId || !feed.moves) continue;
     const names = new Map(feed.moves.cards.map((card) => [card.cardId, card.name]));
     for (const move of feed.moves.moves) {
-      if (move.toListId === feed.doneListId && inside(window, move.date)) {
-        yield { kind: "publish", date: move.date, boardId: feed.boardId, cardId: move.cardId, cardName: names.get(move.cardId) ?? move.cardName, memberName: move.memberName };
+      if (move.toListId === feed.doneListId && inside(window, move.date) && newest.wants(move.date)) {
+        newest.add({ kind: "publish", date: move.date, boardId: feed.boardId, cardId: move.cardId, cardName: names.get(move.cardId) ?? move.cardName, memberName: move.memberName });
       }
     }
   }
+  return newest.kept;
 }
 
 export function activity(context: BuildContext): Outcome<ActivityEvent[]> {
-  const events = firstBy(activityEvents(context), 5, (a, b) => a.date > b.date);
+  const events = newestEvents(context, 5);
   return events.length === 0 ? fail("no_data") : ok(events);
 }
