@@ -236,4 +236,5 @@ it("phases out of run order give the same view as ordered ones", () => {
   expect(reversed.engines).toEqual(ordered.engines);
   expect(reversed.kpis).toEqual(ordered.kpis);
   expect(reversed.quality.retries).toEqual(ordered.quality.retries);
+  expect(reversed.activity).toEqual(ordered.activity);
 });

@@ -29,7 +29,7 @@ export interface BuildContext {
 /**
  * The phases of each run, found without copying them: the store answers them ordered by run row
  * id, so each run's phases are one stretch of the list and only its start is kept. A list in
- * another order is first sorted by run (stably) into a copy.
+ * another order is first sorted by run and phase number into a copy.
  */
 export class PhaseIndex {
   private readonly sorted: readonly MetricsPhase[];
@@ -38,7 +38,7 @@ export class PhaseIndex {
   constructor(phases: readonly MetricsPhase[]) {
     let ordered = true;
     for (let i = 1; i < phases.length && ordered; i++) ordered = phases[i - 1].runRowId <= phases[i].runRowId;
-    this.sorted = ordered ? phases : [...phases].sort((a, b) => a.runRowId - b.runRowId);
+    this.sorted = ordered ? phases : [...phases].sort((a, b) => a.runRowId - b.runRowId || a.num - b.num);
     this.sorted.forEach((phase, i) => {
       if (i === 0 || this.sorted[i - 1].runRowId !== phase.runRowId) this.starts.set(phase.runRowId, i);
     });
