@@ -1,13 +1,11 @@
 // The settings screen, the notification centre and the about section in a real browser against
 // the real backend and the stand-in core.
-import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { PRODUCT_LINKS } from "../src/settings/product_links";
+import { privateKeyring } from "./support/keyring";
 import { e2eSession } from "./support/session";
 import { until } from "./support/wait";
 
@@ -69,51 +67,6 @@ describe("assistants", () => {
   });
 });
 
-interface PrivateKeyring {
-  env: Record<string, string>;
-  lookup(account: string): string;
-  stop(): void;
-}
-
-/** A private session bus with an unlocked keyring on it; the host reaches it through `env`. */
-async function privateKeyring(): Promise<PrivateKeyring> {
-  const root = mkdtempSync(join(tmpdir(), "korvane-e2e-bus-"));
-  writeFileSync(
-    join(root, "bus.conf"),
-    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:dir=${root}</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
-</busconfig>\n`,
-  );
-  const bus = spawn("dbus-daemon", [`--config-file=${join(root, "bus.conf")}`, "--nofork", "--print-address=1"], {
-    stdio: ["ignore", "pipe", "ignore"],
-  });
-  const address = await new Promise<string>((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("o barramento de sessão não respondeu")), 10_000);
-    createInterface({ input: bus.stdout! }).once("line", (line) => {
-      clearTimeout(timer);
-      resolve(line.trim());
-    });
-  });
-  const env = { DBUS_SESSION_BUS_ADDRESS: address };
-  const keyringEnv = { ...process.env, ...env, HOME: root, XDG_RUNTIME_DIR: root, XDG_DATA_HOME: join(root, "share") };
-  const unlocked = spawnSync("sh", ["-c", "printf korvane | gnome-keyring-daemon --unlock --components=secrets"], {
-    env: keyringEnv,
-    timeout: 20_000,
-  });
-  if (unlocked.status !== 0) throw new Error(`o keyring não abriu: ${unlocked.stderr}`);
-  return {
-    env,
-    lookup: (account) =>
-      spawnSync("secret-tool", ["lookup", "account", account], { env: keyringEnv, timeout: 20_000 }).stdout.toString(),
-    stop() {
-      bus.kill("SIGTERM");
-      rmSync(root, { recursive: true, force: true });
-    },
-  };
-}
-
 /** Every regular file under a folder, read as bytes. */
 function filesUnder(folder: string): Array<{ path: string; bytes: Buffer }> {
   return readdirSync(folder, { recursive: true, encoding: "utf8" })
@@ -170,6 +123,9 @@ describe("notifications", () => {
     expect(started.status).toBe(200);
     await expect.poll(() => page.getByTestId("notification-count").textContent(), { timeout: 30_000 }).toBe("1");
     await expect.poll(() => commandCounts.get("notify_sound") ?? 0, { timeout: 30_000 }).toBe(1);
+    // The host played the alert sound once, and recorded it instead of playing it.
+    const recorded = (await host.control("notifications", "GET")) as { sounds: string[] };
+    expect(recorded.sounds).toHaveLength(1);
     await page.getByTestId("notification-bell").click();
     const item = page.getByTestId("notification-item");
     // The stand-in core's planning asks before it writes its documents: the question is the
@@ -192,6 +148,7 @@ describe("notifications", () => {
       body: { muted: false, sound: false },
     });
     expect(commandCounts.get("notify_sound")).toBe(1);
+    expect(((await host.control("notifications", "GET")) as { sounds: string[] }).sounds).toHaveLength(1);
   });
 });
 
