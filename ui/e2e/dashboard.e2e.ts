@@ -2,17 +2,27 @@
 // commands show as cost, first-try success and engines; Trello is not connected; reais need an
 // exchange rate, set in the dashboard's settings; the report is exported through the save dialog.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, realpathSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import { FAKE_TRELLO_KEY, FAKE_TRELLO_TOKEN, startFakeTrello, type FakeTrello } from "./support/fake_trello";
 import { gitRepo } from "./support/git_repo";
+import { privateKeyring, type PrivateKeyring } from "./support/keyring";
 import { e2eSession } from "./support/session";
 import type { TestHost } from "./support/testhost";
 import { WAIT_MS } from "./support/wait";
 
 const session = e2eSession();
+let trello: FakeTrello | null = null;
+let keyring: PrivateKeyring | null = null;
+
+afterEach(async () => {
+  await trello?.stop();
+  keyring?.stop();
+  trello = keyring = null;
+});
 
 async function ok(host: TestHost, command: string, args: Record<string, unknown>): Promise<unknown> {
   const answer = await host.call(command, args);
@@ -91,6 +101,38 @@ describe("dashboard", () => {
     } finally {
       rmSync(out, { recursive: true, force: true });
     }
+    expect(errors).toEqual([]);
+  });
+
+  it("with a connected board, deliveries and lead time come from the card moves", async () => {
+    trello = await startFakeTrello();
+    keyring = await privateKeyring();
+    const folder = realpathSync(gitRepo(session.projectFolder(), { "README.md": "# loja\n" }));
+    const { host, browser } = await session.start(folder, { env: { ...trello.env, ...keyring.env } });
+    for (const [key, value] of [["ui.profile", "guiado"], ["ui.startMode", "codigo"]]) await ok(host, "prefs_set", { key, value });
+    await ok(host, "trello_set_api_key", { apiKey: FAKE_TRELLO_KEY });
+    await ok(host, "trello_connect", { token: FAKE_TRELLO_TOKEN });
+    const boards = (await ok(host, "trello_boards", {})) as Array<{ id: string; name: string }>;
+    const boardId = boards.find((b) => b.name === "Produto")!.id;
+    const board = (await ok(host, "trello_board", { boardId })) as { lists: Array<{ id: string; name: string }>; cards: Array<{ id: string; name: string }> };
+    const list = (name: string) => board.lists.find((l) => l.name === name)!.id;
+    const card = board.cards.find((c) => c.name === "Login com e-mail e senha")!.id;
+    await ok(host, "prefs_set", { key: `trello.board:${folder}`, value: { boardId } });
+    await ok(host, "prefs_set", { key: `trello.doneList:${boardId}`, value: { listId: list("Concluído") } });
+    await ok(host, "prefs_set", { key: `trello.inProgressList:${boardId}`, value: { listId: list("Fazendo") } });
+    const iso = (hoursAgo: number) => new Date(Date.now() - hoursAgo * 3600_000).toISOString();
+    await trello.pastMove({ boardId, cardId: card, type: "updateCard", listId: list("Fazendo"), listBeforeId: list("A fazer"), date: iso(24.2) });
+    await trello.pastMove({ boardId, cardId: card, type: "updateCard", listId: list("Concluído"), listBeforeId: list("Fazendo"), date: iso(0.2) });
+    await seedHistory(host, folder);
+    const { page, errors } = await browser.open(host.pageUrl());
+
+    await page.getByTestId("nav-painel").click();
+    await kpiValue(page, "deliveries").filter({ hasText: /^1$/ }).waitFor({ timeout: WAIT_MS });
+    await expect(kpiValue(page, "leadTime").textContent()).resolves.toBe("1 dia");
+    await waitText(page, "painel-updated", "Trello atualizado");
+    await page.getByTestId("time-stage").first().waitFor({ timeout: WAIT_MS });
+    await expect(page.getByTestId("activity-event").allTextContents()).resolves.toContainEqual(expect.stringContaining("Publicado: Login com e-mail e senha"));
+    await page.screenshot({ path: session.screenshot("dashboard-trello.png") });
     expect(errors).toEqual([]);
   });
 });
