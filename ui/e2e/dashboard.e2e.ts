@@ -101,6 +101,10 @@ describe("dashboard", () => {
     } finally {
       rmSync(out, { recursive: true, force: true });
     }
+
+    await page.getByRole("tab", { name: "Construções" }).click();
+    await page.getByTestId("history-runs").waitFor({ timeout: WAIT_MS });
+    await page.screenshot({ path: session.screenshot("dashboard-runs-tab.png") });
     expect(errors).toEqual([]);
   });
 
