@@ -151,7 +151,7 @@ describe.runIf(hasTool("qpdf") && hasTool("pdftotext") && hasTool("pdfinfo"))("f
     expect(info).toMatch(/Pages:\s+2/);
     expect(info).toMatch(/Page size:\s+595\.28 x 841\.89 pts \(A4\)/);
     const text = execFileSync("pdftotext", ["-layout", path, "-"], { encoding: "utf8" });
-    for (const expected of ["Painel de indicadores", "Período: 7 dias", "Aprovadas de primeira", "Onde o tempo é gasto", "Revisão · 37,5% · Tempo esperando você", "Relatório", "Página 1 de 2", "Página 2 de 2", "Login (v2)"]) {
+    for (const expected of ["Painel de indicadores", "Período: 7 dias", "Aprovadas de primeira", "Onde o tempo é gasto", "Revisão · 37,5% · Tempo esperando você", "Relatório", "Fora da meta", "Página 1 de 2", "Página 2 de 2", "Login (v2)"]) {
       expect(text).toContain(expected);
     }
   });
