@@ -6,7 +6,7 @@ import { emptyDataset, run, session } from "../test/painel_input";
 import { sparklinePath } from "./charts/sparkline_path";
 import { segmentWidths } from "./charts/HorizontalBar";
 import { StackedBars } from "./charts/StackedBars";
-import { engineChoice } from "./PainelFilters";
+import { engineChoice } from "./PainelFilterBar";
 import { PainelOverview } from "./PainelOverview";
 import { loadPainel } from "./painel_actions";
 import { clearMovesCache } from "./trello_feeds";

@@ -14,7 +14,7 @@ import { WeeksBlock } from "./blocks/WeeksBlock";
 import { formatDate, formatRelative } from "./format";
 import { KpiCard, KpiSkeleton } from "./KpiCard";
 import { exportPainelPdf } from "./painel_actions";
-import { PainelFilters } from "./PainelFilters";
+import { PainelFilterBar } from "./PainelFilterBar";
 import { painelFilters } from "./painel_slice";
 import { periodLabel } from "./painel_text";
 import type { KpiId } from "./types";
@@ -76,7 +76,7 @@ export function PainelOverview() {
             {painel.trelloReadAt === null ? translate("painel.trello.notRead") : translate("painel.trello.readAt", { ago: formatRelative(painel.trelloReadAt / 1000, nowMs) })}
           </p>
         </div>
-        <PainelFilters />
+        <PainelFilterBar />
         <ExportControl busy={busy} />
       </header>
       {painel.error && (

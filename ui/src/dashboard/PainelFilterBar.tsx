@@ -28,7 +28,7 @@ export function engineChoice(value: string): { engine: string; model: string } {
   return { engine: "", model: "" };
 }
 
-export function PainelFilters() {
+export function PainelFilterBar() {
   const filters = useUiState((state) => state.painel.filters);
   const projects = useUiState((state) => state.painel.projects);
   const boards = useUiState((state) => state.painel.boards);
