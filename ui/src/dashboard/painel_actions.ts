@@ -14,6 +14,7 @@ import type { Currency, PainelFilters, PainelInput } from "./types";
 import { lastMonthStart, periodWindows } from "./windows";
 
 let generation = 0;
+/** The last input the view was built from, kept for currency changes. */
 let lastInput: PainelInput | null = null;
 let cachedNames: Map<string, string> | null = null;
 let opening: Promise<void> | null = null;
@@ -24,11 +25,6 @@ const setPainel = (patch: Partial<ReturnType<typeof slice>>) => uiStore.setSlice
 /** The board names read since the dashboard was last opened; null before any read. */
 export function knownBoardNames(): Map<string, string> | null {
   return cachedNames;
-}
-
-/** The last input the view was built from (kept for currency changes and the report). */
-export function lastPainelInput(): PainelInput | null {
-  return lastInput;
 }
 
 /** Shows the dashboard for the current project and loads it with fresh Trello feeds. */
