@@ -18,6 +18,30 @@ export function formatPercent(value: number): string {
   return translate("painel.unit.pct", { value: formatDecimal(value) });
 }
 
+/** "1 dia", "2,5 dias". */
+export function formatDays(value: number): string {
+  const text = formatDecimal(value);
+  return translate(text === "1" ? "painel.unit.day" : "painel.unit.days", { value: text });
+}
+
+export function formatHours(value: number): string {
+  return translate("painel.unit.hours", { value: formatDecimal(value) });
+}
+
+/** Whole minutes below an hour, else hours. */
+export function formatShortDuration(seconds: number): string {
+  const s = finite(seconds);
+  if (s < 3600) return translate("painel.unit.minutes", { value: String(Math.round(s / 60)) });
+  return formatHours(s / 3600);
+}
+
+/** "+2", "−1,5" (U+2212), "0". */
+export function formatVariationNumber(value: number): string {
+  const text = formatDecimal(Math.abs(finite(value)));
+  if (text === "0") return "0";
+  return `${value > 0 ? "+" : "\u2212"}${text}`;
+}
+
 /** US dollars or reais with exactly two fraction digits. */
 export function formatMoney(value: number, currency: "USD" | "BRL" = "USD"): string {
   return finite(value)
@@ -57,6 +81,42 @@ export function formatElapsed(seconds: number): string {
   const minutes = Math.floor((seconds % 3600) / 60);
   const rest = seconds % 60;
   return hours > 0 ? `${hours}:${two(minutes)}:${two(rest)}` : `${two(minutes)}:${two(rest)}`;
+}
+
+/** dd/mm/yyyy of a Unix time. */
+export function formatDate(unixSeconds: number): string {
+  const date = new Date(finite(unixSeconds) * 1000);
+  return `${dayMonth(date)}/${date.getFullYear()}`;
+}
+
+/** dd/mm of a Unix time. */
+export function formatShortDate(unixSeconds: number): string {
+  return dayMonth(new Date(finite(unixSeconds) * 1000));
+}
+
+/** dd/mm/yyyy HH:MM of a time in milliseconds. */
+export function formatDateTimeMs(ms: number): string {
+  const date = new Date(finite(ms));
+  return `${dayMonth(date)}/${date.getFullYear()} ${hourMinute(date)}`;
+}
+
+const localDay = (date: Date) => Date.UTC(date.getFullYear(), date.getMonth(), date.getDate()) / 86400000;
+
+/** "agora", "há 5 min", "há 3 h", "ontem", "há 4 dias": a Unix time against now (milliseconds). */
+export function formatRelative(unixSeconds: number, nowMs: number): string {
+  const elapsed = Math.max(0, finite(nowMs) / 1000 - finite(unixSeconds));
+  if (elapsed < 60) return translate("painel.relative.now");
+  if (elapsed < 3600) return translate("painel.relative.minutes", { count: String(Math.floor(elapsed / 60)) });
+  const days = localDay(new Date(finite(nowMs))) - localDay(new Date(finite(unixSeconds) * 1000));
+  if (days <= 0) return translate("painel.relative.hours", { count: String(Math.floor(elapsed / 3600)) });
+  if (days === 1) return translate("painel.relative.yesterday");
+  return translate("painel.relative.days", { count: String(days) });
+}
+
+/** The last non-empty component of a path split on "/" and "\\". */
+export function projectName(path: string): string {
+  const parts = path.split(/[\\/]/).filter((part) => part !== "");
+  return parts.length > 0 ? parts[parts.length - 1] : path;
 }
 
 const dayMonth = (d: Date) => `${two(d.getDate())}/${two(d.getMonth() + 1)}`;

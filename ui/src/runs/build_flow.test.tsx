@@ -6,7 +6,6 @@ import { uiStore } from "../shell/store";
 import { coreHost, PROJECT } from "../test/core_events";
 import { CenterPanel } from "../shell/main/CenterPanel";
 import { LayoutProvider } from "../shell/layout/LayoutProvider";
-import { PainelSections } from "../history/PainelSections";
 import { dispatchRunEvent, flushRunLog } from "./run_model";
 
 const tree = [{ name: ".spec", path: `${PROJECT}/.spec`, kind: "dir", children: [{ name: "features", path: "f", kind: "dir", children: [{ name: "login", path: "l", kind: "dir", children: [{ name: "PHASES.md", path: "p", kind: "file" }] }] }] }];
@@ -19,7 +18,7 @@ beforeEach(() => {
 });
 
 it("the Home's build button opens the form on the feature's document; the run goes live, then to its summary", async () => {
-  render(<LayoutProvider><CenterPanel /><PainelSections /></LayoutProvider>);
+  render(<LayoutProvider><CenterPanel /></LayoutProvider>);
   await waitFor(() => screen.getByRole("button", { name: "Construir login" }));
   act(() => screen.getByRole("button", { name: "Construir login" }).click());
   await waitFor(() => screen.getByTestId("build-form"));

@@ -1,6 +1,7 @@
 // The settings screen: the section list on the left, the chosen section on the right (the
 // overlay header above holds the title and the close button).
 import type { ComponentType } from "react";
+import { BudgetSettingsSection } from "../dashboard/BudgetSettingsSection";
 import { NotificationsSection } from "../notifications/NotificationsSection";
 import { openSettings } from "../shell/navigation";
 import { useUiState } from "../shell/store";
@@ -31,7 +32,7 @@ const SECTIONS: Record<SettingsSection, ComponentType> = {
   notifications: NotificationsSection,
   appearance: AppearanceSection,
   integrations: unavailable("integrations"),
-  budget: unavailable("budget"),
+  budget: BudgetSettingsSection,
   updates: UpdatesSection,
   about: AboutSection,
 };

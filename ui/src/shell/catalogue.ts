@@ -3,7 +3,7 @@
 // here; a larger area keeps its own in `<area>/texts.ts`, joined below.
 
 import { conversationTexts } from "../conversations/texts";
-import { formatTexts } from "../dashboard/texts";
+import { budgetSettingsTexts, formatTexts, painelTexts } from "../dashboard/texts";
 import { modelSelectTexts } from "../engines/model_select_texts";
 import { gitTexts } from "../git/texts";
 import { historyTexts } from "../history/texts";
@@ -404,6 +404,8 @@ export const messageCatalogue: Texts = joinCatalogue(
   notificationTexts,
   homeTexts,
   formatTexts,
+  painelTexts,
+  budgetSettingsTexts,
   historyTexts,
   worktreeTexts,
 );

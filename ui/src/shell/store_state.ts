@@ -2,6 +2,7 @@
 // of the interface; `initialStoreState` builds fresh values on every call.
 import { emptySession, initialTabs, type SessionState, type TabsSlice } from "../conversations/session_state";
 import { initialGitSlice, type GitSlice } from "../git/git_types";
+import type { PainelSlice } from "../dashboard/painel_slice";
 
 export { initialGitSlice, type GitSlice };
 
@@ -166,17 +167,7 @@ export interface StoreState {
   trello: Record<string, unknown>;
   trelloAutomation: TrelloAutomationSlice;
   trelloNewCard: { byProject: Record<string, unknown> };
-  painel: {
-    filters: { period: string; project: string | null; boardId: string; currency: string };
-    view: unknown;
-    loading: boolean;
-    trelloLoading: boolean;
-    error: string | null;
-    trelloReadAt: number | null;
-    boards: unknown[];
-    projects: unknown[];
-    exportStatus: { state: string; message: string | null };
-  };
+  painel: PainelSlice;
 }
 
 export type SliceName = {
@@ -311,6 +302,6 @@ export function initialStoreState(): StoreState {
       boards: [],
       projects: [],
       exportStatus: { state: "idle", message: null },
-    },
+    } satisfies PainelSlice,
   };
 }

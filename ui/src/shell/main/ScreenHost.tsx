@@ -5,7 +5,7 @@ import { setScreen } from "../navigation";
 import { hasOpenPopup } from "../popups";
 import { uiStore, useUiState } from "../store";
 import { translate } from "../translate";
-import { PainelSections } from "../../history/PainelSections";
+import { PainelScreen } from "../../dashboard/PainelScreen";
 import { SettingsScreen } from "../../settings/SettingsScreen";
 import { OverlayScreenHeader } from "./OverlayScreenHeader";
 
@@ -42,7 +42,7 @@ export function ScreenHost({ children }: { children: ReactNode }) {
       {covered && (
         <div className="screen-overlay bg-app" data-testid="screen-overlay" data-screen={screen}>
           <OverlayScreenHeader title={translate(OVERLAY_TITLES[screen])} />
-          {screen === "painel" && <PainelSections />}
+          {screen === "painel" && <PainelScreen />}
           {screen === "settings" && <SettingsScreen />}
         </div>
       )}

@@ -4,7 +4,8 @@ import { useState } from "react";
 import { NotificationBell } from "../../notifications/NotificationBell";
 import { Button } from "../dialogs/Button";
 import { useOptionalLayout } from "../layout/LayoutProvider";
-import { openPainelTab, openSettings, setScreen } from "../navigation";
+import { openPainel } from "../../dashboard/painel_actions";
+import { openSettings, setScreen } from "../navigation";
 import { CommandPalette } from "../palette/CommandPalette";
 import { usePaletteShortcut } from "../palette/usePaletteShortcut";
 import { uiStore, useUiState } from "../store";
@@ -17,7 +18,10 @@ import { RunPill } from "./RunPill";
 /** Back to the project screen from the dashboard, else the dashboard on its overview. */
 export function togglePainel(): void {
   if (uiStore.getState().screen === "painel") setScreen("project");
-  else openPainelTab("overview");
+  else {
+    uiStore.setSlice("ui", { painelTab: "overview" });
+    void openPainel();
+  }
 }
 
 function TerminalToggle() {
