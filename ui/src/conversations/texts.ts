@@ -121,6 +121,8 @@ export const conversationTexts: Readonly<Record<string, string>> = {
   "conv.activity.tools.other": "Usou {n} ferramentas",
 
   "conv.markdown.image": "imagem: {alt} ({src})",
+  "conv.markdown.diagram.drawing": "Renderizando diagrama…",
+  "conv.markdown.diagram.invalid": "Diagrama inválido: {message}",
   "conv.markdown.copy": "Copiar código",
   "conv.markdown.copied": "Copiado",
   "conv.markdown.copyFailed": "Não foi possível copiar",
