@@ -205,6 +205,12 @@ export const runTexts: Readonly<Record<string, string>> = {
   "build.summary.review": "Revisar mudanças",
   "build.summary.new": "Nova construção",
   "build.summary.help": "Pedir ajuda à IA",
+  "build.summary.help.intro": "A construção \"{name}\" parou com erro na {phase}. Me ajude a entender a causa e a corrigir.",
+  "build.summary.help.phase": "fase {phase}",
+  "build.summary.help.phase.titled": "fase {phase} ({title})",
+  "build.summary.help.phase.unknown": "fase em andamento",
+  "build.summary.help.error": "Erro:",
+  "build.summary.help.noLog": "(sem registro do erro)",
   "build.summary.error": "Ver o erro",
   "build.summary.retry": "Tentar de novo",
 
