@@ -74,6 +74,8 @@ describe("runs", () => {
 
     await page.getByTestId("mode-switch").getByText("Início").click();
     await feature(page, "login").getByTestId("feature-status").filter({ hasText: "Concluída" }).waitFor({ timeout: WAIT_MS });
+    // The week's summary reads the recorded phases from the metrics dataset.
+    await page.getByTestId("week-phases").locator("dd").filter({ hasText: "3" }).waitFor({ timeout: WAIT_MS });
     await page.screenshot({ path: session.screenshot("runs-home-done.png") });
 
     await page.getByTestId("mode-switch").getByText("Construir").click();

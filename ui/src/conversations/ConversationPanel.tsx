@@ -3,6 +3,7 @@
 import { useEffect, useState } from "react";
 import { useUiState } from "../shell/store";
 import { translate } from "../shell/translate";
+import { AiContextDiff } from "./AiContextDiff";
 import { ComposerArea, showsReplyComposer } from "./ComposerArea";
 import { ConversationHeader } from "./ConversationHeader";
 import { ConversationList } from "./ConversationList";
@@ -91,6 +92,7 @@ function ConversationBody({ project }: { project: string }) {
         </p>
       )}
       {planning && documents.length > 0 && <ArtifactList files={artifacts?.files} />}
+      {session.command === "ai-context" && session.diff !== null && <AiContextDiff event={session.diff} />}
       {pluginBlocked && (
         <PluginConsentCard
           blocked={session.blocked as Record<string, unknown>}

@@ -11,6 +11,8 @@ import { adjustOfferIndex } from "./adjust_offer";
 import { useFrameValue } from "./useFrameValue";
 import type { SessionState } from "./session_state";
 
+const END_SLACK_PX = 8;
+
 interface Props {
   session: SessionState;
   readOnly: boolean;
@@ -45,6 +47,18 @@ export function SessionLog({ session, readOnly, context, focusToken }: Props) {
     if (rows.length > 0) virtualizer.scrollToIndex(rows.length - 1, { align: "end" });
   }, [rows.length, virtualizer]);
 
+  // A row that grows after it was drawn (a diagram, a highlighted block) keeps a log that was at
+  // its end there; one the user scrolled up stays where it is.
+  const atEnd = useRef(true);
+  const totalSize = virtualizer.getTotalSize();
+  useEffect(() => {
+    if (atEnd.current && rows.length > 0) virtualizer.scrollToIndex(rows.length - 1, { align: "end" });
+  }, [totalSize]); // only a change of the log's height
+  const onScroll = () => {
+    const element = scroller.current;
+    if (element) atEnd.current = element.scrollTop + element.clientHeight >= element.scrollHeight - END_SLACK_PX;
+  };
+
   const flip = (key: string) =>
     setFlipped((current) => {
       const next = new Set(current);
@@ -55,7 +69,7 @@ export function SessionLog({ session, readOnly, context, focusToken }: Props) {
 
   const rowContext: LogContext = { ...context, readOnly, editing, setEditing, adjustKey };
   return (
-    <div ref={scroller} className="session-log" role="log" aria-label={translate("conv.log")} tabIndex={-1}>
+    <div ref={scroller} className="session-log" role="log" aria-label={translate("conv.log")} tabIndex={-1} onScroll={onScroll}>
       <div className="session-log-inner" style={{ height: virtualizer.getTotalSize() }}>
         {virtualizer.getVirtualItems().map((item) => {
           const row = rows[item.index];

@@ -1,6 +1,8 @@
 // The composer before a session exists: the intent, its text or options, attachments and the
 // button that starts it.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { relativeDoc } from "../runs/build_targets";
+import { pickFile } from "../shell/adapter";
 import { Button } from "../shell/dialogs/Button";
 import { Dialog } from "../shell/dialogs/Dialog";
 import { setCommandScreen, showHome } from "../shell/navigation";
@@ -8,6 +10,7 @@ import { uiStore, useUiState } from "../shell/store";
 import { translate } from "../shell/translate";
 import { aiContextArgs, aiContextFile, AI_CONTEXT_IDS, DEFAULT_AI_CONTEXT, type AiContextOptions } from "./ai_context_args";
 import { AttachmentsTray, useDropInto } from "./AttachmentsTray";
+import { PlanningAttachMenu } from "./PlanningAttachMenu";
 import { startByIntent } from "./session_actions";
 import { commandLabel, sessionStartBlockedReason } from "./session_selectors";
 import { useComposerAttachments } from "./useComposerAttachments";
@@ -27,13 +30,16 @@ export function StartComposer() {
   const technical = useUiState((state) => state.ui.technicalDetails);
   const modeFocus = useUiState((state) => state.ui.modeFocus);
   const blocked = useUiState((state) => sessionStartBlockedReason(state, intent));
+  const project = useUiState((state) => state.project.current?.path ?? null);
   const [text, setText] = useState("");
+  const [projectFile, setProjectFile] = useState<string | null>(null);
   const [aiContext, setAiContext] = useState<AiContextOptions>(DEFAULT_AI_CONTEXT);
   const [sending, setSending] = useState(false);
   const textBox = useRef<HTMLTextAreaElement>(null);
   const sendButton = useRef<HTMLButtonElement>(null);
   const area = useRef<HTMLDivElement>(null);
-  const hasTray = intent === "planning" || intent === "chat";
+  const fileMode = intent === "planning" && projectFile !== null;
+  const hasTray = (intent === "planning" && !fileMode) || intent === "chat";
   const tray = useComposerAttachments({ enabled: hasTray });
   useDropInto(area, tray.attach as (paths: string[]) => void, hasTray);
 
@@ -46,6 +52,7 @@ export function StartComposer() {
   useEffect(() => {
     if (typeof planningDraft !== "string") return;
     uiStore.setSlice("ui", { planningDraft: null, commandScreen: "planning" });
+    setProjectFile(null);
     if (text.trim() === "") setText(planningDraft);
     else setReplacing(planningDraft);
   }, [planningDraft]); // only a new draft is taken
@@ -70,7 +77,7 @@ export function StartComposer() {
   const blank = text.trim() === "" && tray.items.length === 0;
   const reason =
     blocked ??
-    (intent === "planning" && blank
+    (intent === "planning" && blank && !fileMode
       ? translate("conv.reason.planning")
       : intent === "chat" && blank
         ? translate("conv.reason.chat")
@@ -83,7 +90,10 @@ export function StartComposer() {
     setSending(true);
     try {
       let started = false;
-      if (intent === "planning" || intent === "chat") {
+      if (fileMode) {
+        if (!project) return;
+        if (await startByIntent("planning", { text: relativeDoc(projectFile, project) })) setProjectFile(null);
+      } else if (intent === "planning" || intent === "chat") {
         const composed = tray.compose(intent === "planning" ? text.trim() : text);
         if (composed.trim() === "") return;
         started = await startByIntent(intent, { text: composed, attachmentsId: tray.attachmentsId ?? undefined });
@@ -107,6 +117,11 @@ export function StartComposer() {
     }
   };
 
+  const chooseProjectFile = async () => {
+    const path = await pickFile(translate("conv.projectFile.dialog"), project ?? undefined, ["md", "txt"]);
+    if (path !== null) setProjectFile(path);
+  };
+
   const chooseIntent = (next: string) => {
     setCommandScreen(next);
     if (next === "init") showHome();
@@ -127,7 +142,23 @@ export function StartComposer() {
           </option>
         ))}
       </select>
-      {intent === "planning" && (
+      {fileMode && project && (
+        <div className="project-file text-12">
+          <p className="project-file-line">
+            <span className="font-mono">{translate("conv.projectFile.line", { path: relativeDoc(projectFile, project) })}</span>
+            <button
+              type="button"
+              className="attachment-remove"
+              aria-label={translate("conv.projectFile.remove", { path: relativeDoc(projectFile, project) })}
+              onClick={() => setProjectFile(null)}
+            >
+              ×
+            </button>
+          </p>
+          <p className="text-11.5 text-3">{translate("conv.projectFile.hint")}</p>
+        </div>
+      )}
+      {intent === "planning" && !fileMode && (
         <textarea
           ref={textBox}
           className="composer-text bg-input border rounded-sm text"
@@ -158,10 +189,14 @@ export function StartComposer() {
       {hasTray && <AttachmentsTray tray={tray} />}
       <SeparateCopyOption flag="sessionInWorktree" testId="session-in-worktree" asSwitch />
       <div className="composer-send-row">
-        {hasTray && (
-          <Button variant="ghost" onClick={() => void tray.pick()}>
-            {translate("conv.attach")}
-          </Button>
+        {intent === "planning" ? (
+          <PlanningAttachMenu disabled={fileMode} onPickFiles={() => void tray.pick()} onPickProjectFile={() => void chooseProjectFile()} />
+        ) : (
+          hasTray && (
+            <Button variant="ghost" onClick={() => void tray.pick()}>
+              {translate("conv.attach")}
+            </Button>
+          )
         )}
         <span className="composer-spacer" />
         <Button ref={sendButton} variant="primary" data-testid={SEND_IDS[intent]} reason={reason} disabled={sending} onClick={() => void send()}>

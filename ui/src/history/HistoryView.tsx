@@ -2,7 +2,7 @@
 // detail of a selected run. One clock reading per render.
 import { useEffect, useId, useRef, useState } from "react";
 import { formatCost, formatDuration, formatTimeOfDay, formatTokens } from "../dashboard/format";
-import { displayStatusOf, filterRuns, filterSessions, runTokens, sessionTokens, specNameOf, type HistoryFilters, type Period, type RunRow, type SessionRow } from "../runs/history_rows";
+import { displayStatusOf, filterRuns, filterSessions, runTokens, specNameOf, type HistoryFilters, type Period, type RunRow, type SessionRow } from "../runs/history_rows";
 import type { RunDisplayStatus } from "../runs/run_history";
 import { RunStatusBadge } from "../runs/RunStatusBadge";
 import { Button } from "../shell/dialogs/Button";
@@ -11,6 +11,7 @@ import { translate } from "../shell/translate";
 import { costFigure, runsFigure, sessionsFigure, tokensFigure, type Figure } from "./history_figures";
 import { useHistory } from "./history_cache";
 import { RunDetail } from "./RunDetail";
+import { SessionsTable } from "./SessionsTable";
 
 const PERIODS: readonly Period[] = ["today", "7d", "30d", "all"];
 const STATUSES: readonly RunDisplayStatus[] = ["concluida", "falhou", "cancelada", "em-andamento", "nao-iniciou"];
@@ -82,40 +83,6 @@ function RunsTable({ rows, nowMs, empty, selected, onSelect }: { rows: RunRow[];
               </tr>
             );
           })}
-        </tbody>
-      </table>
-    </div>
-  );
-}
-
-function SessionsTable({ rows, nowMs, empty }: { rows: SessionRow[]; nowMs: number; empty: string }) {
-  if (rows.length === 0) return <p className="text-12 text-3">{empty}</p>;
-  return (
-    <div className="hist-scroll" data-testid="history-sessions-scroll">
-      <table className="hist-table text-12" aria-label={translate("history.sessions")}>
-        <thead>
-          <tr>
-            {["command", "engine", "model", "duration", "tokens", "cost", "start"].map((col) => (
-              <th key={col}>{translate(`history.col.${col}`)}</th>
-            ))}
-          </tr>
-        </thead>
-        <tbody>
-          {rows.map((row, i) => (
-            <tr key={`${row.sessionId ?? i}`}>
-              <td className="font-mono">/{row.command ?? ""}</td>
-              <td>{row.engine ?? ""}</td>
-              <td>{row.model ?? "—"}</td>
-              <td>
-                {typeof row.endedAt !== "number"
-                  ? translate("history.session.running")
-                  : formatDuration(row.endedAt - (typeof row.startedAt === "number" ? row.startedAt : row.endedAt))}
-              </td>
-              <td>{formatTokens(sessionTokens(row))}</td>
-              <td>{formatCost(row.costUsd ?? null)}</td>
-              <td>{typeof row.startedAt === "number" ? formatTimeOfDay(row.startedAt, nowMs) : "—"}</td>
-            </tr>
-          ))}
         </tbody>
       </table>
     </div>

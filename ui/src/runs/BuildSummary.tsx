@@ -6,6 +6,7 @@ import { goToMode } from "../shell/navigation";
 import { useUiState } from "../shell/store";
 import { translate } from "../shell/translate";
 import { countChangedFiles } from "./changed_files";
+import { helpMessage } from "./help_message";
 import { closeBuildSummary, reopenRunForm, resumePhase } from "./run_actions";
 import { RunLogView } from "./RunLogView";
 import { runEndSeconds, runName, runStartSeconds, runView } from "./run_view";
@@ -89,6 +90,20 @@ export function BuildSummary() {
         )}
         {status === "failed" && (
           <>
+            <Button
+              onClick={() =>
+                askForHelp(
+                  helpMessage({
+                    name: runName(view.doc),
+                    phase: failedPhase,
+                    phaseTitle: view.phases.find((phase) => phase.num === failedPhase)?.title ?? "",
+                    log: run.log,
+                  }),
+                )
+              }
+            >
+              {translate("build.summary.help")}
+            </Button>
             <Button onClick={() => setErrorLog(!errorLog)} aria-pressed={errorLog}>
               {translate("build.summary.error")}
             </Button>
@@ -117,4 +132,10 @@ export function BuildSummary() {
       )}
     </div>
   );
+}
+
+/** Opens the chat with the prepared message in its composer. */
+function askForHelp(message: string): void {
+  uiStore.setSlice("ui", { chatDraft: message, commandScreen: "chat" });
+  goToMode("conversar");
 }

@@ -8,6 +8,9 @@ import { translate } from "../shell/translate";
 import type { BuildTarget } from "./build_targets";
 import { INITIAL_TARGET_SORT, nextTargetSort, sortTargets, type TargetColumn, type TargetSort } from "./target_sort";
 import { readDocPhases, type DocPhases } from "./use_doc_phases";
+import { useHistory } from "../history/history_cache";
+import { useMetrics } from "../history/metrics_cache";
+import { targetDone } from "./target_progress";
 
 const two = (n: number) => String(n).padStart(2, "0");
 
@@ -48,6 +51,15 @@ export function BuildTargetsDialog({
       live = false;
     };
   }, [project, targets]);
+  const history = useHistory(project);
+  const metrics = useMetrics(project);
+  const progressOf = (doc: string, total: number): string => {
+    const key = total === 1 ? "build.target.progress.one" : "build.target.progress";
+    if (metrics.status === "error" || (!history.loading && !history.history)) return translate("build.target.progress.error", { total });
+    if (metrics.status === "loading" || !metrics.dataset || !history.history) return translate("build.target.progress.loading", { total });
+    const done = targetDone(doc, total, history.history.runs as Array<Record<string, unknown>>, metrics.dataset.phases);
+    return translate(key, { done, total });
+  };
   const [sort, setSort] = useState<TargetSort>(INITIAL_TARGET_SORT);
   const needle = filter.trim().toLowerCase();
   const matching = targets
@@ -90,7 +102,7 @@ export function BuildTargetsDialog({
               const read = reads[target.doc];
               let progress = "…";
               if (read?.error) progress = translate("build.target.error");
-              else if (read?.phases) progress = translate(read.phases.length === 1 ? "build.target.progress.one" : "build.target.progress", { total: read.phases.length });
+              else if (read?.phases) progress = progressOf(target.doc, read.phases.length);
               return (
                 <tr key={target.doc} aria-selected={target.doc === current}>
                   <td>
@@ -108,6 +120,7 @@ export function BuildTargetsDialog({
           </tbody>
         </table>
       )}
+      <p className="text-11 text-3">{translate("build.targets.progressNote")}</p>
       <Button variant="ghost" onClick={() => void other()} reason={busy ? translate("run.reason.active") : null}>
         {translate("build.targets.other")}
       </Button>

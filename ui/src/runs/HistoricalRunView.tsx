@@ -12,6 +12,8 @@ import { RunLogView } from "./RunLogView";
 import { runBadgeStatus } from "./BuildLive";
 import { runName, runView } from "./run_view";
 import { RunStatusBadge } from "./RunStatusBadge";
+import { RunDetailsRow } from "./RunDetailsRow";
+import { runDetails } from "./run_details";
 
 export interface HistoricalRun {
   entry: RunRow;
@@ -59,6 +61,7 @@ export function HistoricalRunView() {
             <dd>{formatCost(entry.costUsd ?? null)}</dd>
           </div>
         </dl>
+        <RunDetailsRow details={runDetails(fields, view)} />
       </section>
       <PhaseBar phases={view.phases} total={view.total} done={view.done} />
       <div role="tablist" aria-label={translate("run.tabs")} className="build-tabs">

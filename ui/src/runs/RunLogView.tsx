@@ -3,7 +3,20 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useEffect, useId, useMemo, useRef } from "react";
 import { translate } from "../shell/translate";
-import { logLineOf, logPhases } from "./run_log_lines";
+import { logLineOf, logPhases, type LogLine } from "./run_log_lines";
+
+// A line is parsed once per event: a growing log re-reads only its new events.
+const parsedLines = new WeakMap<object, LogLine>();
+
+function lineOf(event: unknown): LogLine {
+  if (!event || typeof event !== "object") return logLineOf(event);
+  let line = parsedLines.get(event);
+  if (!line) {
+    line = logLineOf(event);
+    parsedLines.set(event, line);
+  }
+  return line;
+}
 
 export interface RunLogViewProps {
   log: readonly unknown[];
@@ -16,7 +29,7 @@ export interface RunLogViewProps {
 
 export function RunLogView({ log, phases, filter, onFilter, follow = true }: RunLogViewProps) {
   const selectId = useId();
-  const lines = useMemo(() => log.map(logLineOf), [log]);
+  const lines = useMemo(() => log.map(lineOf), [log]);
   const shown = useMemo(() => (filter === null ? lines : lines.filter((line) => line.phase === filter)), [lines, filter]);
   const options = useMemo(() => logPhases(lines, phases), [lines, phases]);
   const scroller = useRef<HTMLDivElement>(null);

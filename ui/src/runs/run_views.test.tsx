@@ -4,6 +4,7 @@ import { uiStore } from "../shell/store";
 import { coreHost, PROJECT, requestsOf } from "../test/core_events";
 import { settle, type FakeShell } from "../test/fake_shell";
 import { feedItemOf } from "./activity_feed";
+import { helpMessage } from "./help_message";
 import { BuildForm } from "./BuildForm";
 import { BuildLive } from "./BuildLive";
 import { BuildSummary } from "./BuildSummary";
@@ -91,7 +92,7 @@ describe("run views", () => {
 
   it.each([
     { status: "finished", title: "Construção concluída", buttons: ["Revisar mudanças", "Nova construção"] },
-    { status: "failed", title: "A construção parou com erro", buttons: ["Ver o erro", "Tentar de novo"] },
+    { status: "failed", title: "A construção parou com erro", buttons: ["Pedir ajuda à IA", "Ver o erro", "Tentar de novo"] },
     { status: "cancelado", title: "Construção interrompida", buttons: ["Tentar de novo", "Nova construção"] },
   ])("the $status summary offers its actions and counts the phase commits' files", async ({ status, title, buttons }) => {
     fake
@@ -126,5 +127,46 @@ describe("run views", () => {
     const { container } = render(<RunLogView log={uiStore.getState().run.log} phases={[1]} filter={null} onFilter={() => undefined} />);
     expect(container.querySelector("img")).toBeNull();
     expect(screen.getByText(line).className).toBe("run-log-line");
+  });
+});
+
+describe("the help message of a failed run", () => {
+  const lines = (count: number, phase: number) =>
+    Array.from({ length: count }, (_, index) => ({ type: "run.log", line: `\u001b[31mlinha ${index + 1} da fase ${phase}\u001b[0m   `, phase }));
+
+  it("takes the failed phase's last 20 non-blank lines without colours or trailing blanks", () => {
+    const log = [...lines(25, 2), { type: "run.log", line: "   ", phase: 2 }, ...lines(3, 3)];
+    const message = helpMessage({ name: "login", phase: 2, phaseTitle: "Construir", log }).split("\n");
+    expect(message.slice(0, 3)).toEqual([
+      'A construção "login" parou com erro na fase 2 (Construir). Me ajude a entender a causa e a corrigir.',
+      "",
+      "Erro:",
+    ]);
+    expect(message.slice(3)).toEqual(Array.from({ length: 20 }, (_, index) => `linha ${index + 6} da fase 2`));
+  });
+
+  it.each([
+    ["a phase without lines falls back to the whole log", { name: "", phase: 4, phaseTitle: "", log: lines(2, 1) }, ['A construção "—" parou com erro na fase 4.', "linha 2 da fase 1"]],
+    ["no phase and no log", { name: "x", phase: null, phaseTitle: "", log: [] }, ["na fase em andamento.", "(sem registro do erro)"]],
+    ["a phase known by its [fase N] prefix", { name: "x", phase: 1, phaseTitle: "", log: [{ line: "[10:00:00] [fase 1] quebrou" }, { line: "outra" }] }, ["[10:00:00] [fase 1] quebrou"]],
+  ])("%s", (_name, input, parts) => {
+    const message = helpMessage(input);
+    for (const part of parts) expect(message).toContain(part);
+  });
+
+  it("Pedir ajuda à IA opens Conversar with the message as a chat draft", async () => {
+    act(() => {
+      dispatchRunEvent({ type: "run.started", project: PROJECT, run: "r9", startedAt: "2026-01-01T00:00:00Z" });
+      dispatchRunEvent({ type: "run.log", project: PROJECT, line: "falhou o teste", phase: 1 });
+      dispatchRunEvent(state("r9", [phase(1, "failed", ["pass", "pass", "fail", "pending"], 3)]));
+      dispatchRunEvent({ type: "run.finished", project: PROJECT, run: "r9", status: "failed" });
+    });
+    fake.answer("git_log", []);
+    render(<BuildSummary />);
+    await act(async () => screen.getByRole("button", { name: "Pedir ajuda à IA" }).click());
+    const { ui } = uiStore.getState();
+    expect(ui.mode).toBe("conversar");
+    expect(ui.commandScreen).toBe("chat");
+    expect(ui.chatDraft).toBe('A construção "—" parou com erro na fase 1 (Fase 1). Me ajude a entender a causa e a corrigir.\n\nErro:\nfalhou o teste');
   });
 });

@@ -7,6 +7,7 @@ import rehypeHighlight from "rehype-highlight";
 import remarkGfm from "remark-gfm";
 import { copyText } from "../../shell/adapter";
 import { translate } from "../../shell/translate";
+import { MermaidDiagram } from "./MermaidDiagram";
 
 const WEB_ADDRESS = /^https?:\/\//i;
 
@@ -49,6 +50,11 @@ const components: Components = {
     return <span className="md-image text-3">{translate("conv.markdown.image", { alt: alt ?? "", src: typeof src === "string" ? src : "" })}</span>;
   },
   pre({ children }) {
+    const code = Array.isArray(children) ? children[0] : children;
+    const className = (code as { props?: { className?: unknown } } | null)?.props?.className;
+    if (typeof className === "string" && className.split(" ").includes("language-mermaid")) {
+      return <MermaidDiagram source={textOf(children).replace(/\n$/, "")} />;
+    }
     return <CodeBlock>{children}</CodeBlock>;
   },
   table({ children }) {

@@ -24,3 +24,15 @@ describe("MarkdownView", () => {
     expect(screen.getByText("site").getAttribute("target")).toBe("_blank");
   });
 });
+
+describe("a mermaid block", () => {
+  it("that cannot be drawn says why and shows its source as text", async () => {
+    await import("./MarkdownRenderer");
+    const text = ["```mermaid", "graph TD; A-->>>{{<script>x</script>", "```"].join("\n");
+    const { container } = render(<MarkdownView text={text} />);
+    await waitFor(() => expect(screen.getByText(/^Diagrama inválido: /)).toBeTruthy(), { timeout: 20_000 });
+    expect(container.querySelector(".md-mermaid-source")?.textContent).toBe("graph TD; A-->>>{{<script>x</script>");
+    expect(container.querySelector("script")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Copiar código" })).toBeNull();
+  }, 30_000);
+});
