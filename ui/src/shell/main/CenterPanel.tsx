@@ -5,7 +5,6 @@ import { DocumentsPanel } from "../../conversations/DocumentsPanel";
 import { DiffTabView } from "../../git/DiffTabView";
 import { EditorArea } from "../../workspace/EditorArea";
 import { HomeScreen } from "../../home/HomeScreen";
-import { BuildScreen } from "../../runs/BuildScreen";
 import { PanelActions } from "../layout/PanelActions";
 import { effectiveMode } from "../selectors";
 import { useUiState } from "../store";
@@ -16,6 +15,8 @@ import { NoGitWarning } from "./NoGitWarning";
 import { provideDiffView } from "../../workspace/EditorArea";
 
 const ReviewScreen = lazy(() => import("../../git/ReviewScreen"));
+// The build screen is loaded when first shown, keeping it out of the first paint.
+const BuildScreen = lazy(() => import("../../runs/BuildScreen").then((module) => ({ default: module.BuildScreen })));
 provideDiffView(DiffTabView);
 
 function ModeHost({ mode, current, children }: { mode: Mode; current: Mode; children?: ReactNode }) {
@@ -63,7 +64,9 @@ export function CenterPanel() {
         )}
         {mode === "construir" && hasProject && (
           <div className="mode-host" data-testid="mode-host-construir">
-            <BuildScreen />
+            <Suspense fallback={null}>
+              <BuildScreen />
+            </Suspense>
           </div>
         )}
         {project !== null && mode === "revisar" && (

@@ -1,13 +1,15 @@
 // Lays the dashboard and settings screens over the workbench. The workbench stays mounted below
 // and is made inert while another screen covers it; Escape brings the workbench back.
-import { useEffect, type ReactNode } from "react";
+import { lazy, Suspense, useEffect, type ReactNode } from "react";
 import { setScreen } from "../navigation";
 import { hasOpenPopup } from "../popups";
 import { uiStore, useUiState } from "../store";
 import { translate } from "../translate";
-import { PainelScreen } from "../../dashboard/PainelScreen";
-import { SettingsScreen } from "../../settings/SettingsScreen";
 import { OverlayScreenHeader } from "./OverlayScreenHeader";
+
+// The overlay screens are loaded when first opened, keeping them out of the first paint.
+const PainelScreen = lazy(() => import("../../dashboard/PainelScreen").then((module) => ({ default: module.PainelScreen })));
+const SettingsScreen = lazy(() => import("../../settings/SettingsScreen").then((module) => ({ default: module.SettingsScreen })));
 
 const OVERLAY_TITLES = { settings: "settings.title", painel: "nav.painel" } as const;
 
@@ -42,8 +44,10 @@ export function ScreenHost({ children }: { children: ReactNode }) {
       {covered && (
         <div className="screen-overlay bg-app" data-testid="screen-overlay" data-screen={screen}>
           <OverlayScreenHeader title={translate(OVERLAY_TITLES[screen])} />
-          {screen === "painel" && <PainelScreen />}
-          {screen === "settings" && <SettingsScreen />}
+          <Suspense fallback={null}>
+            {screen === "painel" && <PainelScreen />}
+            {screen === "settings" && <SettingsScreen />}
+          </Suspense>
         </div>
       )}
     </>
