@@ -1,5 +1,6 @@
 // Ignore files and the project's ignore state. The input is the ignore text, a NUL, then
-// project-relative paths one a line (a trailing "/" marks a folder). Every verdict must be
+// project-relative paths one a line (a trailing "/" marks a folder; lines that are no such
+// path are left out). Every verdict must be
 // the same when asked twice, and a path in a visible folder classifies the same through the
 // shortcut the tree walk takes. One input in four also builds the whole matcher from disk,
 // with the text as the root's ".gitignore" and as a nested one.
@@ -24,12 +25,18 @@ struct Query {
   bool folder;
 };
 
+// A path as the tree walk makes them: names without NUL joined by single slashes.
+bool is_relative_path(std::string_view path) {
+  return !path.empty() && path.front() != '/' && path.back() != '/' && path.find("//") == std::string_view::npos &&
+         path.find('\0') == std::string_view::npos;
+}
+
 std::vector<Query> queries(std::string_view text) {
   std::vector<Query> out;
   for (std::string& line : fuzz::split_all(text, '\n')) {
     const bool folder = !line.empty() && line.back() == '/';
     if (folder) line.pop_back();
-    if (!line.empty()) out.push_back({line, folder});
+    if (is_relative_path(line)) out.push_back({line, folder});
     if (out.size() == kMostPaths) break;
   }
   return out;
