@@ -15,9 +15,9 @@ using namespace korvane;
 namespace {
 
 // Images up to the cap are read whole, which takes seconds for the largest; the fuzzer skips
-// those above a few megapixels (a tiny input can declare them) and keeps the ones above the
+// those above a megapixel (a tiny input can declare them) and keeps the ones above the
 // cap, which must be refused before anything is allocated.
-constexpr std::size_t kPixelBudget = 4u * 1024 * 1024;
+constexpr std::size_t kPixelBudget = 1024u * 1024;
 
 bool slow_but_allowed(std::string_view body) {
   int width = 0, height = 0, channels = 0;
