@@ -5,6 +5,8 @@ namespace korvane::fuzz {
 std::map<std::string, Inputs> regression_inputs() {
   using namespace std::string_literals;
   return {
+      // A number beyond a double's range in a core line escaped the line handler as an exception.
+      {"core_lines", {"\x03\0{\"type\":2222222222222222222222222222222222222e2222}\n{\"type\":\"run.started\"}"s}},
       // An empty public key text handed the Base64 decoder a null buffer.
       {"update_server", {"\x09\0\0\0\0\0\0\0\n"s}},
   };
