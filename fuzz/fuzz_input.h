@@ -27,9 +27,9 @@ class FuzzInput {
   // The text before the next `separator` (which is consumed), or everything left.
   std::string_view until(char separator) {
     const std::size_t at = rest_.find(separator);
-    const std::string_view piece = rest_.substr(0, at);
+    const std::string_view text = rest_.substr(0, at);
     rest_.remove_prefix(at == std::string_view::npos ? rest_.size() : at + 1);
-    return piece;
+    return text;
   }
 
   std::string_view rest() {

@@ -59,10 +59,10 @@ json sample(Param::Kind kind) {
 
 Inputs command_arguments() {
   Inputs out;
-  const std::vector<CommandSpec> specs = all_commands();
-  for (std::size_t i = 0; i < specs.size(); ++i) {
+  const std::vector<CommandSpec> commands = all_commands();
+  for (std::size_t i = 0; i < commands.size(); ++i) {
     json args = json::object();
-    for (const Param& p : specs[i].params)
+    for (const Param& p : commands[i].params)
       if (p.kind != Param::Kind::State && p.kind != Param::Kind::Window && p.kind != Param::Kind::Raw)
         args[std::string(p.key)] = sample(p.kind);
     const std::string index(1, static_cast<char>(i));

@@ -12,10 +12,10 @@ using namespace korvane;
 namespace {
 
 std::vector<CommandSpec> commands_without_states() {
-  std::vector<CommandSpec> specs = all_commands();
-  for (CommandSpec& spec : specs)
-    std::erase_if(spec.params, [](const Param& p) { return p.kind == Param::Kind::State; });
-  return specs;
+  std::vector<CommandSpec> commands = all_commands();
+  for (CommandSpec& command : commands)
+    std::erase_if(command.params, [](const Param& p) { return p.kind == Param::Kind::State; });
+  return commands;
 }
 
 RawRequest raw_request(fuzz::FuzzInput& input) {
@@ -34,13 +34,13 @@ RawRequest raw_request(fuzz::FuzzInput& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static testing::CommandHarness harness(std::vector<CommandSpec>{});
-  static const std::vector<CommandSpec> specs = commands_without_states();
+  static const std::vector<CommandSpec> commands = commands_without_states();
   fuzz::FuzzInput input(data, size);
-  const CommandSpec& spec = specs[input.byte() % specs.size()];
+  const CommandSpec& command = commands[input.byte() % commands.size()];
   const bool raw = input.byte() % 4 == 0;
 
   CommandCall call;
-  call.name = std::string(spec.name);
+  call.name = std::string(command.name);
   call.window_label = "main";
   ParsedArguments args;
   if (raw) {
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     call.json_args = std::string(input.rest());
     args = parse_arguments(*call.json_args);
   }
-  CommandContext context(harness.app(), spec.name);
-  (void)decode_parameters(spec, call, args, context);
+  CommandContext context(harness.app(), command.name);
+  (void)decode_parameters(command, call, args, context);
   return 0;
 }
