@@ -57,6 +57,30 @@ TEST(TrelloRecords, MoveClassification) {
   EXPECT_FALSE(classify_move(action("commentCard", {{"card", card}, {"list", {{"id", "l3"}}}})));
 }
 
+// Actions that never passed the reply check: missing ids and members of the wrong type give
+// null or no move, never a read past the record.
+TEST(TrelloRecords, MoveClassificationOfUncheckedActions) {
+  const json date = "2024-01-01T00:00:00Z";
+  struct Row {
+    json action;
+    std::optional<std::string> move;
+  };
+  const std::vector<Row> rows = {
+      {{{"type", "updateCard"}, {"date", date}, {"data", {{"card", {{"name", "C"}}}, {"listAfter", {{"name", "L"}}}, {"listBefore", json::object()}}}}},
+       R"({"cardId":null,"cardName":"C","fromListId":null,"toListId":null,"date":1704067200,"memberName":null})"},
+      {{{"type", "createCard"}, {"date", date}, {"data", {{"card", {{"id", 7}, {"name", 8}}}, {"list", {{"id", "l"}}}}}}, {"memberCreator", {{"fullName", 9}}}},
+       R"({"cardId":7,"cardName":"","fromListId":null,"toListId":"l","date":1704067200,"memberName":null})"},
+      {{{"type", 1}, {"date", date}, {"data", {{"card", {{"id", "c"}}}, {"list", {{"id", "l"}}}}}}}, std::nullopt},
+      {{{"type", "createCard"}, {"date", 5}, {"data", {{"card", {{"id", "c"}}}, {"list", {{"id", "l"}}}}}}}, std::nullopt},
+      {json::array({1, 2}), std::nullopt},
+      {"text", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    const auto move = classify_move(row.action);
+    EXPECT_EQ(move ? std::optional<std::string>(move->dump()) : std::nullopt, row.move) << row.action.dump();
+  }
+}
+
 TEST(TrelloRecords, InitialsAndMemberOrder) {
   struct Row {
     json member;
