@@ -60,24 +60,23 @@ TEST(TrelloRecords, MoveClassification) {
 // Actions that never passed the reply check: missing ids and members of the wrong type give
 // null or no move, never a read past the record.
 TEST(TrelloRecords, MoveClassificationOfUncheckedActions) {
-  const json date = "2024-01-01T00:00:00Z";
   struct Row {
-    json action;
+    const char* action;
     std::optional<std::string> move;
   };
-  const std::vector<Row> rows = {
-      {{{"type", "updateCard"}, {"date", date}, {"data", {{"card", {{"name", "C"}}}, {"listAfter", {{"name", "L"}}}, {"listBefore", json::object()}}}}},
+  const Row rows[] = {
+      {R"({"type":"updateCard","date":"2024-01-01T00:00:00Z","data":{"card":{"name":"C"},"listAfter":{"name":"L"},"listBefore":{}}})",
        R"({"cardId":null,"cardName":"C","fromListId":null,"toListId":null,"date":1704067200,"memberName":null})"},
-      {{{"type", "createCard"}, {"date", date}, {"data", {{"card", {{"id", 7}, {"name", 8}}}, {"list", {{"id", "l"}}}}}}, {"memberCreator", {{"fullName", 9}}}},
+      {R"({"type":"createCard","date":"2024-01-01T00:00:00Z","data":{"card":{"id":7,"name":8},"list":{"id":"l"}},"memberCreator":{"fullName":9}})",
        R"({"cardId":7,"cardName":"","fromListId":null,"toListId":"l","date":1704067200,"memberName":null})"},
-      {{{"type", 1}, {"date", date}, {"data", {{"card", {{"id", "c"}}}, {"list", {{"id", "l"}}}}}}}, std::nullopt},
-      {{{"type", "createCard"}, {"date", 5}, {"data", {{"card", {{"id", "c"}}}, {"list", {{"id", "l"}}}}}}}, std::nullopt},
-      {json::array({1, 2}), std::nullopt},
-      {"text", std::nullopt},
+      {R"({"type":1,"date":"2024-01-01T00:00:00Z","data":{"card":{"id":"c"},"list":{"id":"l"}}})", std::nullopt},
+      {R"({"type":"createCard","date":5,"data":{"card":{"id":"c"},"list":{"id":"l"}}})", std::nullopt},
+      {"[1, 2]", std::nullopt},
+      {R"("text")", std::nullopt},
   };
   for (const auto& row : rows) {
-    const auto move = classify_move(row.action);
-    EXPECT_EQ(move ? std::optional<std::string>(move->dump()) : std::nullopt, row.move) << row.action.dump();
+    const auto move = classify_move(json::parse(row.action));
+    EXPECT_EQ(move ? std::optional<std::string>(move->dump()) : std::nullopt, row.move) << row.action;
   }
 }
 

@@ -33,8 +33,9 @@ TEST(PackageSignature, SignaturesWithEmptyLinesAreMalformed) {
   testing::TempEnv env;
   const auto package = env.root() / "package.tar.gz";
   std::ofstream(package) << "x";
-  for (const std::string signature : {"", "untrusted comment: a\n\ntrusted comment: t\n\n", "untrusted comment: a\n" +
-                                            base64("ED" + std::string(72, '\1')) + "\ntrusted comment: t\n\n"})
+  const std::string signatures[] = {"", "untrusted comment: a\n\ntrusted comment: t\n\n",
+                                    "untrusted comment: a\n" + base64("ED" + std::string(72, '\1')) + "\ntrusted comment: t\n\n"};
+  for (const std::string& signature : signatures)
     EXPECT_EQ(verify_package_signature(package, signature, *key).error(), "assinatura malformada") << signature;
 }
 
