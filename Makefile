@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: bootstrap configure build build-asan run test test-backend test-ui bench clean
+.PHONY: bootstrap configure build build-asan run test test-backend test-ui bench fuzz clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -34,5 +34,11 @@ bench: bootstrap
 	@cmake --build build-bench -j $(JOBS)
 	@scripts/run-bench
 
+# Every fuzz target (clang with libFuzzer) for FUZZ_SECONDS each; see scripts/run-fuzz.
+fuzz: bootstrap
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target korvane-fuzz-all
+	@scripts/run-fuzz
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz

@@ -121,7 +121,7 @@ void handle_core_line(AppHandle& app, const std::string& line) {
   json message;
   try {
     message = json::parse(line);
-  } catch (const json::parse_error& error) {
+  } catch (const json::exception& error) {  // a syntax error, or a number beyond a double's range
     emit_transport_error(app, std::string("linha inválida do sidecar: ") + error.what());
     return;
   }

@@ -43,6 +43,20 @@ const nlohmann::json* reference(const nlohmann::json& action, const char* key) {
   return &*found;
 }
 
+// A member's text; empty when the record is no object or the member is missing or no text.
+std::string text_member(const nlohmann::json& record, const char* key) {
+  if (!record.is_object()) return "";
+  auto found = record.find(key);
+  return found != record.end() && found->is_string() ? found->get<std::string>() : "";
+}
+
+// A member's value; null when the record is no object or the member is missing.
+nlohmann::ordered_json member_or_null(const nlohmann::json& record, const char* key) {
+  if (!record.is_object()) return nullptr;
+  auto found = record.find(key);
+  return found != record.end() ? nlohmann::ordered_json(*found) : nlohmann::ordered_json();
+}
+
 // Checks an action against its records; throws BadReply when it does not fit.
 void check_action(const nlohmann::json& action) {
   reply::object(action);
@@ -90,31 +104,31 @@ std::optional<std::int64_t> trello_timestamp(const std::string& text) {
 }
 
 std::optional<nlohmann::ordered_json> classify_move(const nlohmann::json& action) {
-  const std::string type = action.value("type", "");
+  const std::string type = text_member(action, "type");
   const auto* card = reference(action, "card");
-  const auto date = trello_timestamp(action.value("date", ""));
+  const auto date = trello_timestamp(text_member(action, "date"));
   if (!card || !date) return std::nullopt;
   nlohmann::ordered_json move;
-  move["cardId"] = (*card)["id"];
-  move["cardName"] = card->value("name", "");
+  move["cardId"] = member_or_null(*card, "id");
+  move["cardName"] = text_member(*card, "name");
   if (type == "updateCard") {
     const auto* after = reference(action, "listAfter");
     if (!after) return std::nullopt;
     const auto* before = reference(action, "listBefore");
-    move["fromListId"] = before ? nlohmann::ordered_json((*before)["id"]) : nlohmann::ordered_json();
-    move["toListId"] = (*after)["id"];
+    move["fromListId"] = before ? member_or_null(*before, "id") : nlohmann::ordered_json();
+    move["toListId"] = member_or_null(*after, "id");
   } else if (kEntryTypes.contains(type)) {
     const auto* list = reference(action, "list");
     if (!list) return std::nullopt;
     move["fromListId"] = nullptr;
-    move["toListId"] = (*list)["id"];
+    move["toListId"] = member_or_null(*list, "id");
   } else {
     return std::nullopt;
   }
   move["date"] = *date;
   nlohmann::ordered_json member;
   if (auto creator = action.find("memberCreator"); creator != action.end() && creator->is_object()) {
-    const std::string name = creator->value("fullName", "");
+    const std::string name = text_member(*creator, "fullName");
     if (!is_blank(name)) member = name;
   }
   move["memberName"] = member;

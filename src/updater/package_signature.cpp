@@ -14,6 +14,8 @@ constexpr std::size_t kKeyBytes = 2 + 8 + 32;
 constexpr std::size_t kSignatureBytes = 2 + 8 + 64;
 
 std::optional<std::vector<std::uint8_t>> base64(std::string_view text) {
+  // No bytes from no text: the decoder must not be handed the null buffer of an empty vector.
+  if (text.empty()) return std::vector<std::uint8_t>();
   std::vector<std::uint8_t> out(text.size());
   std::size_t length = 0;
   if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), " \t\r\n", &length, nullptr,

@@ -32,7 +32,9 @@ std::optional<std::string> url_problem(const std::string& text) {
   return std::nullopt;
 }
 
-Result<std::optional<AvailableUpdate>> read_manifest(const std::string& body, const std::string& running) {
+}  // namespace
+
+Result<std::optional<AvailableUpdate>> read_update_manifest(const std::string& body, const std::string& running) {
   const auto manifest = nlohmann::json::parse(body, nullptr, false);
   if (manifest.is_discarded() || !manifest.is_object()) return Failure{"resposta do servidor de atualização não é JSON válido"};
   const auto text_field = [&](const char* key) -> std::optional<std::string> {
@@ -52,8 +54,6 @@ Result<std::optional<AvailableUpdate>> read_manifest(const std::string& body, co
   if (current && !version_differs(*offered, *current)) return std::optional<AvailableUpdate>();
   return std::optional<AvailableUpdate>(AvailableUpdate{*version, text_field("notes"), *url, *signature});
 }
-
-}  // namespace
 
 std::string endpoint_for_base(std::string base) {
   while (!base.empty() && base.back() == '/') base.pop_back();
@@ -85,7 +85,7 @@ Result<std::optional<AvailableUpdate>> check_for_update(const Updater& updater, 
   auto answer = https_get(*endpoint, options);
   if (!answer) return Failure{"falha ao consultar o servidor de atualização: " + answer.error()};
   Result<std::optional<AvailableUpdate>> found = std::optional<AvailableUpdate>();
-  if (answer->status == 200) found = read_manifest(answer->body, config.running_version);
+  if (answer->status == 200) found = read_update_manifest(answer->body, config.running_version);
   else if (answer->status != 204) return Failure{"servidor de atualização respondeu " + std::to_string(answer->status)};
   if (!found) return found;
   pending.replace(*found);

@@ -20,6 +20,10 @@ std::string endpoint_for_base(std::string base);
 // that is not a valid URL.
 Result<std::string> update_endpoint(const UpdaterConfig& config);
 
+// Reads the server's JSON answer: the update it offers, none when the offered version is the
+// running one, or the failure's text.
+Result<std::optional<AvailableUpdate>> read_update_manifest(const std::string& body, const std::string& running);
+
 // Asks the server (https only, 30 s) and stores the answer in `pending`, also when there is
 // no update. Answers the update found, none, or the failure's text; a failure leaves `pending`
 // as it was.

@@ -120,6 +120,17 @@ TEST(CoreEvents, ALineThatIsNotJsonBecomesATransportError) {
   EXPECT_EQ(events[0].payload["message"].get<std::string>().rfind("linha inválida do sidecar: ", 0), 0u);
 }
 
+TEST(CoreEvents, ANumberBeyondADoubleIsAnUnreadableLineNotACrash) {
+  for (const char* line : {"{\"type\":1e999}", "[-2e400]", "{\"type\":\"run.state\",\"run\":{\"meta\":{\"pid\":9e9999}}}"}) {
+    Books books;
+    handle_core_line(books.core.harness().app(), line);
+    auto events = books.core.harness().events();
+    ASSERT_EQ(events.size(), 1u) << line;
+    EXPECT_EQ(events[0].payload["context"], "transport") << line;
+    EXPECT_EQ(events[0].payload["message"].get<std::string>().rfind("linha inválida do sidecar: ", 0), 0u) << line;
+  }
+}
+
 TEST(CoreEvents, ReadsTheRunProcessIdOnlyFromDecimalText) {
   struct Case { json pid; std::optional<std::int64_t> expected; };
   const Case cases[] = {{"1234", 1234}, {" +77 ", 77}, {"2", 2}, {"1", std::nullopt}, {"-5", std::nullopt},

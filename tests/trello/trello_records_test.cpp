@@ -57,6 +57,29 @@ TEST(TrelloRecords, MoveClassification) {
   EXPECT_FALSE(classify_move(action("commentCard", {{"card", card}, {"list", {{"id", "l3"}}}})));
 }
 
+// Actions that never passed the reply check: missing ids and members of the wrong type give
+// null or no move, never a read past the record.
+TEST(TrelloRecords, MoveClassificationOfUncheckedActions) {
+  struct Row {
+    const char* action;
+    std::optional<std::string> move;
+  };
+  const Row rows[] = {
+      {R"({"type":"updateCard","date":"2024-01-01T00:00:00Z","data":{"card":{"name":"C"},"listAfter":{"name":"L"},"listBefore":{}}})",
+       R"({"cardId":null,"cardName":"C","fromListId":null,"toListId":null,"date":1704067200,"memberName":null})"},
+      {R"({"type":"createCard","date":"2024-01-01T00:00:00Z","data":{"card":{"id":7,"name":8},"list":{"id":"l"}},"memberCreator":{"fullName":9}})",
+       R"({"cardId":7,"cardName":"","fromListId":null,"toListId":"l","date":1704067200,"memberName":null})"},
+      {R"({"type":1,"date":"2024-01-01T00:00:00Z","data":{"card":{"id":"c"},"list":{"id":"l"}}})", std::nullopt},
+      {R"({"type":"createCard","date":5,"data":{"card":{"id":"c"},"list":{"id":"l"}}})", std::nullopt},
+      {"[1, 2]", std::nullopt},
+      {R"("text")", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    const auto move = classify_move(json::parse(row.action));
+    EXPECT_EQ(move ? std::optional<std::string>(move->dump()) : std::nullopt, row.move) << row.action;
+  }
+}
+
 TEST(TrelloRecords, InitialsAndMemberOrder) {
   struct Row {
     json member;
