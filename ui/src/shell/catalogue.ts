@@ -11,6 +11,7 @@ import { homeTexts } from "../home/texts";
 import { notificationTexts } from "../notifications/texts";
 import { runTexts } from "../runs/texts";
 import { settingsTexts } from "../settings/texts";
+import { trelloTexts } from "../trello/texts";
 
 type Texts = Readonly<Record<string, string>>;
 
@@ -404,4 +405,5 @@ export const messageCatalogue: Texts = joinCatalogue(
   homeTexts,
   formatTexts,
   historyTexts,
+  trelloTexts,
 );

@@ -34,7 +34,7 @@ describe("BannerQueue", () => {
   it("all three active: +2 avisos, and the button opens the notification centre", () => {
     uiStore.setSlice("core", { down: { code: null, restarting: false, restarts: 5 } });
     uiStore.setSlice("project", { current: { path: "/p", hasGit: true } });
-    uiStore.setSlice("trelloAutomation", { warnings: [{ project: "/p", listId: "l1" }] });
+    uiStore.setSlice("trelloAutomation", { warnings: [{ project: "/p", listId: "l1", listName: null, error: "other" }] });
     render(<BannerQueue />);
     // After the window's own check started, which clears the last error.
     act(() => uiStore.setSlice("update", { error: "sem rede" }));
@@ -49,7 +49,7 @@ describe("BannerQueue", () => {
 
   it("a Trello warning of another project is no banner", () => {
     uiStore.setSlice("project", { current: { path: "/p", hasGit: true } });
-    uiStore.setSlice("trelloAutomation", { warnings: [{ project: "/outro", listId: "l1" }] });
+    uiStore.setSlice("trelloAutomation", { warnings: [{ project: "/outro", listId: "l1", listName: null, error: "other" }] });
     render(<BannerQueue />);
     expect(screen.queryByTestId("banner-queue")).toBeNull();
   });
