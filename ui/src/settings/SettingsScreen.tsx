@@ -10,6 +10,7 @@ import { AiAssistantsSection } from "./AiAssistantsSection";
 import { AppearanceSection } from "./AppearanceSection";
 import { SectionHeader } from "./controls";
 import { UpdatesSection } from "./UpdatesSection";
+import { TrelloSettingsSection } from "../trello/TrelloSettingsSection";
 
 export const SETTINGS_SECTIONS = ["engines", "notifications", "appearance", "integrations", "budget", "updates", "about"] as const;
 export type SettingsSection = (typeof SETTINGS_SECTIONS)[number];
@@ -30,7 +31,7 @@ const SECTIONS: Record<SettingsSection, ComponentType> = {
   engines: AiAssistantsSection,
   notifications: NotificationsSection,
   appearance: AppearanceSection,
-  integrations: unavailable("integrations"),
+  integrations: TrelloSettingsSection,
   budget: unavailable("budget"),
   updates: UpdatesSection,
   about: AboutSection,

@@ -75,12 +75,12 @@ describe("columns and filters", () => {
 
 describe("words and colours", () => {
   it.each([
-    ["green", "trello-chip-green"],
-    ["red_dark", "trello-chip-red-dark"],
-    ["sky_light", "trello-chip-sky-light"],
-    ["magenta", "trello-chip-neutral"],
-    ["green_bright", "trello-chip-neutral"],
-    [null, "trello-chip-neutral"],
+    ["green", "bg-label-green-bg text-label-green-fg"],
+    ["red_dark", "bg-label-red-dark-bg text-label-red-dark-fg"],
+    ["sky_light", "bg-label-sky-light-bg text-label-sky-light-fg"],
+    ["magenta", "bg-label-neutral-bg text-label-neutral-fg"],
+    ["green_bright", "bg-label-neutral-bg text-label-neutral-fg"],
+    [null, "bg-label-neutral-bg text-label-neutral-fg"],
   ])("label colour %s", (color, expected) => {
     expect(labelChipClass(color)).toBe(expected);
   });

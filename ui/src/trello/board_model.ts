@@ -95,7 +95,7 @@ export function pruneFilters(filters: TrelloFilters, board: BoardView): TrelloFi
   };
 }
 
-const COLUMN_CLASSES = ["text-3 bg-current", "bg-accent", "bg-warning", "bg-success", "text-purple-fg bg-current", "bg-danger"];
+const COLUMN_CLASSES = ["text-3 bg-current", "bg-accent", "bg-warning-dot", "bg-success-dot", "text-purple-fg bg-current", "bg-danger-dot"];
 
 export function columnColour(index: number): string {
   return COLUMN_CLASSES[index % COLUMN_CLASSES.length];
@@ -106,8 +106,8 @@ const HUES = ["green", "yellow", "orange", "red", "purple", "blue", "sky", "lime
 /** The chip's colour class: a Trello hue with its intensity, or the neutral one. */
 export function labelChipClass(color: string | null): string {
   const match = color ? /^([a-z]+)(?:_(dark|light))?$/.exec(color) : null;
-  if (!match || !HUES.includes(match[1])) return "trello-chip-neutral";
-  return `trello-chip-${match[1]}${match[2] ? `-${match[2]}` : ""}`;
+  const name = !match || !HUES.includes(match[1]) ? "label-neutral" : `label-${match[1]}${match[2] ? `-${match[2]}` : ""}`;
+  return `bg-${name}-bg text-${name}-fg`;
 }
 
 export function boardSummary(board: BoardView): string {
