@@ -13,6 +13,7 @@ import "./styles/model_select.css";
 import "./styles/conversations.css";
 import "./styles/settings.css";
 import "./styles/git.css";
+import "./styles/trello.css";
 import { designTokens } from "./shell/theme/tokens";
 import { logToBackend, ownWindowLabel } from "./shell/adapter";
 import { App } from "./App";

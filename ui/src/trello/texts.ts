@@ -249,6 +249,9 @@ export const trelloTexts: Readonly<Record<string, string>> = {
   "trello.newCard.checklistFailed": "Aviso: a checklist não foi criada.",
   "trello.newCard.planNow": "Planejar agora",
 
+  "home.view.label": "Visão do Início",
+  "home.view.list": "Lista",
+  "home.view.board": "Quadro",
   "home.board.title": "Quadro Trello",
   "home.board.empty.title": "Trello não conectado",
   "home.board.empty.body":
