@@ -115,6 +115,7 @@ export function BoardColumns({ board, doneListId, activeCardId, cardFeature }: B
 
   const onPointerDown = (card: TrelloCard) => (event: PointerEvent<HTMLButtonElement>) => {
     if (event.button !== 0 || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+    suppressClick.current = false;
     const tile = event.currentTarget.getBoundingClientRect();
     const start = { x: event.clientX, y: event.clientY };
     let current: DragState | null = null;
@@ -128,6 +129,8 @@ export function BoardColumns({ board, doneListId, activeCardId, cardFeature }: B
       const last = current;
       current = null;
       setDrag(null);
+      // The click that ends a drag comes right after the button is released; later ones open cards.
+      if (last) window.setTimeout(() => (suppressClick.current = false), 0);
       if (drop && last?.listId) void move(last.cardId, last.listId, last.beforeId);
     };
     const onMove = (moveEvent: globalThis.PointerEvent) => {

@@ -9,7 +9,7 @@ const block = (body: object) => `Proposta:\n\`\`\`trello-card\n${JSON.stringify(
 
 function startSessionFlow() {
   startNewCardFlow("/p");
-  uiStore.setSlice("trelloNewCard", (slice) => ({ byProject: { "/p": { ...slice.byProject["/p"], phase: "starting" } } }));
+  uiStore.setSlice("trelloNewCard", (slice) => ({ byProject: { "/p": { ...slice.byProject["/p"], phase: "starting" as const } } }));
   onNewCardCoreEvent({ type: "session.started", project: "/p", command: "chat", session_id: "core-1", sessionId: "app-1" });
 }
 
@@ -61,7 +61,7 @@ describe("new card with the assistant", () => {
 
   it("a blocked or failed start goes back to compose; an error of another project leaves it", () => {
     startNewCardFlow("/p");
-    const starting = () => uiStore.setSlice("trelloNewCard", (slice) => ({ byProject: { "/p": { ...slice.byProject["/p"], phase: "starting" } } }));
+    const starting = () => uiStore.setSlice("trelloNewCard", (slice) => ({ byProject: { "/p": { ...slice.byProject["/p"], phase: "starting" as const } } }));
     starting();
     onNewCardCoreEvent({ type: "session.blocked", project: "/p" });
     expect(newCardFlow("/p")!.phase).toBe("compose");
