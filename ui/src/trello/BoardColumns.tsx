@@ -1,6 +1,6 @@
 // The board's columns of cards, with moves by dragging (from 5 px, with a ghost, edge scrolling)
 // and by Alt + arrows, each announced in a polite live region.
-import { useEffect, useId, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useCallback, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { uiStore, useUiState } from "../shell/store";
 import { plural, translate } from "../shell/translate";
 import { moveCard } from "./board_actions";
@@ -92,9 +92,11 @@ export function BoardColumns({ board, doneListId, activeCardId, cardFeature }: B
   const [announce, setAnnounce] = useState("");
   const area = useRef<HTMLDivElement>(null);
   const suppressClick = useRef(false);
-  const all = boardColumns(board);
-  const columns = filterColumns(all, filters);
+  const all = useMemo(() => boardColumns(board), [board]);
+  const columns = useMemo(() => filterColumns(all, filters), [all, filters]);
   const filtered = filtersActive(filters);
+  const shown = useRef(columns);
+  shown.current = columns;
 
   const focusCard = (cardId: string) =>
     requestAnimationFrame(() => area.current?.querySelector<HTMLElement>(`[data-card-id="${CSS.escape(cardId)}"]`)?.focus());
@@ -106,14 +108,14 @@ export function BoardColumns({ board, doneListId, activeCardId, cardFeature }: B
     if (moved && now) setAnnounce(announceText(now, cardId));
   };
 
-  const onKeyDown = (card: TrelloCard) => (event: KeyboardEvent<HTMLButtonElement>) => {
+  const onKeyDown = useCallback((card: TrelloCard, event: KeyboardEvent<HTMLButtonElement>) => {
     if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || !event.key.startsWith("Arrow")) return;
     event.preventDefault();
-    const target = keyboardTarget(columns, card.id, event.key);
+    const target = keyboardTarget(shown.current, card.id, event.key);
     if (target) void move(card.id, target.listId, target.beforeId);
-  };
+  }, []);
 
-  const onPointerDown = (card: TrelloCard) => (event: PointerEvent<HTMLButtonElement>) => {
+  const onPointerDown = useCallback((card: TrelloCard, event: PointerEvent<HTMLButtonElement>) => {
     if (event.button !== 0 || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
     suppressClick.current = false;
     const tile = event.currentTarget.getBoundingClientRect();
@@ -173,15 +175,15 @@ export function BoardColumns({ board, doneListId, activeCardId, cardFeature }: B
     document.addEventListener("pointerup", onUp);
     document.addEventListener("keydown", onKey, true);
     window.addEventListener("blur", onBlur);
-  };
+  }, []);
 
-  const onOpen = (cardId: string) => () => {
+  const onOpen = useCallback((card: TrelloCard) => {
     if (suppressClick.current) {
       suppressClick.current = false;
       return;
     }
-    void openCardSheet(cardId);
-  };
+    void openCardSheet(card.id);
+  }, []);
 
   useEffect(() => () => document.body.classList.remove("cursor-grabbing", "select-none"), []);
 
@@ -229,9 +231,9 @@ export function BoardColumns({ board, doneListId, activeCardId, cardFeature }: B
                     moving={moving.includes(card.id)}
                     feature={cardFeature?.(card.id) ?? null}
                     hintId={hintId}
-                    onOpen={onOpen(card.id)}
-                    onPointerDown={onPointerDown(card)}
-                    onKeyDown={onKeyDown(card)}
+                    onOpen={onOpen}
+                    onPointerDown={onPointerDown}
+                    onKeyDown={onKeyDown}
                   />
                 </div>
               ))}

@@ -1,5 +1,5 @@
 // One card of a column: labels, name, badges, due date, attachments and members.
-import type { KeyboardEvent, PointerEvent, ReactNode } from "react";
+import { memo, type KeyboardEvent, type PointerEvent, type ReactNode } from "react";
 import { translate } from "../shell/translate";
 import { shownLabels } from "./board_model";
 import { LabelChip } from "./LabelChip";
@@ -23,12 +23,13 @@ export interface CardTileProps {
   moving: boolean;
   feature: CardFeature | null;
   hintId: string;
-  onOpen: () => void;
-  onPointerDown: (event: PointerEvent<HTMLButtonElement>) => void;
-  onKeyDown: (event: KeyboardEvent<HTMLButtonElement>) => void;
+  onOpen: (card: TrelloCard) => void;
+  onPointerDown: (card: TrelloCard, event: PointerEvent<HTMLButtonElement>) => void;
+  onKeyDown: (card: TrelloCard, event: KeyboardEvent<HTMLButtonElement>) => void;
 }
 
-export function CardTile({ card, active, open, dragged, moving, feature, hintId, onOpen, onPointerDown, onKeyDown }: CardTileProps) {
+/** Redrawn only when its own values change: the handlers are stable and take the card. */
+export const CardTile = memo(function CardTile({ card, active, open, dragged, moving, feature, hintId, onOpen, onPointerDown, onKeyDown }: CardTileProps) {
   const labels = shownLabels(card.labels);
   const classes = ["trello-card", "bg-kanban-card", "rounded-md", open && "is-open", dragged && "is-dragged", moving && "animate-pulse"]
     .filter(Boolean)
@@ -41,9 +42,9 @@ export function CardTile({ card, active, open, dragged, moving, feature, hintId,
       data-card-id={card.id}
       aria-describedby={hintId}
       aria-keyshortcuts="Alt+ArrowUp Alt+ArrowDown Alt+ArrowLeft Alt+ArrowRight"
-      onClick={onOpen}
-      onPointerDown={onPointerDown}
-      onKeyDown={onKeyDown}
+      onClick={() => onOpen(card)}
+      onPointerDown={(event) => onPointerDown(card, event)}
+      onKeyDown={(event) => onKeyDown(card, event)}
     >
       {labels.length > 0 && (
         <span className="trello-card-labels">
@@ -75,4 +76,4 @@ export function CardTile({ card, active, open, dragged, moving, feature, hintId,
       )}
     </button>
   );
-}
+});
