@@ -1,13 +1,12 @@
 // The settings screen, the notification centre and the about section in a real browser against
 // the real backend and the stand-in core.
-import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { PRODUCT_LINKS } from "../src/settings/product_links";
+import { startFakeUpdateServer } from "./support/fake_update";
+import { privateKeyring } from "./support/keyring";
 import { e2eSession } from "./support/session";
 import { until } from "./support/wait";
 
@@ -69,51 +68,6 @@ describe("assistants", () => {
   });
 });
 
-interface PrivateKeyring {
-  env: Record<string, string>;
-  lookup(account: string): string;
-  stop(): void;
-}
-
-/** A private session bus with an unlocked keyring on it; the host reaches it through `env`. */
-async function privateKeyring(): Promise<PrivateKeyring> {
-  const root = mkdtempSync(join(tmpdir(), "korvane-e2e-bus-"));
-  writeFileSync(
-    join(root, "bus.conf"),
-    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:dir=${root}</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
-</busconfig>\n`,
-  );
-  const bus = spawn("dbus-daemon", [`--config-file=${join(root, "bus.conf")}`, "--nofork", "--print-address=1"], {
-    stdio: ["ignore", "pipe", "ignore"],
-  });
-  const address = await new Promise<string>((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("o barramento de sessão não respondeu")), 10_000);
-    createInterface({ input: bus.stdout! }).once("line", (line) => {
-      clearTimeout(timer);
-      resolve(line.trim());
-    });
-  });
-  const env = { DBUS_SESSION_BUS_ADDRESS: address };
-  const keyringEnv = { ...process.env, ...env, HOME: root, XDG_RUNTIME_DIR: root, XDG_DATA_HOME: join(root, "share") };
-  const unlocked = spawnSync("sh", ["-c", "printf korvane | gnome-keyring-daemon --unlock --components=secrets"], {
-    env: keyringEnv,
-    timeout: 20_000,
-  });
-  if (unlocked.status !== 0) throw new Error(`o keyring não abriu: ${unlocked.stderr}`);
-  return {
-    env,
-    lookup: (account) =>
-      spawnSync("secret-tool", ["lookup", "account", account], { env: keyringEnv, timeout: 20_000 }).stdout.toString(),
-    stop() {
-      bus.kill("SIGTERM");
-      rmSync(root, { recursive: true, force: true });
-    },
-  };
-}
-
 /** Every regular file under a folder, read as bytes. */
 function filesUnder(folder: string): Array<{ path: string; bytes: Buffer }> {
   return readdirSync(folder, { recursive: true, encoding: "utf8" })
@@ -170,6 +124,9 @@ describe("notifications", () => {
     expect(started.status).toBe(200);
     await expect.poll(() => page.getByTestId("notification-count").textContent(), { timeout: 30_000 }).toBe("1");
     await expect.poll(() => commandCounts.get("notify_sound") ?? 0, { timeout: 30_000 }).toBe(1);
+    // The host played the alert sound once, and recorded it instead of playing it.
+    const recorded = (await host.control("notifications", "GET")) as { sounds: string[] };
+    expect(recorded.sounds).toHaveLength(1);
     await page.getByTestId("notification-bell").click();
     const item = page.getByTestId("notification-item");
     // The stand-in core's planning asks before it writes its documents: the question is the
@@ -192,6 +149,62 @@ describe("notifications", () => {
       body: { muted: false, sound: false },
     });
     expect(commandCounts.get("notify_sound")).toBe(1);
+    expect(((await host.control("notifications", "GET")) as { sounds: string[] }).sounds).toHaveLength(1);
+  });
+});
+
+describe("updates", () => {
+  it("shows the banner and the check's three states, lists a running build before installing and refuses a bad signature", async () => {
+    const updates = await startFakeUpdateServer();
+    try {
+      await updates.offer("9.9.9", { badSignature: true });
+      const folder = session.projectFolder();
+      mkdirSync(join(folder, ".spec/features/login"), { recursive: true });
+      writeFileSync(join(folder, ".spec/features/login/PHASES.md"), "# Login\n\n## Phase 1: Tela\n- [ ] formulário\n");
+      const { host, browser } = await startWithProfile(folder, updates.env);
+      const { page, errors } = await browser.open(host.pageUrl());
+      await page.getByTestId("main-app").waitFor();
+      await expect.poll(() => page.getByTestId("update-version").textContent(), { timeout: 30_000 }).toBe("Nova versão 9.9.9 disponível.");
+      await page.getByTestId("update-later").click();
+      await page.getByTestId("update-banner").waitFor({ state: "detached" });
+
+      await openSection(page, "Atualizações");
+      const dialogState = page.getByTestId("update-check-dialog").getByTestId("update-check-state");
+      for (const [answer, state] of [[204, "atualizado"], [500, "erro"], [0, "disponivel"]] as const) {
+        if (answer === 0) await updates.offer("9.9.9", { badSignature: true });
+        else await updates.answerCheck(answer);
+        await page.getByTestId("settings-check-updates").click();
+        await expect.poll(() => dialogState.getAttribute("data-state"), { timeout: 30_000 }).toBe(state);
+        await page.getByTestId("update-check-dialog").getByRole("button", { name: "Fechar" }).click();
+        await page.getByTestId("update-check-dialog").waitFor({ state: "detached" });
+      }
+
+      // A build keeps running until it is cancelled.
+      const project = ((await host.call("project_current")).body as { path: string }).path;
+      expect((await host.call("core_request", { payload: { type: "sim.mode", delayMs: 60_000 } })).status).toBe(200);
+      const started = await host.call("core_request", {
+        payload: { type: "run.start", project, options: { doc: ".spec/features/login/PHASES.md" } },
+      });
+      expect(started.status).toBe(200);
+      await until("a execução ativa", async () => {
+        const active = (await host.call("app_active_processes")).body as unknown[];
+        return active.length > 0 ? true : undefined;
+      });
+
+      await page.getByTestId("update-install").click();
+      await expect.poll(() => page.getByTestId("update-confirm-list").textContent(), { timeout: 30_000 }).toContain("execução: ");
+      await page.getByTestId("update-confirm-go").click();
+      await expect
+        .poll(() => page.getByTestId("update-confirm-error").textContent(), { timeout: 30_000 })
+        .toContain("Falha ao instalar a atualização: atualização 9.9.9 recusada:");
+      // The build was cancelled, nothing was installed, and the program keeps answering.
+      expect((await host.call("app_active_processes")).body).toEqual([]);
+      expect(readFileSync(join(updates.installDir, "korvane"), "utf8")).toBe("#!/bin/sh\necho 2.0.0\n");
+      expect((await host.call("project_current")).status).toBe(200);
+      expect(errors).toEqual([]);
+    } finally {
+      await updates.stop();
+    }
   });
 });
 

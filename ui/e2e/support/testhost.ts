@@ -2,12 +2,17 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { gitIdentityConfig } from "./git_repo";
 
 export const REPO_ROOT = resolve(import.meta.dirname, "../../..");
 const TESTHOST = process.env.KORVANE_TESTHOST ?? join(REPO_ROOT, "build/korvane-testhost");
+
+/** A test program built beside the test host (korvane-test-certs, korvane-fake-trello, ...). */
+export function besideTestHost(program: string): string {
+  return join(dirname(TESTHOST), program);
+}
 const READY_TIMEOUT_MS = 60_000;
 
 export interface TestHost {

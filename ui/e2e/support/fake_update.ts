@@ -1,0 +1,127 @@
+// Starts korvane-fake-update as the update server of a test host: minisign keys made for the
+// test, a fake installation folder, and packages built and signed on demand.
+import { spawn, spawnSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { request } from "node:https";
+import { machine, tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { besideTestHost } from "./testhost";
+
+/** The version the test host runs, which the update server is asked about. */
+const RUNNING_VERSION = "2.0.0";
+const READY_TIMEOUT_MS = 20_000;
+const CONTROL_TIMEOUT_MS = 10_000;
+
+export interface FakeUpdateServer {
+  /** KORVANE_UPDATE_BASE and the test host's key, CA and installation folder. */
+  env: Record<string, string>;
+  /** The installation folder the host would update. */
+  installDir: string;
+  /** Offers `version`; with `badSignature` the package served is not the one signed. */
+  offer(version: string, options?: { badSignature?: boolean }): Promise<void>;
+  /** Answers the update check with this status and body (204: nothing new). */
+  answerCheck(status: number, body?: string): Promise<void>;
+  stop(): Promise<void>;
+}
+
+function run(program: string, args: string[]): string {
+  const done = spawnSync(program, args, { timeout: 30_000, encoding: "utf8" });
+  if (done.status !== 0) throw new Error(`${program} ${args.join(" ")} falhou: ${done.stderr}`);
+  return done.stdout;
+}
+
+function writeTree(root: string, version: string): void {
+  mkdirSync(root, { recursive: true });
+  writeFileSync(join(root, "korvane"), `#!/bin/sh\necho ${version}\n`, { mode: 0o755 });
+  writeFileSync(join(root, "korvane-core"), `core ${version}`, { mode: 0o755 });
+  writeFileSync(join(root, "korvane-install.json"), JSON.stringify({ version }), { mode: 0o644 });
+}
+
+export async function startFakeUpdateServer(): Promise<FakeUpdateServer> {
+  const folder = mkdtempSync(join(tmpdir(), "korvane-fake-update-"));
+  run(besideTestHost("korvane-test-certs"), [folder]);
+  const publicKey = join(folder, "release.pub");
+  const secretKey = join(folder, "release.key");
+  run("minisign", ["-G", "-W", "-p", publicKey, "-s", secretKey]);
+  const installDir = join(folder, "programs", "Korvane");
+  writeTree(installDir, RUNNING_VERSION);
+  const ca = readFileSync(join(folder, "ca.pem"));
+
+  const child = spawn(
+    besideTestHost("korvane-fake-update"),
+    ["--cert", join(folder, "server.pem"), "--key", join(folder, "server-key.pem")],
+    { stdio: ["ignore", "pipe", "pipe"] },
+  );
+  const exited = new Promise<void>((done) => child.once("exit", () => done()));
+  const origin = await new Promise<string>((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("korvane-fake-update não ficou pronto")), READY_TIMEOUT_MS);
+    createInterface({ input: child.stdout! }).on("line", (line) => {
+      const match = /^KORVANE_FAKE_UPDATE_READY (\S+)$/.exec(line);
+      if (!match) return;
+      clearTimeout(timer);
+      resolve(match[1]);
+    });
+    child.once("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`korvane-fake-update terminou (${code})`));
+    });
+  });
+
+  const routes = (body: unknown) =>
+    new Promise<void>((resolve, reject) => {
+      const sent = request(
+        `${origin}/__control/routes`,
+        { method: "POST", ca, timeout: CONTROL_TIMEOUT_MS, headers: { "Content-Type": "application/json" } },
+        (response) => {
+          response.resume();
+          response.on("end", () => ((response.statusCode ?? 500) < 400 ? resolve() : reject(new Error(`rotas: ${response.statusCode}`))));
+        },
+      );
+      sent.on("timeout", () => sent.destroy(new Error("rotas: sem resposta")));
+      sent.on("error", reject);
+      sent.end(JSON.stringify(body));
+    });
+  const checkPath = `/harness/linux/${machine()}/${RUNNING_VERSION}`;
+
+  return {
+    env: {
+      KORVANE_UPDATE_BASE: `${origin}/harness`,
+      KORVANE_TEST_UPDATE_KEY: readFileSync(publicKey, "utf8").split("\n")[1],
+      KORVANE_TEST_CA_FILE: join(folder, "ca.pem"),
+      KORVANE_TEST_INSTALL_DIR: installDir,
+    },
+    installDir,
+    async offer(version, options = {}) {
+      const source = join(folder, `package-${version}`);
+      const packageFile = join(folder, `korvane-${version}.tar.gz`);
+      writeTree(source, version);
+      run("tar", ["-czf", packageFile, "-C", source, "."]);
+      run("minisign", ["-S", "-s", secretKey, "-m", packageFile, "-x", `${packageFile}.minisig`, "-t", "korvane test"]);
+      if (options.badSignature) {
+        writeFileSync(join(source, "korvane"), "#!/bin/sh\necho altered\n", { mode: 0o755 });
+        run("tar", ["-czf", packageFile, "-C", source, "."]);
+      }
+      const url = `${origin}/files/korvane-${version}.tar.gz`;
+      await routes([
+        { path: `/files/korvane-${version}.tar.gz`, bodyFile: packageFile },
+        {
+          path: checkPath,
+          status: 200,
+          contentType: "application/json",
+          body: JSON.stringify({ version, notes: "novidades", url, signature: readFileSync(`${packageFile}.minisig`, "utf8") }),
+        },
+      ]);
+    },
+    answerCheck: (status, body = "") => routes({ path: checkPath, status, body, contentType: "application/json" }),
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) {
+        child.kill("SIGTERM");
+        const killer = setTimeout(() => child.kill("SIGKILL"), 5_000);
+        await exited;
+        clearTimeout(killer);
+      }
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
