@@ -1,6 +1,6 @@
 // The board's columns of cards, with moves by dragging (from 5 px, with a ghost, edge scrolling)
 // and by Alt + arrows, each announced in a polite live region.
-import { useCallback, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useCallback, useDeferredValue, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { uiStore, useUiState } from "../shell/store";
 import { plural, translate } from "../shell/translate";
 import { moveCard } from "./board_actions";
@@ -85,7 +85,8 @@ export interface BoardColumnsProps {
 
 export function BoardColumns({ board, doneListId, activeCardId, cardFeature }: BoardColumnsProps) {
   const hintId = useId();
-  const filters = useUiState((state) => state.trello.filters);
+  // Typing in the search stays responsive: the columns follow the filters in a deferred render.
+  const filters = useDeferredValue(useUiState((state) => state.trello.filters));
   const moving = useUiState((state) => state.trello.moving);
   const openCardId = useUiState((state) => state.trello.sheet.cardId);
   const [drag, setDrag] = useState<DragState | null>(null);
