@@ -161,4 +161,21 @@ describe("board view", () => {
     expect(document.querySelector("[data-testid=trello-columns] img, [data-testid=trello-columns] script")).toBeNull();
     expect((window as { __ran?: number }).__ran).toBe(0);
   });
+
+  it("Finalizar card: explained while there is no done list or the card is in it, else moves it to the top of that list", async () => {
+    fake.answer("trello_card_detail", detail("b")).answer("trello_move_card", null);
+    await showBoard();
+    fireEvent.click(tile("b"));
+    await act(() => settle());
+    const finish = () => within(screen.getByTestId("trello-card-sheet")).getByRole("button", { name: "Finalizar card" });
+    expect(finish().getAttribute("title")).toBe("Configure a etapa final do quadro para finalizar cards.");
+    expect(screen.getByRole("button", { name: "Configurar etapa final" })).toBeTruthy();
+    act(() => uiStore.setSlice("trello", { doneList: { boardId: "b1", listId: "doing" } }));
+    expect(finish().getAttribute("aria-disabled")).toBeNull();
+    fireEvent.click(finish());
+    await act(() => settle());
+    expect(fake.callsOf("trello_move_card").map((call) => call.args)).toEqual([{ cardId: "b", listId: "doing", pos: 50000 }]);
+    expect(finish().getAttribute("title")).toBe("O card já está na etapa final do quadro.");
+    expect(within(screen.getByTestId("trello-columns")).getByText("Etapa final").closest("[data-list-id]")!.getAttribute("data-list-id")).toBe("doing");
+  });
 });
