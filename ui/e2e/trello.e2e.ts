@@ -117,6 +117,8 @@ describe("Trello", () => {
     expect(Number(moved.get("pos"))).toBeGreaterThan(0);
     await expect.poll(() => target.getByTestId("trello-card").filter({ hasText: "Tela de boas-vindas" }).count()).toBe(1);
 
+    // The move's answer has arrived once the tile stops pulsing; a card under way takes no new move.
+    await expect.poll(() => card(page, "Tela de boas-vindas").getAttribute("class")).not.toContain("animate-pulse");
     // A refused move is put back, with its text.
     await fake.next({ method: "PUT", path: `/1/cards/${created.id}`, status: 500, body: "erro" });
     await card(page, "Tela de boas-vindas").focus();
