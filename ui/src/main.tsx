@@ -15,6 +15,7 @@ import "./styles/settings.css";
 import "./styles/git.css";
 import "./styles/worktrees.css";
 import "./styles/painel.css";
+import "./styles/trello.css";
 import { designTokens } from "./shell/theme/tokens";
 import { logToBackend, ownWindowLabel } from "./shell/adapter";
 import { App } from "./App";

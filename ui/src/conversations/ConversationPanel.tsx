@@ -20,6 +20,7 @@ import { canContinueEnded, canEndGracefully, chatWriteRisk, sessionStatus } from
 import { selectFreeOrNewTab } from "./tabs";
 import { openConversationDocument, useDocumentsVisibility } from "./useDocumentsVisibility";
 import { WorktreeBanner } from "../worktrees/WorktreeBanner";
+import { NewCardModeBanner, NewCardPreview } from "../trello/NewCardPanels";
 
 const ERROR_LIMIT = 300;
 
@@ -133,7 +134,9 @@ function ConversationBody({ project }: { project: string }) {
           onRemoveMessage: (messageId) => void removeQueuedMessage(messageId),
         }}
       />
+      <NewCardPreview />
       {planReady && <PlanReadyCard project={project} phasesPath={phasesPath!} revision={session.artifacts} />}
+      <NewCardModeBanner />
       {tab && <ComposerArea tabId={tab.id} resumedTab={resumedTab} adjustToken={adjustToken} />}
       {ended && (
         <p className="notice text-12 text-3" data-testid="planejamento-read-only">

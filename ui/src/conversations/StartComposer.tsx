@@ -12,6 +12,8 @@ import { aiContextArgs, aiContextFile, AI_CONTEXT_IDS, DEFAULT_AI_CONTEXT, type 
 import { AttachmentsTray, useDropInto } from "./AttachmentsTray";
 import { PlanningAttachMenu } from "./PlanningAttachMenu";
 import { startByIntent } from "./session_actions";
+import { newCardTakesFirstMessage } from "../trello/NewCardPanels";
+import { sendNewCardFirstMessage } from "../trello/new_card_actions";
 import { commandLabel, sessionStartBlockedReason } from "./session_selectors";
 import { useComposerAttachments } from "./useComposerAttachments";
 import { SeparateCopyOption } from "../worktrees/SeparateCopyOption";
@@ -96,7 +98,10 @@ export function StartComposer() {
       } else if (intent === "planning" || intent === "chat") {
         const composed = tray.compose(intent === "planning" ? text.trim() : text);
         if (composed.trim() === "") return;
-        started = await startByIntent(intent, { text: composed, attachmentsId: tray.attachmentsId ?? undefined });
+        started =
+          intent === "chat" && newCardTakesFirstMessage(uiStore.getState())
+            ? await sendNewCardFirstMessage(composed)
+            : await startByIntent(intent, { text: composed, attachmentsId: tray.attachmentsId ?? undefined });
         if (started) {
           tray.clear();
           setText("");

@@ -13,6 +13,7 @@ import { useBaseStart } from "./base/useBaseStart";
 import { ACTION_OF, featureFolders, featureStatusOf, nextStepOf, type Feature, type HistoryRun } from "./feature_status";
 import { openConversation, runFeatureAction, runNextStep } from "./home_actions";
 import { WeekSummary } from "./WeekSummary";
+import { HomeBoard, HomeViewSwitch } from "./HomeBoard";
 
 const TONES = { building: "accent", done: "success", planReady: "accent-soft", planning: "neutral" } as const;
 
@@ -124,6 +125,8 @@ function NextStepCard({ kind, slug }: { kind: ReturnType<typeof nextStepOf>["kin
 export function HomeScreen({ project }: { project: string }) {
   const headingId = useId();
   const projectError = useUiState((state) => state.project.error);
+  const homeView = useUiState((state) => state.ui.homeView);
+  const fullscreen = useUiState((state) => state.ui.homeBoardFullscreen);
   const input = useUiState(activeInput);
   const runActive = useUiState((state) => state.run.active);
   const waiting = useUiState(needsYou);
@@ -150,6 +153,33 @@ export function HomeScreen({ project }: { project: string }) {
     initSteps: Array.isArray(initSteps) ? (initSteps as { status?: unknown }[]) : [],
   });
   const name = project.split(/[\\/]/).filter(Boolean).pop() ?? project;
+  if (homeView === "board") {
+    return (
+      <div className="home-screen home-screen-board" data-testid="home-screen" data-home-view="board" data-fullscreen={fullscreen ? "true" : undefined} aria-labelledby={headingId}>
+        {typeof projectError === "string" && projectError && <p role="alert">{projectError}</p>}
+        {fullscreen ? (
+          <h2 id={headingId} className="sr-only">
+            {name}
+          </h2>
+        ) : (
+          <>
+            <header className="home-header home-header-compact" data-testid="home-header-compact">
+              <h2 id={headingId} className="text-15 font-semibold text-strong" title={project}>
+                {name}
+              </h2>
+              <ProjectChips features={folders?.length ?? 0} pending={pending} />
+              <span className="home-header-spacer" />
+              <HomeViewSwitch />
+              <HomeActions />
+            </header>
+            <NoGitWarning />
+            <ProjectBaseStrip />
+          </>
+        )}
+        <HomeBoard />
+      </div>
+    );
+  }
   return (
     <div className="home-screen" data-testid="home-screen" data-home-view="list" aria-labelledby={headingId}>
       {typeof projectError === "string" && projectError && <p role="alert">{projectError}</p>}
@@ -168,6 +198,7 @@ export function HomeScreen({ project }: { project: string }) {
       </header>
       <NoGitWarning />
       <ProjectBaseStrip />
+      <HomeViewSwitch />
       <div className="home-list" data-testid="home-list">
         <NextStepCard kind={next.kind} slug={next.slug} />
         <FeatureList features={features} />

@@ -25,8 +25,8 @@ describe("settings screen", () => {
       .answer("core_request", null);
   });
 
-  it("lists the sections in order, marks the current one and says plainly which are not available yet", async () => {
-    await show("integrations");
+  it("lists the sections in order and marks and shows the current one", async () => {
+    await show("budget");
     const nav = screen.getByRole("navigation", { name: "Seções das configurações" });
     expect(within(nav).getAllByRole("button").map((button) => button.textContent)).toEqual([
       "Assistentes de IA",
@@ -37,10 +37,10 @@ describe("settings screen", () => {
       "Atualizações",
       "Sobre e ajuda",
     ]);
-    expect(within(nav).getByRole("button", { name: "Integrações" }).getAttribute("aria-current")).toBe("page");
-    expect(screen.getByTestId("settings-content").textContent).toContain("ainda não está disponível");
-    fireEvent.click(within(nav).getByRole("button", { name: "Orçamento e metas" }));
-    expect(uiStore.getState().ui.settingsSection).toBe("budget");
+    expect(within(nav).getByRole("button", { name: "Orçamento e metas" }).getAttribute("aria-current")).toBe("page");
+    expect(within(screen.getByTestId("settings-content")).getByTestId("settings-budget")).toBeTruthy();
+    fireEvent.click(within(nav).getByRole("button", { name: "Integrações" }));
+    expect(uiStore.getState().ui.settingsSection).toBe("integrations");
   });
 
   it("with no report and no check, every card is not installed and the search path is unresolved", async () => {

@@ -9,29 +9,17 @@ import { translate } from "../shell/translate";
 import { AboutSection } from "./AboutSection";
 import { AiAssistantsSection } from "./AiAssistantsSection";
 import { AppearanceSection } from "./AppearanceSection";
-import { SectionHeader } from "./controls";
 import { UpdatesSection } from "./UpdatesSection";
+import { TrelloSettingsSection } from "../trello/TrelloSettingsSection";
 
 export const SETTINGS_SECTIONS = ["engines", "notifications", "appearance", "integrations", "budget", "updates", "about"] as const;
 export type SettingsSection = (typeof SETTINGS_SECTIONS)[number];
-
-/** A section whose content this version does not have yet says so plainly. */
-function unavailable(section: SettingsSection): ComponentType {
-  return function UnavailableSection() {
-    return (
-      <section className="settings-section" data-testid={`settings-${section}`}>
-        <SectionHeader title={translate(`settings.section.${section}`)} />
-        <p className="text-13 text-2">{translate("settings.unavailable")}</p>
-      </section>
-    );
-  };
-}
 
 const SECTIONS: Record<SettingsSection, ComponentType> = {
   engines: AiAssistantsSection,
   notifications: NotificationsSection,
   appearance: AppearanceSection,
-  integrations: unavailable("integrations"),
+  integrations: TrelloSettingsSection,
   budget: BudgetSettingsSection,
   updates: UpdatesSection,
   about: AboutSection,

@@ -3,7 +3,6 @@
 export const settingsTexts: Readonly<Record<string, string>> = {
   "settings.nav.label": "Seções das configurações",
   "settings.close": "Fechar",
-  "settings.unavailable": "Esta seção ainda não está disponível nesta versão do Korvane.",
 
   "engines.section.subtitle":
     "Os assistentes de IA (claude, codex e cursor) descrevem, planejam e constroem o projeto. Deixe pelo menos um pronto para usar; escolha qual usar no cabeçalho da conversa.",

@@ -12,6 +12,7 @@ import { notificationTexts } from "../notifications/texts";
 import { runTexts } from "../runs/texts";
 import { settingsTexts } from "../settings/texts";
 import { worktreeTexts } from "../worktrees/texts";
+import { trelloTexts } from "../trello/texts";
 
 type Texts = Readonly<Record<string, string>>;
 
@@ -408,4 +409,5 @@ export const messageCatalogue: Texts = joinCatalogue(
   budgetSettingsTexts,
   historyTexts,
   worktreeTexts,
+  trelloTexts,
 );

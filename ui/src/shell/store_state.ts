@@ -3,6 +3,14 @@
 import { emptySession, initialTabs, type SessionState, type TabsSlice } from "../conversations/session_state";
 import { initialGitSlice, type GitSlice } from "../git/git_types";
 import type { PainelSlice } from "../dashboard/painel_slice";
+import {
+  initialTrelloAutomationSlice,
+  initialTrelloNewCardSlice,
+  initialTrelloSlice,
+  type TrelloAutomationSlice,
+  type TrelloNewCardSlice,
+  type TrelloSlice,
+} from "../trello/trello_state";
 
 export { initialGitSlice, type GitSlice };
 
@@ -104,13 +112,6 @@ export interface UpdateSlice {
   confirmError: string | null;
 }
 
-export interface TrelloAutomationSlice {
-  warnings: Array<{ project: string; listId: string }>;
-  writePermissionRequired: boolean;
-  activeCard: { cardId: string } | null;
-  flow: unknown;
-}
-
 export interface ModelsRecord {
   models: unknown[];
   status: string;
@@ -164,9 +165,9 @@ export interface StoreState {
   update: UpdateSlice;
   notifications: { muted: boolean; sound: boolean; popup: boolean; loaded: boolean; popupNotice: boolean };
   notificationCenter: { items: unknown[]; open: boolean; nextId: number };
-  trello: Record<string, unknown>;
+  trello: TrelloSlice;
   trelloAutomation: TrelloAutomationSlice;
-  trelloNewCard: { byProject: Record<string, unknown> };
+  trelloNewCard: TrelloNewCardSlice;
   painel: PainelSlice;
 }
 
@@ -289,9 +290,9 @@ export function initialStoreState(): StoreState {
     },
     notifications: { muted: false, sound: true, popup: true, loaded: false, popupNotice: false },
     notificationCenter: { items: [], open: false, nextId: 1 },
-    trello: { selectedBoardId: null, board: null },
-    trelloAutomation: { warnings: [], writePermissionRequired: false, activeCard: null, flow: null },
-    trelloNewCard: { byProject: {} },
+    trello: initialTrelloSlice(),
+    trelloAutomation: initialTrelloAutomationSlice(),
+    trelloNewCard: initialTrelloNewCardSlice(),
     painel: {
       filters: { period: "30d", project: null, boardId: "all", currency: "USD" },
       view: null,

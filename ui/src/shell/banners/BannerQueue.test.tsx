@@ -34,8 +34,9 @@ describe("BannerQueue", () => {
   it("all three active: +2 avisos, and the button opens the notification centre", () => {
     uiStore.setSlice("core", { down: { code: null, restarting: false, restarts: 5 } });
     uiStore.setSlice("project", { current: { path: "/p", hasGit: true } });
-    uiStore.setSlice("trelloAutomation", { warnings: [{ project: "/p", listId: "l1" }] });
     render(<BannerQueue />);
+    // The queue resets the automation's notices when it mounts for a project; this one comes later.
+    act(() => uiStore.setSlice("trelloAutomation", { warnings: [{ project: "/p", listId: "l1", listName: null, error: "other" }] }));
     // After the window's own check started, which clears the last error.
     act(() => uiStore.setSlice("update", { error: "sem rede" }));
     const more = screen.getByTestId("banner-queue-more");
@@ -49,8 +50,8 @@ describe("BannerQueue", () => {
 
   it("a Trello warning of another project is no banner", () => {
     uiStore.setSlice("project", { current: { path: "/p", hasGit: true } });
-    uiStore.setSlice("trelloAutomation", { warnings: [{ project: "/outro", listId: "l1" }] });
     render(<BannerQueue />);
+    act(() => uiStore.setSlice("trelloAutomation", { warnings: [{ project: "/outro", listId: "l1", listName: null, error: "other" }] }));
     expect(screen.queryByTestId("banner-queue")).toBeNull();
   });
 });

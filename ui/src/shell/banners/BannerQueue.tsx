@@ -8,16 +8,20 @@ import { CoreDownBanner } from "./CoreDownBanner";
 import { UpdateBanner } from "../../settings/UpdateBanner";
 import { UpdateConfirmDialog } from "../../settings/UpdateConfirmDialog";
 import { useUpdateTimer } from "../../settings/update_flow";
+import { AutomationNotices } from "../../trello/AutomationNotices";
+import { useTrelloAutomation } from "../../trello/useTrelloAutomation";
 
 /** The component of each banner; a banner whose area is not built yet shows no content. */
 const BANNERS: Partial<Record<BannerId, ComponentType>> = {
   coreDown: CoreDownBanner,
+  trelloAutomation: AutomationNotices,
   update: UpdateBanner,
 };
 
 /** The queue is always mounted, so the window's update check lives here rather than in its banner. */
 export function BannerQueue() {
   useUpdateTimer();
+  useTrelloAutomation();
   return (
     <>
       <VisibleBanner />

@@ -1,6 +1,7 @@
 // The thin strip at the bottom of every window: the assistants' state and the build run's
 // progress, in technical or plain words by audience.
 import { GitStatusBarItem } from "../../git/GitStatusBarItem";
+import { ActiveCardChip, BoardSummaryChip } from "../../trello/StatusChips";
 import { openSettings } from "../navigation";
 import { useUiState } from "../store";
 import { translate } from "../translate";
@@ -84,8 +85,10 @@ export function StatusBar() {
   return (
     <footer className="status-bar bg-chrome border-subtle text-11.5 text-2" aria-label={translate("statusbar.label")} data-testid="status-bar">
       {technicalView ? <EngineStatusList /> : <AiStatusButton />}
+      <ActiveCardChip />
       <span className="statusbar-spacer" data-statusbar="spacer" />
       <GitStatusBarItem />
+      <BoardSummaryChip />
       <RunStatus />
     </footer>
   );
