@@ -124,9 +124,10 @@ describe("notifications", () => {
     expect(started.status).toBe(200);
     await expect.poll(() => page.getByTestId("notification-count").textContent(), { timeout: 30_000 }).toBe("1");
     await expect.poll(() => commandCounts.get("notify_sound") ?? 0, { timeout: 30_000 }).toBe(1);
-    // The host played the alert sound once, and recorded it instead of playing it.
-    const recorded = (await host.control("notifications", "GET")) as { sounds: string[] };
-    expect(recorded.sounds).toHaveLength(1);
+    // The host played the alert sound once, and recorded it instead of playing it (the command
+    // runs after the page counted its call).
+    const recordedSounds = async () => ((await host.control("notifications", "GET")) as { sounds: string[] }).sounds.length;
+    await expect.poll(recordedSounds, { timeout: 30_000 }).toBe(1);
     await page.getByTestId("notification-bell").click();
     const item = page.getByTestId("notification-item");
     // The stand-in core's planning asks before it writes its documents: the question is the
@@ -149,7 +150,7 @@ describe("notifications", () => {
       body: { muted: false, sound: false },
     });
     expect(commandCounts.get("notify_sound")).toBe(1);
-    expect(((await host.control("notifications", "GET")) as { sounds: string[] }).sounds).toHaveLength(1);
+    expect(await recordedSounds()).toBe(1);
   });
 });
 
