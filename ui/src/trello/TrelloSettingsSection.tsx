@@ -1,16 +1,16 @@
 // The settings section "Integrações": the Trello API key and the account connection.
-import { useEffect, useId, useState, type FormEvent } from "react";
+import { useEffect, useState, type FormEvent } from "react";
 import { SectionHeader } from "../settings/controls";
 import { Button } from "../shell/dialogs/Button";
 import { Callout } from "../shell/dialogs/Callout";
 import { useUiState } from "../shell/store";
 import { translate } from "../shell/translate";
 import { authorizeTrello, copyTrelloApiKey, disconnectTrello, refreshTrelloStatus, saveTrelloApiKey } from "./connection_actions";
+import { SecretFieldRow } from "./SecretFieldRow";
 import { TokenForm } from "./TokenForm";
 import { TrelloReconnectNotice } from "./TrelloReconnectNotice";
 
 export function TrelloApiKeyCard() {
-  const fieldId = useId();
   const hasApiKey = useUiState((state) => state.trello.hasApiKey);
   const masked = useUiState((state) => state.trello.apiKeyMasked);
   const error = useUiState((state) => state.trello.error);
@@ -61,23 +61,14 @@ export function TrelloApiKeyCard() {
         <form onSubmit={save} className="trello-key-form">
           <p className="text-12 text-2">{translate("trello.settings.apiKey.hint")}</p>
           {changing && <p className="text-12 text-warning-fg">{translate("trello.settings.apiKey.changeWarning")}</p>}
-          <label htmlFor={fieldId} className="text-12 font-medium">
-            {translate("trello.settings.apiKey.label")}
-          </label>
-          <div className="trello-inline-form">
-            <input
-              id={fieldId}
-              type="password"
-              className="trello-input"
-              autoComplete="off"
-              spellCheck={false}
-              placeholder={translate("trello.settings.apiKey.placeholder")}
-              value={key}
-              onChange={(event) => setKey(event.target.value)}
-            />
-            <Button type="submit" variant="primary" disabled={key.trim() === "" || saving}>
-              {translate("trello.settings.apiKey.save")}
-            </Button>
+          <SecretFieldRow
+            label={translate("trello.settings.apiKey.label")}
+            placeholder={translate("trello.settings.apiKey.placeholder")}
+            value={key}
+            onChange={setKey}
+            submitLabel={translate("trello.settings.apiKey.save")}
+            busy={saving}
+          >
             {changing && (
               <Button
                 onClick={() => {
@@ -88,7 +79,7 @@ export function TrelloApiKeyCard() {
                 {translate("trello.settings.apiKey.cancel")}
               </Button>
             )}
-          </div>
+          </SecretFieldRow>
           {error?.kind === "invalid_api_key" && (
             <p role="alert" className="text-12 text-danger-fg">
               {translate("trello.error.invalidApiKey")}
