@@ -1,11 +1,10 @@
 // Starts korvane-fake-trello (a Trello stand-in over HTTPS on loopback, with a board model) for a
 // test, and talks to its control routes. `env` points a test host at it.
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { request } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
+import { startTestProgram, httpsText } from "./test_program";
 import { besideTestHost } from "./testhost";
 
 /** The credentials the fake accepts unless a test changes them. */
@@ -64,53 +63,21 @@ export interface FakeTrello {
   stop(): Promise<void>;
 }
 
-const READY_TIMEOUT_MS = 20_000;
-const CONTROL_TIMEOUT_MS = 10_000;
-
 export async function startFakeTrello(): Promise<FakeTrello> {
   const folder = mkdtempSync(join(tmpdir(), "korvane-fake-trello-"));
   const made = spawnSync(besideTestHost("korvane-test-certs"), [folder], { timeout: 30_000 });
   if (made.status !== 0) throw new Error(`korvane-test-certs falhou: ${made.stderr}`);
   const ca = readFileSync(join(folder, "ca.pem"));
-  const child = spawn(
+  const program = await startTestProgram(
     besideTestHost("korvane-fake-trello"),
     ["--cert", join(folder, "server.pem"), "--key", join(folder, "server-key.pem")],
-    { stdio: ["ignore", "pipe", "pipe"] },
+    "KORVANE_FAKE_TRELLO_READY",
   );
-  const exited = new Promise<void>((done) => child.once("exit", () => done()));
-  const origin = await new Promise<string>((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("korvane-fake-trello não ficou pronto")), READY_TIMEOUT_MS);
-    createInterface({ input: child.stdout! }).on("line", (line) => {
-      const match = /^KORVANE_FAKE_TRELLO_READY (\S+)$/.exec(line);
-      if (!match) return;
-      clearTimeout(timer);
-      resolve(match[1]);
-    });
-    child.once("exit", (code) => {
-      clearTimeout(timer);
-      reject(new Error(`korvane-fake-trello terminou (${code})`));
-    });
-  });
-
-  const control = (method: "GET" | "POST", path: string, body?: unknown) =>
-    new Promise<unknown>((resolve, reject) => {
-      const sent = request(
-        `${origin}/__control/${path}`,
-        { method, ca, timeout: CONTROL_TIMEOUT_MS, headers: body === undefined ? {} : { "Content-Type": "application/json" } },
-        (response) => {
-          const chunks: Buffer[] = [];
-          response.on("data", (chunk: Buffer) => chunks.push(chunk));
-          response.on("end", () => {
-            const text = Buffer.concat(chunks).toString("utf8");
-            if ((response.statusCode ?? 500) >= 400) reject(new Error(`/__control/${path}: ${response.statusCode} ${text}`));
-            else resolve(text === "" ? null : JSON.parse(text));
-          });
-        },
-      );
-      sent.on("timeout", () => sent.destroy(new Error(`/__control/${path}: sem resposta`)));
-      sent.on("error", reject);
-      sent.end(body === undefined ? undefined : JSON.stringify(body));
-    });
+  const origin = program.ready;
+  const control = async (method: "GET" | "POST", path: string, body?: unknown) => {
+    const text = await httpsText(`${origin}/__control/${path}`, ca, method, body);
+    return text === "" ? null : (JSON.parse(text) as unknown);
+  };
 
   return {
     origin,
@@ -126,12 +93,7 @@ export async function startFakeTrello(): Promise<FakeTrello> {
     pastMove: async (move) => void (await control("POST", "action", move)),
     reset: async () => void (await control("POST", "reset")),
     async stop() {
-      if (child.exitCode === null && child.signalCode === null) {
-        child.kill("SIGTERM");
-        const killer = setTimeout(() => child.kill("SIGKILL"), 5_000);
-        await exited;
-        clearTimeout(killer);
-      }
+      await program.stop();
       rmSync(folder, { recursive: true, force: true });
     },
   };

@@ -1,17 +1,14 @@
 // Starts korvane-fake-update as the update server of a test host: minisign keys made for the
 // test, a fake installation folder, and packages built and signed on demand.
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { request } from "node:https";
 import { machine, tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
+import { startTestProgram, httpsText } from "./test_program";
 import { besideTestHost } from "./testhost";
 
 /** The version the test host runs, which the update server is asked about. */
 const RUNNING_VERSION = "2.0.0";
-const READY_TIMEOUT_MS = 20_000;
-const CONTROL_TIMEOUT_MS = 10_000;
 
 export interface FakeUpdateServer {
   /** KORVANE_UPDATE_BASE and the test host's key, CA and installation folder. */
@@ -48,45 +45,17 @@ export async function startFakeUpdateServer(): Promise<FakeUpdateServer> {
   writeTree(installDir, RUNNING_VERSION);
   const ca = readFileSync(join(folder, "ca.pem"));
 
-  const child = spawn(
+  const program = await startTestProgram(
     besideTestHost("korvane-fake-update"),
     ["--cert", join(folder, "server.pem"), "--key", join(folder, "server-key.pem")],
-    { stdio: ["ignore", "pipe", "pipe"] },
+    "KORVANE_FAKE_UPDATE_READY",
   );
-  const exited = new Promise<void>((done) => child.once("exit", () => done()));
-  const origin = await new Promise<string>((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("korvane-fake-update não ficou pronto")), READY_TIMEOUT_MS);
-    createInterface({ input: child.stdout! }).on("line", (line) => {
-      const match = /^KORVANE_FAKE_UPDATE_READY (\S+)$/.exec(line);
-      if (!match) return;
-      clearTimeout(timer);
-      resolve(match[1]);
-    });
-    child.once("exit", (code) => {
-      clearTimeout(timer);
-      reject(new Error(`korvane-fake-update terminou (${code})`));
-    });
-  });
-
-  const routes = (body: unknown) =>
-    new Promise<void>((resolve, reject) => {
-      const sent = request(
-        `${origin}/__control/routes`,
-        { method: "POST", ca, timeout: CONTROL_TIMEOUT_MS, headers: { "Content-Type": "application/json" } },
-        (response) => {
-          response.resume();
-          response.on("end", () => ((response.statusCode ?? 500) < 400 ? resolve() : reject(new Error(`rotas: ${response.statusCode}`))));
-        },
-      );
-      sent.on("timeout", () => sent.destroy(new Error("rotas: sem resposta")));
-      sent.on("error", reject);
-      sent.end(JSON.stringify(body));
-    });
+  const routes = async (body: unknown) => void (await httpsText(`${program.ready}/__control/routes`, ca, "POST", body));
   const checkPath = `/harness/linux/${machine()}/${RUNNING_VERSION}`;
 
   return {
     env: {
-      KORVANE_UPDATE_BASE: `${origin}/harness`,
+      KORVANE_UPDATE_BASE: `${program.ready}/harness`,
       KORVANE_TEST_UPDATE_KEY: readFileSync(publicKey, "utf8").split("\n")[1],
       KORVANE_TEST_CA_FILE: join(folder, "ca.pem"),
       KORVANE_TEST_INSTALL_DIR: installDir,
@@ -102,7 +71,7 @@ export async function startFakeUpdateServer(): Promise<FakeUpdateServer> {
         writeFileSync(join(source, "korvane"), "#!/bin/sh\necho altered\n", { mode: 0o755 });
         run("tar", ["-czf", packageFile, "-C", source, "."]);
       }
-      const url = `${origin}/files/korvane-${version}.tar.gz`;
+      const url = `${program.ready}/files/korvane-${version}.tar.gz`;
       await routes([
         { path: `/files/korvane-${version}.tar.gz`, bodyFile: packageFile },
         {
@@ -115,12 +84,7 @@ export async function startFakeUpdateServer(): Promise<FakeUpdateServer> {
     },
     answerCheck: (status, body = "") => routes({ path: checkPath, status, body, contentType: "application/json" }),
     async stop() {
-      if (child.exitCode === null && child.signalCode === null) {
-        child.kill("SIGTERM");
-        const killer = setTimeout(() => child.kill("SIGKILL"), 5_000);
-        await exited;
-        clearTimeout(killer);
-      }
+      await program.stop();
       rmSync(folder, { recursive: true, force: true });
     },
   };
