@@ -1,22 +1,14 @@
-// A run's log with a phase filter. Long logs are virtualised with measured rows (lines wrap);
-// lines are only ever text.
+// A run's log with a phase filter; lines are only ever text. Long logs are virtualised by blocks
+// of lines, each block measured as a whole (lines wrap): a log that grows by thousands of lines
+// per frame adds a few blocks to lay out, not thousands of rows to position.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useEffect, useId, useMemo, useRef } from "react";
+import { memo, useEffect, useId, useMemo, useRef } from "react";
 import { translate } from "../shell/translate";
+import { parsedLog, type ParsedLog } from "./log_line_cache";
 import { logLineOf, logPhases, type LogLine } from "./run_log_lines";
 
-// A line is parsed once per event: a growing log re-reads only its new events.
-const parsedLines = new WeakMap<object, LogLine>();
-
-function lineOf(event: unknown): LogLine {
-  if (!event || typeof event !== "object") return logLineOf(event);
-  let line = parsedLines.get(event);
-  if (!line) {
-    line = logLineOf(event);
-    parsedLines.set(event, line);
-  }
-  return line;
-}
+/** Lines per virtualised block: a few blocks fill the view, so few rows are in the page. */
+const BLOCK_LINES = 16;
 
 export interface RunLogViewProps {
   log: readonly unknown[];
@@ -29,19 +21,24 @@ export interface RunLogViewProps {
 
 export function RunLogView({ log, phases, filter, onFilter, follow = true }: RunLogViewProps) {
   const selectId = useId();
-  const lines = useMemo(() => log.map(lineOf), [log]);
+  const parsed = useRef<ParsedLog | null>(null);
+  const lines = useMemo(() => {
+    parsed.current = parsedLog(parsed.current, log, logLineOf);
+    return parsed.current.lines;
+  }, [log]);
   const shown = useMemo(() => (filter === null ? lines : lines.filter((line) => line.phase === filter)), [lines, filter]);
   const options = useMemo(() => logPhases(lines, phases), [lines, phases]);
   const scroller = useRef<HTMLDivElement>(null);
+  const blocks = Math.ceil(shown.length / BLOCK_LINES);
   const virtualizer = useVirtualizer({
-    count: shown.length,
+    count: blocks,
     getScrollElement: () => scroller.current,
-    estimateSize: () => 18,
-    overscan: 20,
+    estimateSize: () => 18 * BLOCK_LINES,
+    overscan: 1,
   });
   useEffect(() => {
-    if (follow && shown.length > 0) virtualizer.scrollToIndex(shown.length - 1, { align: "end" });
-  }, [follow, shown.length, virtualizer]);
+    if (follow && shown.length > 0) virtualizer.scrollToIndex(blocks - 1, { align: "end" });
+  }, [follow, shown.length, blocks, virtualizer]);
 
   return (
     <div className="run-log" data-testid="run-log-view">
@@ -68,10 +65,9 @@ export function RunLogView({ log, phases, filter, onFilter, follow = true }: Run
                 key={item.key}
                 data-index={item.index}
                 ref={virtualizer.measureElement}
-                className="run-log-line"
                 style={{ position: "absolute", top: 0, left: 0, right: 0, transform: `translateY(${item.start}px)` }}
               >
-                {shown[item.index].text}
+                <LineBlock lines={shown} from={item.index * BLOCK_LINES} />
               </div>
             ))}
           </div>
@@ -80,3 +76,25 @@ export function RunLogView({ log, phases, filter, onFilter, follow = true }: Run
     </div>
   );
 }
+
+interface BlockProps {
+  lines: readonly LogLine[];
+  from: number;
+}
+
+/** Whether a block shows the same lines: a grown log leaves its full blocks as they were. */
+function sameBlock(previous: BlockProps, next: BlockProps): boolean {
+  if (previous.from !== next.from) return false;
+  for (let index = next.from; index < next.from + BLOCK_LINES; index += 1) {
+    if (previous.lines[index] !== next.lines[index]) return false;
+  }
+  return true;
+}
+
+const LineBlock = memo(function LineBlock({ lines, from }: BlockProps) {
+  return lines.slice(from, from + BLOCK_LINES).map((line, offset) => (
+    <div key={from + offset} className="run-log-line">
+      {line.text}
+    </div>
+  ));
+}, sameBlock);

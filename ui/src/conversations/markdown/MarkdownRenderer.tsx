@@ -67,7 +67,14 @@ const components: Components = {
 };
 
 const remarkPlugins = [remarkGfm];
-const rehypePlugins = [[rehypeHighlight, { detect: false }]] as never;
+// The highlighter registers its grammars when its plugin is set up, and a Markdown element sets
+// up its plugins on every render: one transform, made on first use, serves every message.
+let highlight: ReturnType<typeof rehypeHighlight> | null = null;
+function sharedHighlight() {
+  highlight ??= rehypeHighlight({ detect: false });
+  return highlight;
+}
+const rehypePlugins = [sharedHighlight];
 
 /** Renders the Markdown text; raw HTML in it shows as its source text. */
 export default function MarkdownRenderer({ text }: { text: string }) {
