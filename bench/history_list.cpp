@@ -15,16 +15,19 @@
 #include <unistd.h>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/child_process.h"
 #include "store/history_list.h"
 #include "store/open_store.h"
 #include "store/row_owner.h"
+#include "sqlite_tool.h"
 
 namespace {
 
 using namespace korvane;
+using namespace korvane::bench;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 200000;
 constexpr int kProjects = 20;
@@ -68,12 +71,6 @@ void fill(Store& store, const std::string& owner_a, const std::string& owner_b) 
   if (auto committed = tx->commit(); !committed) fail(committed.error());
 }
 
-std::string sql_text(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // The tool's arguments: the same statements with the same parameters, rows printed as JSON.
 std::vector<std::string> tool_arguments(const fs::path& file, const std::optional<std::string>& project,
                                         const std::string& owner, const std::string& prefix) {
@@ -86,37 +83,9 @@ std::vector<std::string> tool_arguments(const fs::path& file, const std::optiona
           prefix + sessions_listing_sql(project.has_value()) + ";"};
 }
 
-// Runs the tool; answers its standard output when `keep_output`, else discards it.
-std::string run_tool(const std::vector<std::string>& args, bool keep_output) {
-  ChildSpec spec;
-  spec.program = "sqlite3";
-  spec.args = args;
-  spec.stdout_mode = keep_output ? StdioMode::Pipe : StdioMode::Null;
-  spec.stderr_mode = StdioMode::Inherit;
-  ChildProcess tool = ChildProcess::start(spec);
-  std::string output;
-  if (keep_output) {
-    char buffer[1 << 16];
-    for (ssize_t got; (got = ::read(tool.stdout_fd(), buffer, sizeof buffer)) > 0;) output.append(buffer, got);
-  }
-  if (!tool.wait().success()) fail("sqlite3 falhou");
-  return output;
-}
-
-template <class Work>
-double best_seconds(Work work) {
-  double best = 1e9;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
-}
-
 void compare(Store& store, const fs::path& file, const std::optional<std::string>& project, const std::string& owner) {
   std::string answer;
-  const double ours = best_seconds([&] {
+  const double ours = best_ms(kRounds, [&] {
     auto listing = list_history(store, project);
     if (!listing) fail(listing.error());
     answer = std::move(*listing);
@@ -124,9 +93,9 @@ void compare(Store& store, const fs::path& file, const std::optional<std::string
   const auto parsed = nlohmann::json::parse(answer);
   const std::size_t listed = parsed["runs"].size() + parsed["sessions"].size();
   const auto args = tool_arguments(file, project, owner, "");
-  const double tool = best_seconds([&] { run_tool(args, false); });
+  const double tool = best_ms(kRounds, [&] { run_sqlite3(args, false); });
   std::printf("  %s: %zu rows; history_list %.1f ms, sqlite3 %.1f ms; ratio %.2fx (target <= 1.2x)\n",
-              project ? project->c_str() : "every project", listed, ours * 1000, tool * 1000, ours / tool);
+              project ? project->c_str() : "every project", listed, ours, tool, ours / tool);
 }
 
 }  // namespace
@@ -150,7 +119,7 @@ int main() {
     const auto args = tool_arguments(file, by_project ? std::optional(project_name(7)) : std::nullopt, owner,
                                       "EXPLAIN QUERY PLAN ");
     std::vector<std::string> plain(args.begin() + 1, args.end());
-    std::printf("%s", run_tool(plain, true).c_str());
+    std::printf("%s", run_sqlite3(plain, true).c_str());
   }
   opened->reset();
   fs::remove_all(dir);

@@ -20,12 +20,13 @@
 #include "store/metrics_dataset.h"
 #include "store/open_store.h"
 #include "store/row_owner.h"
+#include "sqlite_tool.h"
 
 namespace {
 
 using namespace korvane;
+using namespace korvane::bench;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kProjects = 20;
 constexpr int kRounds = 3;
@@ -96,12 +97,6 @@ void fill(Store& store, int runs, const std::string& owner) {
   if (auto committed = tx->commit(); !committed) fail(committed.error());
 }
 
-std::string sql_text(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  return quoted + "'";
-}
-
 std::string nullable(const std::optional<std::string>& text) { return text ? sql_text(*text) : std::string("NULL"); }
 
 // The tool's arguments: the four statements with the dataset's parameters.
@@ -122,42 +117,15 @@ std::vector<std::string> tool_arguments(const fs::path& file, const MetricsQuery
           prefix + metrics_projects_sql() + ";"};
 }
 
-std::string run_tool(const std::vector<std::string>& args, bool keep_output) {
-  ChildSpec spec;
-  spec.program = "sqlite3";
-  spec.args = args;
-  spec.stdout_mode = keep_output ? StdioMode::Pipe : StdioMode::Null;
-  spec.stderr_mode = StdioMode::Inherit;
-  ChildProcess tool = ChildProcess::start(spec);
-  std::string output;
-  if (keep_output) {
-    char buffer[1 << 16];
-    for (ssize_t got; (got = ::read(tool.stdout_fd(), buffer, sizeof buffer)) > 0;) output.append(buffer, got);
-  }
-  if (!tool.wait().success()) fail("sqlite3 falhou");
-  return output;
-}
-
-template <class Work>
-double best_ms(Work work) {
-  double best = 1e12;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  return best;
-}
-
 void compare(Store& store, const fs::path& file, const char* name, const MetricsQuery& query, const std::string& owner) {
   std::size_t size = 0;
-  const double ours = best_ms([&] {
+  const double ours = best_ms(kRounds, [&] {
     auto answer = metrics_dataset(store, query);
     if (!answer) fail(answer.error());
     size = answer->size();
   });
   const auto args = tool_arguments(file, query, owner, "");
-  const double tool = best_ms([&] { run_tool(args, false); });
+  const double tool = best_ms(kRounds, [&] { run_sqlite3(args, false); });
   std::printf("  %s: answer %.1f MB; metrics_dataset %.0f ms (one lock hold), sqlite3 %.0f ms; ratio %.2fx (target <= 2x)\n", name,
               size / 1e6, ours, tool, ours / tool);
 }
@@ -183,7 +151,7 @@ void seed_and_compare(const char* label, int runs) {
     std::printf("  query plans (90d):\n");
     const auto args = tool_arguments(file, quarter, owner, "EXPLAIN QUERY PLAN ");
     std::vector<std::string> plain(args.begin() + 1, args.end());
-    std::printf("%s", run_tool(plain, true).c_str());
+    std::printf("%s", run_sqlite3(plain, true).c_str());
   }
   opened->reset();
   fs::remove_all(dir);

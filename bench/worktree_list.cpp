@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "sqlite_tool.h"
 #include "store/open_store.h"
 #include "worktree/worktree_create.h"
 #include "worktree/worktree_executions.h"
@@ -23,8 +24,8 @@
 namespace {
 
 using namespace korvane;
+using namespace korvane::bench;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWorktrees = 20;
 constexpr int kRounds = 5;
@@ -43,17 +44,6 @@ std::string git(const fs::path& dir, std::vector<std::string> args) {
 void write(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << text;
-}
-
-template <class Work>
-double best_ms(Work work) {
-  double best = 1e12;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  return best;
 }
 
 }  // namespace
@@ -89,14 +79,14 @@ int main() {
   }
 
   std::size_t listed = 0;
-  const double ours = best_ms([&] {
+  const double ours = best_ms(kRounds, [&] {
     auto records = scan_worktrees(store, executions, data, project.string());
     if (!records) fail(records.error());
     listed = records->size();
     for (const auto& record : *records)
       if (record["commitsAhead"] != 1 || record["dirtyFiles"] != 3) fail("contagens inesperadas: " + record.dump());
   });
-  const double plain = best_ms([&] {
+  const double plain = best_ms(kRounds, [&] {
     git(project, {"worktree", "list", "--porcelain"});
     for (const auto& [folder, branch] : made) {
       git(project, {"rev-parse", "--verify", "-q", "refs/heads/main"});
