@@ -69,7 +69,7 @@ function DiffEditorsHost({ diff, layout, onVisible }: { diff: FileDiff; layout: 
     let gone = false;
     void import("./diff_editors").then(({ mountDiff }) => {
       if (gone || !host.current) return;
-      editors = mountDiff(host.current, diff.before, diff.after, layout, (chunks) => visible.current(chunks));
+      editors = mountDiff(host.current, diff.before, diff.after, diff.patch, layout, (chunks) => visible.current(chunks));
     });
     return () => {
       gone = true;

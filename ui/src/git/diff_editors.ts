@@ -1,10 +1,13 @@
 // The diff editors: side by side (before | after) or unified (after with the removed lines inline),
 // both read-only. Lines split at LF only, so a CR stays content and chunk offsets are offsets in
-// the texts as received. The diff computation is bounded and long unchanged stretches collapse.
-import { MergeView, unifiedMergeView, type Chunk } from "@codemirror/merge";
-import { EditorState, type Extension } from "@codemirror/state";
+// the texts as received. The change blocks come from git's patch when it describes the two texts
+// exactly (only each block is diffed character by character, and only when small); otherwise the
+// whole-text diff runs, bounded. Long unchanged stretches collapse.
+import { Change, MergeView, diff, unifiedMergeView, type Chunk, type DiffConfig } from "@codemirror/merge";
+import { EditorState, Text, type Extension } from "@codemirror/state";
 import { EditorView, lineNumbers } from "@codemirror/view";
 import { designTokens } from "../shell/theme/tokens";
+import { patchBlocks, type TextBlock } from "./patch_blocks";
 
 export interface VisibleChunk {
   n: number;
@@ -17,6 +20,29 @@ export interface DiffEditors {
 
 const DIFF_CONFIG = { scanLimit: 5000, timeout: 1500 };
 const COLLAPSE = { margin: 3, minSize: 6 };
+/** Blocks larger than this (both sides, in characters) are marked changed whole, not character by character. */
+const INNER_DIFF_LIMIT = 20_000;
+
+function blockChanges(blocks: TextBlock[], before: string, after: string): Change[] {
+  const changes: Change[] = [];
+  for (const { fromA, toA, fromB, toB } of blocks) {
+    const removed = before.slice(fromA, toA);
+    const added = after.slice(fromB, toB);
+    if (removed === "" || added === "" || removed.length + added.length > INNER_DIFF_LIMIT) {
+      changes.push(new Change(fromA, toA, fromB, toB));
+      continue;
+    }
+    for (const inner of diff(removed, added, DIFF_CONFIG)) changes.push(new Change(inner.fromA + fromA, inner.toA + fromA, inner.fromB + fromB, inner.toB + fromB));
+  }
+  return changes;
+}
+
+/** The diff settings for these texts: the patch's blocks when it matches them, the bounded diff otherwise. */
+function diffConfigFor(patch: string, before: string, after: string): DiffConfig {
+  const blocks = patchBlocks(patch, before, after);
+  if (blocks === null) return DIFF_CONFIG;
+  return { ...DIFF_CONFIG, override: (a, b) => (a === before && b === after ? blockChanges(blocks, a, b) : diff(a, b, DIFF_CONFIG)) };
+}
 
 const theme = EditorView.theme(
   {
@@ -58,9 +84,11 @@ export function mountDiff(
   parent: HTMLElement,
   before: string,
   after: string,
+  patch: string,
   layout: "side-by-side" | "unified",
   onVisible: (chunks: VisibleChunk[]) => void,
 ): DiffEditors {
+  const diffConfig = diffConfigFor(patch, before, after);
   if (layout === "side-by-side") {
     let merge: MergeView | null = null;
     const report = (view: EditorView) => merge && onVisible(visibleChunks(merge.chunks, view));
@@ -71,7 +99,7 @@ export function mountDiff(
       gutter: true,
       highlightChanges: true,
       collapseUnchanged: COLLAPSE,
-      diffConfig: DIFF_CONFIG,
+      diffConfig,
     });
     report(merge.b);
     return { destroy: () => merge?.destroy() };
@@ -82,7 +110,8 @@ export function mountDiff(
       doc: after,
       extensions: [
         ...baseExtensions(),
-        unifiedMergeView({ original: before, mergeControls: false, gutter: true, collapseUnchanged: COLLAPSE, diffConfig: DIFF_CONFIG }),
+        // A Text split at LF only: a string original would be split at CRLF too, dropping its CRs.
+        unifiedMergeView({ original: Text.of(before.split("\n")), mergeControls: false, gutter: true, collapseUnchanged: COLLAPSE, diffConfig }),
       ],
     }),
   });

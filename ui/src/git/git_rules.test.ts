@@ -7,6 +7,7 @@ import { commitPhaseChip, commitRefs, commitType, matchesLogQuery, relativeCommi
 import { humanizeGitError, remoteRejected, wouldOverwrite } from "./humanize_git_error";
 import { chunksToLineRanges, linesText, sha256Hex } from "./hunks";
 import { defaultPanelLayout, readPanelLayout } from "./panel_pref";
+import { patchBlocks } from "./patch_blocks";
 import { branchStatusLine, syncAction } from "./sync_action";
 
 function entry(fields: Partial<LogEntry> = {}): LogEntry {
@@ -282,5 +283,35 @@ describe("chunks as hunks", () => {
   it("hashes the exact UTF-8 bytes", async () => {
     expect(await sha256Hex("")).toBe("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     expect(await sha256Hex("ç\r\n")).toBe(await sha256Hex(new TextDecoder().decode(new Uint8Array([0xc3, 0xa7, 0x0d, 0x0a]))));
+  });
+});
+
+describe("change blocks from git's patch", () => {
+  const head = "diff --git a/f b/f\nindex 1..2 100644\n--- a/f\n+++ b/f\n";
+  const noLf = "\\ No newline at end of file\n";
+  it.each([
+    ["two CRLF blocks", "a\r\nb\r\nc\r\nd\r\ne\r\n", "a\r\nB\r\nc\r\nD\r\ne\r\n", "@@ -1,5 +1,5 @@\n a\r\n-b\r\n+B\r\n c\r\n-d\r\n+D\r\n e\r\n", [
+      { fromA: 3, toA: 6, fromB: 3, toB: 6 },
+      { fromA: 9, toA: 12, fromB: 9, toB: 12 },
+    ]],
+    ["last line without LF", "a\nb", "a\nc", `@@ -1,2 +1,2 @@\n a\n-b\n${noLf}+c\n${noLf}`, [{ fromA: 2, toA: 3, fromB: 2, toB: 3 }]],
+    ["LF added at the end", "a", "a\n", `@@ -1 +1 @@\n-a\n${noLf}+a\n`, [{ fromA: 0, toA: 1, fromB: 0, toB: 2 }]],
+    ["pure insertion", "a\nc\n", "a\nb\nc\n", "@@ -1,2 +1,3 @@\n a\n+b\n c\n", [{ fromA: 2, toA: 2, fromB: 2, toB: 4 }]],
+    ["pure deletion at the start", "a\nb\n", "b\n", "@@ -1,2 +1 @@\n-a\n b\n", [{ fromA: 0, toA: 2, fromB: 0, toB: 0 }]],
+    ["new file", "", "x\ny\n", "@@ -0,0 +1,2 @@\n+x\n+y\n", [{ fromA: 0, toA: 0, fromB: 0, toB: 4 }]],
+    ["a removed line that looks like a header", "--- x\nb\n", "b\n", "@@ -1,2 +1 @@\n---- x\n b\n", [{ fromA: 0, toA: 6, fromB: 0, toB: 0 }]],
+    ["no change", "a\n", "a\n", "", []],
+  ])("%s", (_name, before, after, hunks, blocks) => {
+    expect(patchBlocks(hunks === "" ? "" : head + hunks, before, after)).toEqual(blocks);
+  });
+
+  it.each([
+    ["a block whose text changed since", "a\nb\n", "a\nX\n", "@@ -1,2 +1,2 @@\n a\n-b\n+B\n"],
+    ["a change the patch does not hold", "a\nb\nc\n", "A\nb\nC\n", "@@ -1,2 +1,2 @@\n-a\n+A\n b\n"],
+    ["a CR the patch does not hold", "a\nb\r\n", "a\nB\r\n", "@@ -1,2 +1,2 @@\n a\n-b\n+B\n"],
+    ["a combined diff", "a\n", "b\n", "@@@ -1 -1 +1 @@@\n- a\n+ b\n"],
+    ["binary files", "a\n", "b\n", "Binary files a/f and b/f differ\n"],
+  ])("refuses %s", (_name, before, after, hunks) => {
+    expect(patchBlocks(head + hunks, before, after)).toBeNull();
   });
 });

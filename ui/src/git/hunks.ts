@@ -17,7 +17,7 @@ export interface LineRange {
 }
 
 /** The start offset of every line (split at LF). */
-function lineStarts(text: string): number[] {
+export function lineStarts(text: string): number[] {
   const starts = [0];
   for (let index = text.indexOf("\n"); index >= 0; index = text.indexOf("\n", index + 1)) starts.push(index + 1);
   return starts;
