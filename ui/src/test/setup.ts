@@ -1,8 +1,12 @@
 import { afterEach } from "vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { historyCache } from "../history/history_cache";
 import { metricsCache } from "../history/metrics_cache";
 import { installBridge } from "../shell/bridge";
+
+// Screens load their modules lazily: on a busy machine the first import of one can take more
+// than the default second, so waits allow five.
+configure({ asyncUtilTimeout: 5_000 });
 
 afterEach(() => {
   cleanup();
