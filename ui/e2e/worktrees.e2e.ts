@@ -2,7 +2,7 @@
 // the run starts in a worktree folder, its notice integrates the copy's new file into `main`,
 // "Limpar integradas" removes folder and branch, and a second copy holding a commit warns of the
 // loss before it is discarded.
-import { existsSync } from "node:fs";
+import { existsSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
@@ -122,6 +122,24 @@ describe("worktrees", () => {
     await until("a cópia descartada", () => (existsSync(second) ? undefined : true));
     await until("o branch descartado", () => (branches(folder).length === 1 ? true : undefined));
     expect(git(folder, "log", "--format=%s", "main")).not.toContain("feat: extra");
+    expect(errors).toEqual([]);
+  });
+
+  it("a copy whose folder was deleted by hand shows as an orphan, and Limpar removes its branch", async () => {
+    const { folder, page, errors } = await start();
+    const copy = await buildInWorktree(page);
+    await page.getByTestId("worktree-finished-notice").filter({ hasText: "terminou: Sucesso." }).waitFor({ timeout: WAIT_MS });
+    rmSync(copy, { recursive: true, force: true });
+
+    await page.locator('[data-testid="activity-bar"] [data-view="git"]').click();
+    const row = page.getByTestId("worktree-list").locator('[data-testid="worktree-row"][data-status="orfa"]');
+    await row.getByText("Órfã: pasta ausente").waitFor({ timeout: WAIT_MS });
+    await page.screenshot({ path: session.screenshot("worktrees-orphan.png") });
+    await row.getByRole("button", { name: "Limpar" }).click();
+    await page.getByRole("dialog").getByRole("button", { name: /^(Descartar|Limpar)$/ }).click();
+    await page.getByTestId("worktree-list").getByText("Nenhuma worktree neste projeto.").waitFor({ timeout: WAIT_MS });
+    await until("o branch da cópia removido", () => (branches(folder).length === 1 ? true : undefined));
+    expect(git(folder, "worktree", "list", "--porcelain")).not.toContain(copy);
     expect(errors).toEqual([]);
   });
 });
