@@ -106,11 +106,13 @@ describe("a chat", () => {
     await expect(log.locator("img, script, a[href^='javascript']").count()).resolves.toBe(0);
     await expect(page.evaluate(() => (window as { __hit?: unknown }).__hit ?? null)).resolves.toBeNull();
     await log.getByText('<img src=x onerror="window.__hit=1">', { exact: false }).waitFor();
-    // A mermaid block is drawn as a diagram at the strict level: no script, no click handler.
+    // A mermaid block is drawn as a diagram image: nothing of it enters the page, no script runs.
     const diagram = { ...line, text: "```mermaid\ngraph TD\n  A[Início] --> B[<b>Fim</b>]\n  click A call alert(1)\n```" };
     expect((await host.call("core_request", { payload: { type: "sim.emit", line: diagram } })).status).toBe(200);
-    await log.locator(".md-mermaid-svg svg").waitFor({ timeout: WAIT_MS });
-    await expect(log.locator(".md-mermaid-svg script, .md-mermaid-svg [onclick]").count()).resolves.toBe(0);
+    const drawn = log.locator(".md-mermaid-svg img");
+    await drawn.waitFor({ timeout: WAIT_MS });
+    await expect.poll(() => drawn.evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth > 0), { timeout: WAIT_MS }).toBe(true);
+    await expect(log.locator(".md-mermaid-svg svg, .md-mermaid-svg script, .md-mermaid-svg [onclick]").count()).resolves.toBe(0);
     await page.screenshot({ path: session.screenshot("conversation-chat-permission.png") });
 
     await page.getByTestId("planejamento-stop").click();

@@ -123,6 +123,7 @@ export const conversationTexts: Readonly<Record<string, string>> = {
   "conv.markdown.image": "imagem: {alt} ({src})",
   "conv.markdown.diagram.drawing": "Renderizando diagrama…",
   "conv.markdown.diagram.invalid": "Diagrama inválido: {message}",
+  "conv.markdown.diagram.alt": "Diagrama",
   "conv.markdown.copy": "Copiar código",
   "conv.markdown.copied": "Copiado",
   "conv.markdown.copyFailed": "Não foi possível copiar",

@@ -1,11 +1,12 @@
 // A ```mermaid block drawn as a diagram. The renderer loads on first use (never with the page) and
-// runs at its strict security level: labels are text, no script or click handler survives.
-import { useEffect, useRef, useState } from "react";
+// runs at its strict security level with text labels. Its SVG is shown as an image, never put into
+// the page: an image document runs no script, takes no event and fetches nothing.
+import { useEffect, useState } from "react";
 import { designTokens } from "../../shell/theme/tokens";
 import { errorText } from "../../shell/adapter";
 import { translate } from "../../shell/translate";
 
-type Drawing = { state: "drawing" } | { state: "drawn" } | { state: "failed"; message: string };
+type Drawing = { state: "drawing" } | { state: "drawn"; url: string } | { state: "failed"; message: string };
 
 let nextId = 0;
 
@@ -15,6 +16,8 @@ async function drawDiagram(source: string): Promise<string> {
   mermaid.initialize({
     startOnLoad: false,
     securityLevel: "strict",
+    htmlLabels: false,
+    flowchart: { htmlLabels: false },
     theme: "base",
     fontFamily: font.ui,
     themeVariables: {
@@ -36,21 +39,21 @@ async function drawDiagram(source: string): Promise<string> {
 
 export function MermaidDiagram({ source }: { source: string }) {
   const [drawing, setDrawing] = useState<Drawing>({ state: "drawing" });
-  const target = useRef<HTMLDivElement>(null);
   useEffect(() => {
     let current = true;
+    let url: string | null = null;
     setDrawing({ state: "drawing" });
     drawDiagram(source).then(
       (svg) => {
-        if (!current || !target.current) return;
-        // The renderer's own output at the strict level (sanitised by it), never the message text.
-        target.current.innerHTML = svg;
-        setDrawing({ state: "drawn" });
+        if (!current) return;
+        url = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
+        setDrawing({ state: "drawn", url });
       },
       (error: unknown) => current && setDrawing({ state: "failed", message: errorText(error) }),
     );
     return () => {
       current = false;
+      if (url) URL.revokeObjectURL(url);
     };
   }, [source]);
   return (
@@ -62,7 +65,11 @@ export function MermaidDiagram({ source }: { source: string }) {
           <pre className="md-mermaid-source">{source}</pre>
         </>
       )}
-      <div ref={target} className="md-mermaid-svg" hidden={drawing.state !== "drawn"} />
+      {drawing.state === "drawn" && (
+        <div className="md-mermaid-svg">
+          <img src={drawing.url} alt={translate("conv.markdown.diagram.alt")} />
+        </div>
+      )}
     </div>
   );
 }
