@@ -4,12 +4,18 @@
 // the projects' worktrees) and ten times that. Queries: the dashboard loader's "7d" and "90d" and
 // one project over 90 days. Prints the answer's size, our time (the whole read holds the store's
 // lock once), the tool's time, the ratio (target at most 2) and the query plans.
+//
+// `bench_metrics_dataset --seed DIR RUNS` only writes one seeded store into the data folder DIR
+// and exits: RUNS runs (with their phases and sessions) over the 90 days up to an hour ago, owned
+// by the system's current user, as the application resolves its owner. The interface's loader
+// benchmark reads it through the test host.
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,7 +37,7 @@ namespace fs = std::filesystem;
 constexpr int kProjects = 20;
 constexpr int kRounds = 3;
 constexpr std::int64_t kDay = 86400;
-constexpr std::int64_t kEnd = 1765000000;  // the newest row's start
+constexpr std::int64_t kEnd = 1765000000;  // the newest row's start in the comparison
 
 void fail(const std::string& text) {
   std::fprintf(stderr, "metrics_dataset: %s\n", text.c_str());
@@ -45,8 +51,9 @@ void run(sqlite::Connection& db, const std::string& sql) {
   if (auto done = db.exec(sql); !done) fail(done.error());
 }
 
-// `runs` runs of ten phases each and twice as many sessions, spread evenly over 90 days.
-void fill(Store& store, int runs, const std::string& owner) {
+// `runs` runs of ten phases each and twice as many sessions, spread evenly over the 90 days
+// before `end`.
+void fill(Store& store, int runs, const std::string& owner, std::int64_t end) {
   auto held = lock_connection(store);
   if (!held) fail(held.error());
   sqlite::Connection& db = held->db();
@@ -66,7 +73,7 @@ void fill(Store& store, int runs, const std::string& owner) {
   constexpr const char* kSessionSql =
       "INSERT INTO sessions (project_path, command, session_id, model, started_at, ended_at, cost_usd, tokens_json, engine, owner) "
       "VALUES (?1, ?2, ?3, 'sonnet', ?4, ?5, 0.05, '{\"input_tokens\":900,\"output_tokens\":300}', ?6, ?7)";
-  const std::int64_t start = kEnd - 90 * kDay;
+  const std::int64_t start = end - 90 * kDay;
   const std::int64_t step = 90 * kDay / runs;
   static const char* const kCommands[] = {"chat", "planning", "ai-context", "init"};
   static const char* const kStatuses[] = {"finished", "finished", "finished", "failed", "cancelado"};
@@ -137,7 +144,7 @@ void seed_and_compare(const char* label, int runs) {
   Store& store = **opened;
   store.set_identity_provider([] { return std::optional<std::string>("ana"); });
   const std::string owner = normalise_owner("ana");
-  fill(store, runs, owner);
+  fill(store, runs, owner, kEnd);
   const fs::path file = dir / kDatabaseFileName;
   std::printf("metrics_dataset, %s: %d runs, %d phases, %d sessions, %d projects with worktrees\n", label, runs, runs * 10, runs * 2,
               kProjects);
@@ -157,10 +164,33 @@ void seed_and_compare(const char* label, int runs) {
   fs::remove_all(dir);
 }
 
+// Writes the seeded store of `runs` runs into `dir`, owned by the active owner the store resolves
+// for the system's current user, the newest row an hour old.
+void seed_only(const fs::path& dir, int runs) {
+  auto opened = open_store(dir);
+  if (!opened) fail(opened.error());
+  auto owner = resolve_active_owner(**opened);
+  if (!owner) fail(owner.error());
+  if (!*owner) fail("the system names no current user to own the rows");
+  fill(**opened, runs, **owner, static_cast<std::int64_t>(std::time(nullptr)) - 3600);
+}
+
+int seed_count(const char* text) {
+  char* rest = nullptr;
+  const long count = std::strtol(text, &rest, 10);
+  if (rest == text || *rest != '\0' || count < 1 || count > 10000000) fail(std::string("invalid run count: ") + text);
+  return static_cast<int>(count);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  if (argc > 1) {
+    if (argc != 4 || std::string(argv[1]) != "--seed") fail("usage: bench_metrics_dataset [--seed DIR RUNS]");
+    seed_only(argv[2], seed_count(argv[3]));
+    return 0;
+  }
   seed_and_compare("heavy", 10000);
   seed_and_compare("ten times heavy", 100000);
   return 0;

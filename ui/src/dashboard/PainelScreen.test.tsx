@@ -51,9 +51,11 @@ describe("dashboard screen", () => {
     const reads = shell.callsOf("metrics_dataset").length;
     act(() => uiStore.setSlice("history", (history) => ({ version: history.version + 1 })));
     expect(uiStore.getState().painel.loading).toBe(false);
-    await waitFor(() => expect(shell.callsOf("metrics_dataset").length).toBe(reads + 2));
+    // A load sends all its reads at once (one or two, by period and date).
+    await waitFor(() => expect(shell.callsOf("metrics_dataset").length).toBeGreaterThan(reads));
+    const reloaded = shell.callsOf("metrics_dataset").length;
     act(() => uiStore.setSlice("ui", { painelTab: "runs" }));
     act(() => uiStore.setSlice("history", (history) => ({ version: history.version + 1 })));
-    expect(shell.callsOf("metrics_dataset").length).toBe(reads + 2);
+    expect(shell.callsOf("metrics_dataset").length).toBe(reloaded);
   });
 });

@@ -6,12 +6,12 @@ import { uiStore } from "../shell/store";
 import { translate } from "../shell/translate";
 import { mainProjectOf } from "../runs/executions";
 import { buildPainelView } from "./build_view";
-import { readDataset } from "./dataset";
+import { readPainelDatasets } from "./dataset";
 import { painelFilters } from "./painel_slice";
 import { readPainelPrefs } from "./prefs";
 import { boardNames as readBoardNames, projectBoards, readFeed, readPreferenceOrNull, trelloConnected } from "./trello_feeds";
 import type { Currency, PainelFilters, PainelInput } from "./types";
-import { lastMonthStart, periodWindows } from "./windows";
+import { periodWindows } from "./windows";
 
 let generation = 0;
 /** The last input the view was built from, kept for currency changes. */
@@ -68,21 +68,12 @@ export async function loadPainel({ refreshTrello = false, silent = false }: { re
   const now = new Date();
   const filters = painelFilters(slice().filters);
   if (!silent) setPainel({ loading: true, trelloLoading: true });
-  const { window, previousWindow } = periodWindows(filters.period, now);
+  const { previousWindow } = periodWindows(filters.period, now);
 
   let dataset;
   let globalMonth;
   try {
-    [dataset, globalMonth] = await Promise.all([
-      readDataset({
-        project: filters.project,
-        from: previousWindow.from,
-        to: window.to,
-        ...(filters.engine ? { engine: filters.engine } : {}),
-        ...(filters.model ? { model: filters.model } : {}),
-      }),
-      readDataset({ project: null, from: lastMonthStart(now), to: window.to }),
-    ]);
+    [dataset, globalMonth] = await readPainelDatasets(filters, now);
   } catch (error) {
     if (current()) setPainel({ loading: false, trelloLoading: false, error: translate("painel.error.load", { message: errorText(error) }) });
     return;

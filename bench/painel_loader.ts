@@ -1,0 +1,137 @@
+// The dashboard loader in Chromium against the test host, on two seeded stores: a heavy user's
+// 90 days (10 000 runs, 100 000 phases, 20 000 sessions over 20 projects with worktrees) and ten
+// times that, both written by `bench_metrics_dataset --seed`. For "7d" and "90d": the loader's two
+// reads from the call to the parsed data, transfer and parsing printed apart (median of 3, at most
+// 1 s on the heavy store; on the larger one the time grows no faster than the answers' size); the
+// dashboard's view built in the page on the heavy "90d" data (median of 3, at most 200 ms); the
+// longest frame of the page while the larger store's "90d" loads (at most 100 ms).
+// Bundled and run by scripts/run-bench; the page side is painel_loader_page.ts.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium, type Page } from "playwright-core";
+import type { FrameFigures, ReadFigures } from "./painel_loader_page";
+import { REPO_ROOT, startTestHost } from "../ui/e2e/support/testhost";
+
+const PAGE_SCRIPT = process.env.KORVANE_BENCH_PAGE_SCRIPT!;
+const SEEDER = process.env.KORVANE_BENCH_SEEDER ?? join(REPO_ROOT, "build-bench/bench_metrics_dataset");
+const CHROMIUM = process.env.KORVANE_CHROMIUM ?? "/usr/bin/chromium";
+const STEP_LIMIT_MS = 120_000;
+const ROUNDS = 3;
+const PERIODS = ["7d", "90d"] as const;
+type Period = (typeof PERIODS)[number];
+
+let failed = false;
+const report = (name: string, value: number, target: string, ok: boolean) => {
+  failed ||= !ok;
+  console.log(`${name}: ${value.toFixed(2)} (meta ${target}) ${ok ? "ok" : "FORA DA META"}`);
+};
+
+/** The sample of median total time, with the rest of its figures. */
+const medianRead = <T extends ReadFigures>(samples: T[]): T => [...samples].sort((a, b) => a.totalMs - b.totalMs)[samples.length >> 1];
+const median = (samples: number[]) => [...samples].sort((a, b) => a - b)[samples.length >> 1];
+const mb = (bytes: number) => (bytes / 1e6).toFixed(1);
+
+function describe(label: string, period: Period, figures: ReadFigures): void {
+  const { runs, sessions, phases } = figures.rows;
+  console.log(
+    `  ${label} "${period}": ${figures.totalMs.toFixed(0)} ms da chamada aos dados (transferência ${figures.transferMs.toFixed(0)} ms, ` +
+      `JSON.parse ${figures.parseMs.toFixed(0)} ms); ${figures.calls} chamada(s), ${mb(figures.bytes)} MB, ` +
+      `${runs} execuções, ${phases} fases, ${sessions} sessões (período e mês)`,
+  );
+}
+
+interface Seeded {
+  reads: Record<Period, ReadFigures>;
+  buildMs: number | null;
+  frames: FrameFigures | null;
+}
+
+/** Writes a store of `runs` runs, serves it from a test host and measures the loader in a page of it. */
+async function measureSeed(label: string, runs: number, larger: boolean): Promise<Seeded> {
+  const data = mkdtempSync(join(tmpdir(), "korvane-bench-painel-"));
+  const profile = mkdtempSync(join(tmpdir(), "korvane-bench-chromium-"));
+  try {
+    const seedStart = performance.now();
+    execFileSync(SEEDER, ["--seed", data, String(runs)], { stdio: ["ignore", "inherit", "inherit"] });
+    console.log(`${label}: ${runs} execuções semeadas em ${((performance.now() - seedStart) / 1000).toFixed(1)} s`);
+    const host = await startTestHost(undefined, { env: { KORVANE_DATA_DIR: data } });
+    const context = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM,
+      headless: true,
+      bypassCSP: true,
+      viewport: { width: 1400, height: 900 },
+      args: ["--no-sandbox", "--disable-gpu", "--no-first-run"],
+    });
+    try {
+      const page = await context.newPage();
+      page.setDefaultTimeout(STEP_LIMIT_MS);
+      const errors: string[] = [];
+      page.on("pageerror", (error) => errors.push(error.message));
+      await page.goto(host.pageUrl());
+      await page.getByTestId("main-app").waitFor();
+      await page.addScriptTag({ content: readFileSync(PAGE_SCRIPT, "utf8") });
+      const figures = await measurePage(page, label, larger);
+      if (errors.length > 0) throw new Error(`erros na página: ${errors.join("; ")}`);
+      return figures;
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  } finally {
+    rmSync(profile, { recursive: true, force: true });
+    rmSync(data, { recursive: true, force: true });
+  }
+}
+
+async function measurePage(page: Page, label: string, larger: boolean): Promise<Seeded> {
+  const samples: Record<Period, ReadFigures[]> = { "7d": [], "90d": [] };
+  const builds: number[] = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    for (const period of PERIODS) {
+      samples[period].push(await page.evaluate((value) => window.painelLoaderBench.read(value), period));
+      // Each build gets freshly read data, as a load does, so nothing of an earlier build is reused.
+      if (period === "90d" && !larger) builds.push(await page.evaluate(() => window.painelLoaderBench.buildMs()));
+    }
+  }
+  const reads = { "7d": medianRead(samples["7d"]), "90d": medianRead(samples["90d"]) };
+  for (const period of PERIODS) describe(label, period, reads[period]);
+  const frames = larger ? await page.evaluate(() => window.painelLoaderBench.readWatchingFrames("90d")) : null;
+  if (frames) describe(`${label}, quadros observados`, "90d", frames);
+  return { reads, buildMs: builds.length > 0 ? median(builds) : null, frames };
+}
+
+async function main(): Promise<void> {
+  const heavy = await measureSeed("pesado", 10_000, false);
+  for (const period of PERIODS) {
+    const ms = heavy.reads[period].totalMs;
+    report(`carregador "${period}", pesado: da chamada aos dados (ms)`, ms, "<= 1000", ms <= 1000);
+  }
+  report('buildPainelView "90d", pesado, na página (ms, mediana de 3)', heavy.buildMs!, "<= 200", heavy.buildMs! <= 200);
+  let larger: Seeded;
+  try {
+    larger = await measureSeed("dez vezes o pesado", 100_000, true);
+  } catch (error) {
+    failed = true;
+    console.log(`dez vezes o pesado: a carga falhou (FORA DA META): ${error instanceof Error ? error.message : String(error)}`);
+    return;
+  }
+  for (const period of PERIODS) {
+    const time = larger.reads[period].totalMs / heavy.reads[period].totalMs;
+    const size = larger.reads[period].bytes / heavy.reads[period].bytes;
+    console.log(`  "${period}": tempo ${time.toFixed(2)}x, dados ${size.toFixed(2)}x`);
+    report(`carregador "${period}", dez vezes o pesado: crescimento do tempo / crescimento dos dados`, time / size, "<= 1", time <= size);
+  }
+  const frame = larger.frames!;
+  console.log(`  maior tarefa longa durante a carga: ${frame.longestTaskMs.toFixed(0)} ms`);
+  report('maior quadro enquanto carrega "90d" de dez vezes o pesado (ms)', frame.longestFrameMs, "<= 100", frame.longestFrameMs <= 100);
+}
+
+main().then(
+  () => process.exit(failed ? 1 : 0),
+  (error) => {
+    console.error(error);
+    process.exit(1);
+  },
+);
