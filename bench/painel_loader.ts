@@ -69,12 +69,19 @@ async function measureSeed(label: string, runs: number, larger: boolean): Promis
       page.setDefaultTimeout(STEP_LIMIT_MS);
       const errors: string[] = [];
       page.on("pageerror", (error) => errors.push(error.message));
+      page.on("requestfailed", (request) => errors.push(`${new URL(request.url()).pathname}: ${request.failure()?.errorText ?? "falhou"}`));
       await page.goto(host.pageUrl());
       await page.getByTestId("main-app").waitFor();
       await page.addScriptTag({ content: readFileSync(PAGE_SCRIPT, "utf8") });
-      const figures = await measurePage(page, label, larger);
-      if (errors.length > 0) throw new Error(`erros na página: ${errors.join("; ")}`);
-      return figures;
+      try {
+        const figures = await measurePage(page, label, larger);
+        if (errors.length > 0) throw new Error(`erros na página: ${errors.join("; ")}`);
+        return figures;
+      } catch (error) {
+        // The page's own account of a failed read (the network error) goes with the failure.
+        if (errors.length > 0 && error instanceof Error) error.message += ` (${errors.join("; ")})`;
+        throw error;
+      }
     } finally {
       await context.close();
       await host.stop();
