@@ -10,7 +10,9 @@ import type { MetricsDataset, PainelFilters, Period } from "../ui/src/dashboard/
 export interface ReadFigures {
   /** From the call to both datasets parsed. */
   totalMs: number;
-  /** From the call to the last byte of both answers received. */
+  /** From the call to the first byte of the last answer: the backend's work before it sends. */
+  firstByteMs: number;
+  /** From the call to the last byte of the answers received. */
   transferMs: number;
   /** Time spent in JSON parsing on the page during the reads. */
   parseMs: number;
@@ -72,6 +74,7 @@ async function read(period: Period): Promise<ReadFigures> {
   last = { dataset, globalMonth, filters, now };
   return {
     totalMs,
+    firstByteMs: Math.max(...answers.map((entry) => entry.responseStart)) - start,
     transferMs: Math.max(...answers.map((entry) => entry.responseEnd)) - start,
     parseMs,
     bytes: answers.reduce((sum, entry) => sum + entry.decodedBodySize, 0),
