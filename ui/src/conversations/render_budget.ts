@@ -3,7 +3,7 @@
 // and show their text plain meanwhile, so a burst of new rows never holds the page for long.
 import { useEffect, useReducer, useRef } from "react";
 
-const FRAME_BUDGET_MS = 12;
+const FRAME_BUDGET_MS = 8;
 
 let budgetStart: number | null = null;
 let frame: number | null = null;
