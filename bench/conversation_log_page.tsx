@@ -32,8 +32,13 @@ const nextTask = () => new Promise<void>((done) => {
   channel.port2.postMessage(null);
 });
 
-/** The longest task seen (Long Tasks API: tasks over 50 ms) while `run` runs. */
+/**
+ * The longest task seen (Long Tasks API: tasks over 50 ms) while `run` runs. Watching starts in a
+ * task of its own: the one that called this also received the driver's texts, which is not the
+ * page's work.
+ */
 async function watchingTasks<T>(run: () => Promise<T>): Promise<{ value: T; longest: number }> {
+  await nextTask();
   let longest = 0;
   const observer = new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) longest = Math.max(longest, entry.duration);

@@ -1,6 +1,6 @@
 // A feature built from the Home through the real backend and the stand-in core: the run shows
 // its phases progressing and its retry, ends in the summary, a second run is stopped, and both
-// are in the dashboard's run history, where the stopped one opens read-only.
+// are in the dashboard's run history, where the stopped one opens and resumes from its phase.
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
@@ -104,7 +104,14 @@ describe("runs", () => {
     await page.screenshot({ path: session.screenshot("runs-history-detail.png") });
     await detail.getByTestId("hist-view").click();
     await page.getByTestId("historical-run").getByText("somente leitura").waitFor({ timeout: WAIT_MS });
+    // The stopped run is the project's latest: its panel offers to resume it, and stopping is off.
+    const resume = page.getByRole("button", { name: "Retomar da fase 1" });
+    await resume.waitFor({ timeout: WAIT_MS });
+    await expect(page.getByTestId("run-panel").getByRole("button", { name: "Cancelar" }).getAttribute("aria-disabled")).resolves.toBe("true");
     await page.screenshot({ path: session.screenshot("runs-historical.png") });
+    await resume.click();
+    await page.getByTestId("run-command").filter({ hasText: "--from 1" }).waitFor({ timeout: WAIT_MS });
+    await page.screenshot({ path: session.screenshot("runs-resume-form.png") });
     expect(errors).toEqual([]);
   });
 });

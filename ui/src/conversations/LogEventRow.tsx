@@ -110,9 +110,9 @@ export function LogEventRow({ event, rowKey, session, context }: Props) {
   }
 }
 
-/** Assistant text, parsed once per text. */
+/** Assistant text, parsed once per text and within the frame's render budget. */
 const AssistantText = memo(function AssistantText({ text: value }: { text: string }) {
-  return <MarkdownView text={value} />;
+  return <MarkdownView text={value} paced />;
 });
 
 function UserMessage({ event, session, context }: { event: LogEvent; session: SessionState; context: LogContext }) {

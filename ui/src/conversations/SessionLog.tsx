@@ -1,6 +1,7 @@
 // The session's messages as a virtualised log. Rows are drawn from the events (memoised per
 // event); what the user is doing in a row (an expanded line, a message being edited) lives here,
-// outside the rows, because a row scrolled away is unmounted.
+// outside the rows, because a row scrolled away is unmounted. The log follows its session at most
+// once per animation frame, so a burst of events costs one render of it.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useEffect, useMemo, useRef, useState } from "react";
 import { useUiState } from "../shell/store";
@@ -20,8 +21,30 @@ interface Props {
   focusToken: unknown;
 }
 
+type RowActions = Pick<LogContext, "onAdjust" | "onAnswer" | "onRespond" | "onEditMessage" | "onRemoveMessage">;
+
 export function SessionLog({ session, readOnly, context, focusToken }: Props) {
-  const events = useFrameValue(session.events);
+  const shown = useFrameValue(session);
+  // The caller's handlers change with every render of it; the rows call the latest through these.
+  const latest = useRef(context);
+  latest.current = context;
+  const actions = useMemo<RowActions>(
+    () => ({
+      onAdjust: () => latest.current.onAdjust(),
+      onAnswer: (requestId, answers) => latest.current.onAnswer(requestId, answers),
+      onRespond: (requestId, decision) => latest.current.onRespond(requestId, decision),
+      onEditMessage: (messageId, text) => latest.current.onEditMessage(messageId, text),
+      onRemoveMessage: (messageId) => latest.current.onRemoveMessage(messageId),
+    }),
+    [],
+  );
+  const { discussAllowed, testCommand, adjustAvailable } = context;
+  const stable = useMemo(() => ({ ...actions, discussAllowed, testCommand, adjustAvailable }), [actions, discussAllowed, testCommand, adjustAvailable]);
+  return <SessionLogView session={shown} readOnly={readOnly} context={stable} focusToken={focusToken} />;
+}
+
+const SessionLogView = memo(function SessionLogView({ session, readOnly, context, focusToken }: Props) {
+  const events = session.events;
   const hideCommands = useUiState((state) => state.ui.hideToolCommands);
   const testCommand = useUiState((state) => state.project.testCmd);
   const rows = useMemo(() => logRows(events, session.messages, testCommand), [events, session.messages, testCommand]);
@@ -86,7 +109,7 @@ export function SessionLog({ session, readOnly, context, focusToken }: Props) {
       </div>
     </div>
   );
-}
+});
 
 interface GroupProps {
   row: Extract<LogRow, { kind: "activity" }>;

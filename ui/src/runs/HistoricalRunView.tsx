@@ -1,19 +1,16 @@
-// A past run opened from the history, read-only: header, phase bar, phases and log.
-import { useState } from "react";
-import { formatCost, formatDuration, formatTokens } from "../dashboard/format";
+// A run opened from the history. A past run shows read-only from its snapshot and log; the
+// project's own latest run shows live from the run model, so its panel follows it and offers to
+// resume or stop it.
+import { formatDuration, formatElapsed } from "../dashboard/format";
 import { Button } from "../shell/dialogs/Button";
 import { useUiState } from "../shell/store";
+import type { StoreState } from "../shell/store_state";
 import { translate } from "../shell/translate";
-import { closeHistoricalRun } from "./run_actions";
+import { closeHistoricalRun, runBusy } from "./run_actions";
 import { historicalRunFields, runTokens, type RunRow } from "./history_rows";
-import { PhaseBar } from "./PhaseBar";
-import { PhaseList } from "./PhaseList";
-import { RunLogView } from "./RunLogView";
-import { runBadgeStatus } from "./BuildLive";
-import { runName, runView } from "./run_view";
-import { RunStatusBadge } from "./RunStatusBadge";
-import { RunDetailsRow } from "./RunDetailsRow";
-import { runDetails } from "./run_details";
+import { RunPanel } from "./RunPanel";
+import { runEndSeconds, runStartSeconds, runView } from "./run_view";
+import { useNow } from "./use_now";
 
 export interface HistoricalRun {
   entry: RunRow;
@@ -22,15 +19,19 @@ export interface HistoricalRun {
   phaseFilter: boolean;
 }
 
+/** Whether a history row is the run the run model holds (started, or finished last). */
+export function isModelRun(state: StoreState, row: RunRow): boolean {
+  const started = state.run.started as { run?: unknown; project?: unknown } | null;
+  const runId = typeof started?.run === "string" ? started.run : (state.run.finished?.run ?? null);
+  if (runId === null || runId !== row.runId) return false;
+  return typeof started?.project !== "string" || started.project === row.projectPath;
+}
+
 export function HistoricalRunView() {
   const historical = useUiState((state) => state.ui.historicalRun) as HistoricalRun | null;
-  const [tab, setTab] = useState<"phases" | "log">("phases");
-  const [filter, setFilter] = useState<number | null>(null);
+  const live = useUiState((state) => historical !== null && isModelRun(state, historical.entry));
   if (!historical) return null;
   const { entry } = historical;
-  const fields = historicalRunFields(entry, historical.snapshot, historical.log);
-  const view = runView(fields);
-  const phases = historical.phaseFilter ? view.phases.map((p) => p.num) : [];
   return (
     <div className="build-historical" data-testid="historical-run">
       <div className="build-historical-bar" role="status">
@@ -39,50 +40,33 @@ export function HistoricalRunView() {
           {translate("run.historical.back")}
         </Button>
       </div>
-      <section className="build-card build-live-header">
-        <div className="build-live-title">
-          <h2 className="text-14 font-semibold text-strong" title={entry.input}>
-            {runName(entry.input) || "—"}
-          </h2>
-          <RunStatusBadge status={runBadgeStatus(view.status)} />
-          <span className="text-11 text-3">{translate("run.historical.tag")}</span>
-        </div>
-        <dl className="build-live-metrics">
-          <div>
-            <dt className="text-11 text-3">{translate("run.metric.duration")}</dt>
-            <dd>{entry.endedAt !== null ? formatDuration(entry.endedAt - entry.startedAt) : "—"}</dd>
-          </div>
-          <div>
-            <dt className="text-11 text-3">{translate("run.metric.tokens")}</dt>
-            <dd>{formatTokens(runTokens(entry))}</dd>
-          </div>
-          <div>
-            <dt className="text-11 text-3">{translate("run.metric.cost")}</dt>
-            <dd>{formatCost(entry.costUsd ?? null)}</dd>
-          </div>
-        </dl>
-        <RunDetailsRow details={runDetails(fields, view)} />
-      </section>
-      <PhaseBar phases={view.phases} total={view.total} done={view.done} />
-      <div role="tablist" aria-label={translate("run.tabs")} className="build-tabs">
-        {(["phases", "log"] as const).map((name) => (
-          <button key={name} type="button" role="tab" aria-selected={tab === name} onClick={() => setTab(name)}>
-            {translate(`run.tab.${name}`)}
-          </button>
-        ))}
-      </div>
-      {tab === "phases" ? (
-        <PhaseList
-          view={view}
-          log={historical.log}
-          onOpenLog={(phase) => {
-            setFilter(historical.phaseFilter ? phase : null);
-            setTab("log");
-          }}
-        />
+      {live ? (
+        <LiveRunPanel />
       ) : (
-        <RunLogView log={historical.log} phases={phases} filter={filter} onFilter={setFilter} follow={false} />
+        <RunPanel
+          fields={historicalRunFields(entry, historical.snapshot, historical.log)}
+          log={historical.log}
+          duration={entry.endedAt !== null ? formatDuration(entry.endedAt - entry.startedAt) : "—"}
+          tokens={runTokens(entry)}
+          cost={entry.costUsd ?? null}
+          live={false}
+          readOnly
+          phaseFilter={historical.phaseFilter}
+        />
       )}
     </div>
   );
+}
+
+function LiveRunPanel() {
+  const run = useUiState((state) => state.run);
+  const busy = useUiState(runBusy);
+  const now = useNow(busy);
+  const view = runView(run);
+  const start = runStartSeconds(run);
+  const end = busy ? null : runEndSeconds(run);
+  let duration = "—";
+  if (start !== null && busy) duration = formatElapsed(Math.max(0, Math.floor(now / 1000) - start));
+  else if (start !== null && end !== null) duration = formatDuration(end - start);
+  return <RunPanel fields={run} log={run.log} duration={duration} tokens={view.tokens} cost={view.cost} live readOnly={false} phaseFilter />;
 }

@@ -8,6 +8,8 @@ import { helpMessage } from "./help_message";
 import { BuildForm } from "./BuildForm";
 import { BuildLive } from "./BuildLive";
 import { BuildSummary } from "./BuildSummary";
+import { HistoricalRunView } from "./HistoricalRunView";
+import type { RunRow } from "./history_rows";
 import { PhaseList } from "./PhaseList";
 import { dispatchRunEvent, flushRunLog } from "./run_model";
 import { RunLogView } from "./RunLogView";
@@ -127,6 +129,75 @@ describe("run views", () => {
     const { container } = render(<RunLogView log={uiStore.getState().run.log} phases={[1]} filter={null} onFilter={() => undefined} />);
     expect(container.querySelector("img")).toBeNull();
     expect(screen.getByText(line).className).toBe("run-log-line");
+  });
+});
+
+describe("a run opened from the history", () => {
+  const row = (runId: string, status: string): RunRow => ({
+    runId,
+    projectPath: PROJECT,
+    startedAt: 1000,
+    endedAt: 1600,
+    status,
+    input: ".spec/features/login/PHASES.md",
+    costUsd: 0.5,
+    options: null,
+  });
+  const open = (entry: RunRow) => uiStore.setSlice("ui", { historicalRun: { entry, snapshot: null, log: [], phaseFilter: false } });
+  const runOf = (runId: string, ending: string | null) =>
+    act(() => {
+      const options = { doc: ".spec/features/login/PHASES.md", engine: "codex", maxCycles: 5, verify: "auto" };
+      dispatchRunEvent({ type: "run.started", project: PROJECT, run: runId, startedAt: "2026-01-01T00:00:00Z", options });
+      dispatchRunEvent(state(runId, [phase(1, "done", ["pass", "pass", "pass", "pass"]), phase(2, "running", ["pass", "run", "pending", "pending"]), phase(3, "pending", [])], 2));
+      if (ending) dispatchRunEvent({ type: "run.finished", project: PROJECT, run: runId, status: ending });
+    });
+
+  it.each([
+    { name: "the model's stopped run resumes from its pending phase", ending: "cancelado", opened: "r1", resume: "Retomar da fase 2" },
+    { name: "the model's failed run resumes too", ending: "failed", opened: "r1", resume: "Retomar da fase 2" },
+    { name: "a finished run has nothing to resume", ending: "finished", opened: "r1", resume: null },
+    { name: "another run of the history stays read-only", ending: "cancelado", opened: "r0", resume: null },
+  ])("$name", ({ ending, opened, resume }) => {
+    runOf("r1", ending);
+    open(row(opened, ending));
+    render(<HistoricalRunView />);
+    const button = screen.queryByRole("button", { name: /^Retomar da fase/ });
+    expect(button?.textContent ?? null).toBe(resume);
+    const cancel = screen.queryByRole("button", { name: "Cancelar" });
+    expect(cancel === null).toBe(opened !== "r1");
+    if (cancel) expect(cancel.getAttribute("aria-disabled") === "true" && cancel.title).toBe("nenhuma execução em andamento");
+    if (opened !== "r1") expect(screen.getByText("execução histórica")).toBeTruthy();
+  });
+
+  it("Retomar reopens the form from that phase with the run's options and leaves the past-run view", () => {
+    runOf("r1", "cancelado");
+    open(row("r1", "cancelado"));
+    render(<HistoricalRunView />);
+    const button = screen.getByRole("button", { name: "Retomar da fase 2" });
+    expect(button.title).toBe("Reabre o formulário com --from 2 e as demais opções desta execução.");
+    act(() => button.click());
+    const { run, ui } = uiStore.getState();
+    expect(ui.historicalRun).toBeNull();
+    expect(ui.mode).toBe("construir");
+    expect(run.form).toMatchObject({ doc: ".spec/features/login/PHASES.md", engine: "codex", from: "2", maxCycles: "5", verify: "auto" });
+  });
+
+  it("Cancelar asks first and stops the run; its dialog closes by itself as the run ends", async () => {
+    runOf("r1", null);
+    act(() => uiStore.setSlice("run", { active: true }));
+    open(row("r1", "running"));
+    render(<HistoricalRunView />);
+    const cancel = screen.getByRole("button", { name: "Cancelar" });
+    act(() => cancel.click());
+    await act(async () => screen.getByRole("button", { name: "Cancelar execução" }).click());
+    expect(requestsOf(fake, "run.cancel")).toEqual([expect.objectContaining({ project: PROJECT })]);
+    expect(cancel.title).toBe("cancelando…");
+    act(() => uiStore.setSlice("run", { cancelling: false }));
+    act(() => cancel.click());
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    act(() => dispatchRunEvent({ type: "run.finished", project: PROJECT, run: "r1", status: "cancelado" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(screen.getByRole("button", { name: "Retomar da fase 2" })).toBeTruthy();
   });
 });
 

@@ -130,6 +130,7 @@ export const runTexts: Readonly<Record<string, string>> = {
   "run.phaseStatus.failed": "falhou",
   "run.phaseStatus.pending": "pendente",
   "run.phaseStatus.skipped": "pulada",
+  "run.legend": "Legenda das fases",
   "run.legend.done": "concluída",
   "run.legend.running": "em andamento",
   "run.legend.pending": "pendente",

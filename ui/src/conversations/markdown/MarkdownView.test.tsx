@@ -1,5 +1,5 @@
 import { render, screen, waitFor } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { MarkdownView } from "./MarkdownView";
 
 describe("MarkdownView", () => {
@@ -35,4 +35,28 @@ describe("a mermaid block", () => {
     expect(container.querySelector("script")).toBeNull();
     expect(screen.queryByRole("button", { name: "Copiar código" })).toBeNull();
   }, 30_000);
+});
+
+describe("paced messages", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it("a burst is parsed a few per frame, showing plain text meanwhile, until every message is", async () => {
+    await import("./MarkdownRenderer");
+    // Each reading of the clock moves it 5 ms on: the frame's budget lets only the first few through.
+    let clock = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (clock += 5));
+    const texts = Array.from({ length: 12 }, (_, index) => `**mensagem ${index}**`);
+    const { container } = render(
+      <>
+        {texts.map((text) => (
+          <MarkdownView key={text} text={text} paced />
+        ))}
+      </>,
+    );
+    const plain = () => container.querySelectorAll(".markdown-plain").length;
+    expect(plain()).toBeGreaterThan(0);
+    expect(plain()).toBeLessThan(texts.length);
+    await waitFor(() => expect(plain()).toBe(0));
+    expect(Array.from(container.querySelectorAll("strong")).map((strong) => strong.textContent)).toEqual(texts.map((_, index) => `mensagem ${index}`));
+  });
 });
