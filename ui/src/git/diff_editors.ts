@@ -1,13 +1,15 @@
-// The diff editors: side by side (before | after) or unified (after with the removed lines inline),
-// both read-only. Lines split at LF only, so a CR stays content and chunk offsets are offsets in
+// The diff editors: side by side (before | after) or unified (one document: the after text with
+// each block's removed lines just above its added lines), both read-only. Lines split at LF only, so a CR stays content and chunk offsets are offsets in
 // the texts as received. The change blocks come from git's patch when it describes the two texts
 // exactly (only each block is diffed character by character, and only when small); otherwise the
 // whole-text diff runs, bounded. Long unchanged stretches collapse.
-import { Change, MergeView, diff, unifiedMergeView, type Chunk, type DiffConfig } from "@codemirror/merge";
+import { Change, Chunk, MergeView, diff, type DiffConfig } from "@codemirror/merge";
 import { EditorState, Text, type Extension } from "@codemirror/state";
 import { EditorView, lineNumbers } from "@codemirror/view";
 import { designTokens } from "../shell/theme/tokens";
 import { patchBlocks, type TextBlock } from "./patch_blocks";
+import { unifiedLayout } from "./unified_layout";
+import { unifiedDiffExtensions } from "./unified_view";
 
 export interface VisibleChunk {
   n: number;
@@ -54,7 +56,15 @@ const theme = EditorView.theme(
     ".cm-deletedChunk, .cm-merge-a .cm-changedLine": { backgroundColor: "#f8514926" },
     ".cm-changedText": { background: "#2ea04355" },
     ".cm-merge-a .cm-changedText, .cm-deletedChunk .cm-deletedText": { background: "#f8514955" },
-    ".cm-collapsedLines": { backgroundColor: "var(--color-bg-panel)", color: "var(--color-text-3)" },
+    ".cm-collapsedLines": { backgroundColor: "var(--color-bg-panel)", color: "var(--color-text-3)", padding: "5px 5px 5px 10px", cursor: "pointer" },
+    ".cm-diffAddedLine": { backgroundColor: "#2ea04326" },
+    ".cm-diffRemovedLine": { backgroundColor: "#f8514926" },
+    ".cm-diffAddedChange": { background: "#2ea04355" },
+    ".cm-diffRemovedChange": { background: "#f8514955" },
+    "del.cm-diffRemovedText, ins.cm-diffAddedText": { textDecoration: "none" },
+    ".cm-changeGutter": { width: "3px", paddingLeft: "1px" },
+    ".cm-diffAddedGutter": { background: "#8f8" },
+    ".cm-diffRemovedGutter": { background: "#fa9" },
   },
   { dark: true },
 );
@@ -64,7 +74,6 @@ function baseExtensions(onViewport?: (view: EditorView) => void): Extension[] {
     EditorState.lineSeparator.of("\n"),
     EditorState.readOnly.of(true),
     EditorView.editable.of(false),
-    lineNumbers(),
     theme,
     onViewport ? EditorView.updateListener.of((update) => update.viewportChanged && onViewport(update.view)) : [],
   ];
@@ -93,8 +102,8 @@ export function mountDiff(
     let merge: MergeView | null = null;
     const report = (view: EditorView) => merge && onVisible(visibleChunks(merge.chunks, view));
     merge = new MergeView({
-      a: { doc: before, extensions: baseExtensions() },
-      b: { doc: after, extensions: baseExtensions(report) },
+      a: { doc: before, extensions: [baseExtensions(), lineNumbers()] },
+      b: { doc: after, extensions: [baseExtensions(report), lineNumbers()] },
       parent,
       gutter: true,
       highlightChanges: true,
@@ -104,15 +113,14 @@ export function mountDiff(
     report(merge.b);
     return { destroy: () => merge?.destroy() };
   }
+  // Texts split at LF only: a string split by the editor would lose the CRs of CRLF lines.
+  const chunks = Chunk.build(Text.of(before.split("\n")), Text.of(after.split("\n")), diffConfig);
+  const unified = unifiedLayout(before, after, chunks);
   const view = new EditorView({
     parent,
     state: EditorState.create({
-      doc: after,
-      extensions: [
-        ...baseExtensions(),
-        // A Text split at LF only: a string original would be split at CRLF too, dropping its CRs.
-        unifiedMergeView({ original: Text.of(before.split("\n")), mergeControls: false, gutter: true, collapseUnchanged: COLLAPSE, diffConfig }),
-      ],
+      doc: Text.of(unified.lines),
+      extensions: [baseExtensions(), unifiedDiffExtensions(unified, { highlightChanges: true, collapse: COLLAPSE })],
     }),
   });
   onVisible([]);
