@@ -1,13 +1,14 @@
-// The diff editors: side by side (before | after) or unified (after with the removed lines inline),
-// both read-only. Lines split at LF only, so a CR stays content and chunk offsets are offsets in
-// the texts as received. The change blocks come from git's patch when it describes the two texts
-// exactly (only each block is diffed character by character, and only when small); otherwise the
-// whole-text diff runs, bounded. Long unchanged stretches collapse.
-import { Change, MergeView, diff, unifiedMergeView, type Chunk, type DiffConfig } from "@codemirror/merge";
+// The diff editors: side by side (before | after, padded to stay aligned) or unified (one document:
+// the after text with each block's removed lines just above its added lines), all read-only. Lines
+// split at LF only, so a CR stays content and chunk offsets are offsets in the texts as received.
+// Long unchanged stretches collapse.
+import type { Chunk } from "@codemirror/merge";
 import { EditorState, Text, type Extension } from "@codemirror/state";
-import { EditorView, lineNumbers } from "@codemirror/view";
+import { EditorView } from "@codemirror/view";
 import { designTokens } from "../shell/theme/tokens";
-import { patchBlocks, type TextBlock } from "./patch_blocks";
+import { changeBlocks } from "./change_blocks";
+import { splitLayout, unifiedLayout, type DiffSide } from "./diff_layout";
+import { diffSideExtensions } from "./diff_side_view";
 
 export interface VisibleChunk {
   n: number;
@@ -18,31 +19,7 @@ export interface DiffEditors {
   destroy(): void;
 }
 
-const DIFF_CONFIG = { scanLimit: 5000, timeout: 1500 };
 const COLLAPSE = { margin: 3, minSize: 6 };
-/** Blocks larger than this (both sides, in characters) are marked changed whole, not character by character. */
-const INNER_DIFF_LIMIT = 20_000;
-
-function blockChanges(blocks: TextBlock[], before: string, after: string): Change[] {
-  const changes: Change[] = [];
-  for (const { fromA, toA, fromB, toB } of blocks) {
-    const removed = before.slice(fromA, toA);
-    const added = after.slice(fromB, toB);
-    if (removed === "" || added === "" || removed.length + added.length > INNER_DIFF_LIMIT) {
-      changes.push(new Change(fromA, toA, fromB, toB));
-      continue;
-    }
-    for (const inner of diff(removed, added, DIFF_CONFIG)) changes.push(new Change(inner.fromA + fromA, inner.toA + fromA, inner.fromB + fromB, inner.toB + fromB));
-  }
-  return changes;
-}
-
-/** The diff settings for these texts: the patch's blocks when it matches them, the bounded diff otherwise. */
-function diffConfigFor(patch: string, before: string, after: string): DiffConfig {
-  const blocks = patchBlocks(patch, before, after);
-  if (blocks === null) return DIFF_CONFIG;
-  return { ...DIFF_CONFIG, override: (a, b) => (a === before && b === after ? blockChanges(blocks, a, b) : diff(a, b, DIFF_CONFIG)) };
-}
 
 const theme = EditorView.theme(
   {
@@ -50,11 +27,16 @@ const theme = EditorView.theme(
     "&.cm-focused": { outline: "none" },
     ".cm-scroller": { fontFamily: designTokens.font.editor, lineHeight: "1.5" },
     ".cm-gutters": { backgroundColor: "var(--color-bg-app)", color: "var(--color-text-3)", border: "none" },
-    ".cm-changedLine": { backgroundColor: "#2ea04326" },
-    ".cm-deletedChunk, .cm-merge-a .cm-changedLine": { backgroundColor: "#f8514926" },
-    ".cm-changedText": { background: "#2ea04355" },
-    ".cm-merge-a .cm-changedText, .cm-deletedChunk .cm-deletedText": { background: "#f8514955" },
-    ".cm-collapsedLines": { backgroundColor: "var(--color-bg-panel)", color: "var(--color-text-3)" },
+    ".cm-collapsedLines": { backgroundColor: "var(--color-bg-panel)", color: "var(--color-text-3)", padding: "5px 5px 5px 10px", cursor: "pointer" },
+    ".cm-diffAddedLine": { backgroundColor: "#2ea04326" },
+    ".cm-diffRemovedLine": { backgroundColor: "#f8514926" },
+    ".cm-diffFillerLine": { background: "repeating-linear-gradient(135deg, transparent 0 4px, #ffffff0d 4px 6px)" },
+    ".cm-diffAddedChange": { background: "#2ea04355" },
+    ".cm-diffRemovedChange": { background: "#f8514955" },
+    "del.cm-diffRemovedText, ins.cm-diffAddedText": { textDecoration: "none" },
+    ".cm-changeGutter": { width: "3px", paddingLeft: "1px" },
+    ".cm-diffAddedGutter": { background: "#8f8" },
+    ".cm-diffRemovedGutter": { background: "#fa9" },
   },
   { dark: true },
 );
@@ -64,19 +46,25 @@ function baseExtensions(onViewport?: (view: EditorView) => void): Extension[] {
     EditorState.lineSeparator.of("\n"),
     EditorState.readOnly.of(true),
     EditorView.editable.of(false),
-    lineNumbers(),
     theme,
     onViewport ? EditorView.updateListener.of((update) => update.viewportChanged && onViewport(update.view)) : [],
   ];
 }
 
-function visibleChunks(chunks: readonly Chunk[], view: EditorView): VisibleChunk[] {
-  const { from, to } = view.viewport;
+/** The change blocks with lines in the editor's viewport, numbered from 1 in the whole diff. */
+function visibleChunks(side: DiffSide, view: EditorView): VisibleChunk[] {
+  const { doc } = view.state;
+  const first = doc.lineAt(view.viewport.from).number;
+  const last = doc.lineAt(view.viewport.to).number;
   const visible: VisibleChunk[] = [];
-  chunks.forEach((chunk, index) => {
-    if (chunk.fromB <= to && chunk.toB >= from) visible.push({ n: index + 1, chunk });
+  side.blocks.forEach((block, index) => {
+    if (block.firstLine <= last && block.lastLine >= first) visible.push({ n: index + 1, chunk: block.chunk as Chunk });
   });
   return visible;
+}
+
+function editor(parent: HTMLElement, side: DiffSide, extensions: Extension[]): EditorView {
+  return new EditorView({ parent, state: EditorState.create({ doc: Text.of(side.lines), extensions }) });
 }
 
 /** Mounts the diff into `parent`; `onVisible` hears which change blocks are in view. */
@@ -88,33 +76,30 @@ export function mountDiff(
   layout: "side-by-side" | "unified",
   onVisible: (chunks: VisibleChunk[]) => void,
 ): DiffEditors {
-  const diffConfig = diffConfigFor(patch, before, after);
-  if (layout === "side-by-side") {
-    let merge: MergeView | null = null;
-    const report = (view: EditorView) => merge && onVisible(visibleChunks(merge.chunks, view));
-    merge = new MergeView({
-      a: { doc: before, extensions: baseExtensions() },
-      b: { doc: after, extensions: baseExtensions(report) },
-      parent,
-      gutter: true,
-      highlightChanges: true,
-      collapseUnchanged: COLLAPSE,
-      diffConfig,
-    });
-    report(merge.b);
-    return { destroy: () => merge?.destroy() };
+  const { chunks, changesOf } = changeBlocks(patch, before, after);
+  if (layout === "unified") {
+    const unified = unifiedLayout(before, after, chunks);
+    const view = editor(parent, unified, [baseExtensions(), diffSideExtensions(unified, { changesOf, collapse: COLLAPSE })]);
+    onVisible([]);
+    return { destroy: () => view.destroy() };
   }
-  const view = new EditorView({
-    parent,
-    state: EditorState.create({
-      doc: after,
-      extensions: [
-        ...baseExtensions(),
-        // A Text split at LF only: a string original would be split at CRLF too, dropping its CRs.
-        unifiedMergeView({ original: Text.of(before.split("\n")), mergeControls: false, gutter: true, collapseUnchanged: COLLAPSE, diffConfig }),
-      ],
-    }),
-  });
-  onVisible([]);
-  return { destroy: () => view.destroy() };
+  const split = splitLayout(before, after, chunks);
+  const frame = parent.appendChild(document.createElement("div"));
+  frame.className = "cm-mergeView";
+  const row = frame.appendChild(document.createElement("div"));
+  row.className = "cm-mergeViewEditors";
+  const [wrapA, wrapB] = [row.appendChild(document.createElement("div")), row.appendChild(document.createElement("div"))];
+  wrapA.className = wrapB.className = "cm-mergeViewEditor";
+  const views: EditorView[] = [];
+  const options = (other: number) => ({ changesOf, collapse: COLLAPSE, linked: () => [views[other]] });
+  const report = (view: EditorView) => onVisible(visibleChunks(split.b, view));
+  views.push(editor(wrapA, split.a, [baseExtensions(), diffSideExtensions(split.a, options(1)), EditorView.editorAttributes.of({ class: "cm-merge-a" })]));
+  views.push(editor(wrapB, split.b, [baseExtensions(report), diffSideExtensions(split.b, options(0)), EditorView.editorAttributes.of({ class: "cm-merge-b" })]));
+  report(views[1]);
+  return {
+    destroy: () => {
+      for (const view of views) view.destroy();
+      frame.remove();
+    },
+  };
 }

@@ -29,8 +29,8 @@ export function lineCount(text: string): number {
   return text.endsWith("\n") ? feeds : feeds + 1;
 }
 
-/** 0-based index of the line holding the character at `offset`. */
-function lineOf(starts: number[], offset: number): number {
+/** 0-based index of the line holding the character at `offset`, given the text's `lineStarts`. */
+export function lineOf(starts: number[], offset: number): number {
   let low = 0;
   let high = starts.length - 1;
   while (low < high) {

@@ -1,0 +1,24 @@
+import { describe, expect, it } from "vitest";
+import { changeBlocks } from "./change_blocks";
+import { patchBlocks } from "./patch_blocks";
+
+const head = "diff --git a/f b/f\nindex 1..2 100644\n--- a/f\n+++ b/f\n";
+const extents = (chunks: readonly { fromA: number; toA: number; fromB: number; toB: number }[]) => chunks.map(({ fromA, toA, fromB, toB }) => ({ fromA, toA, fromB, toB }));
+
+describe("change blocks", () => {
+  it.each([
+    ["two CRLF blocks", "a\r\nb\r\nc\r\nd\r\ne\r\n", "a\r\nB\r\nc\r\nD\r\ne\r\n", "@@ -1,5 +1,5 @@\n a\r\n-b\r\n+B\r\n c\r\n-d\r\n+D\r\n e\r\n"],
+    ["a line that grew at its end", "x\nabc\ny\n", "x\nabcd\ny\n", "@@ -1,3 +1,3 @@\n x\n-abc\n+abcd\n y\n"],
+    ["a line that grew at its start", "x\nabc\ny\n", "x\nzabc\ny\n", "@@ -1,3 +1,3 @@\n x\n-abc\n+zabc\n y\n"],
+    ["blocks around an empty line", "a\n\nb\n", "A\n\nB\n", "@@ -1,3 +1,3 @@\n-a\n+A\n \n-b\n+B\n"],
+    ["last line without LF", "a\nb", "a\nc", "@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+c\n\\ No newline at end of file\n"],
+    ["pure insertion", "a\nc\n", "a\nb\nc\n", "@@ -1,2 +1,3 @@\n a\n+b\n c\n"],
+    ["two lines into one", "a\nlinha 1\nlinha 2\nz\n", "a\nlinha 12\nz\n", "@@ -1,4 +1,3 @@\n a\n-linha 1\n-linha 2\n+linha 12\n z\n"],
+  ])("%s: the patch gives the blocks the whole-text diff gives", (_name, before, after, hunks) => {
+    expect(patchBlocks(head + hunks, before, after)).not.toBeNull();
+    const fromPatch = changeBlocks(head + hunks, before, after);
+    const fromTexts = changeBlocks("", before, after);
+    expect(extents(fromPatch.chunks)).toEqual(extents(fromTexts.chunks));
+    expect(fromPatch.chunks.map((chunk) => fromPatch.changesOf(chunk))).toEqual(fromTexts.chunks.map((chunk) => fromTexts.changesOf(chunk)));
+  });
+});

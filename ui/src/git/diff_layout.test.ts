@@ -1,0 +1,98 @@
+import { Chunk } from "@codemirror/merge";
+import { Text } from "@codemirror/state";
+import { describe, expect, it } from "vitest";
+import { LINE_ADDED, LINE_FILLER, LINE_REMOVED, splitLayout, unifiedLayout, type DiffSide } from "./diff_layout";
+
+const chunksOf = (before: string, after: string) => Chunk.build(Text.of(before.split("\n")), Text.of(after.split("\n")));
+const layoutOf = (before: string, after: string) => unifiedLayout(before, after, chunksOf(before, after));
+
+/** A side's lines marked " " unchanged, "-" removed, "+" added, "~" filler. */
+const MARKS: Record<number, string> = { [LINE_REMOVED]: "-", [LINE_ADDED]: "+", [LINE_FILLER]: "~" };
+const markedSide = ({ lines, kinds }: DiffSide) => lines.map((line, index) => (MARKS[kinds[index]] ?? " ") + line);
+const marked = (before: string, after: string) => markedSide(layoutOf(before, after));
+
+const crlf = (...lines: string[]) => lines.map((line) => `${line}\r\n`).join("");
+const numbered = (count: number, change: (index: number) => string | null) =>
+  Array.from({ length: count }, (_, index) => `${change(index) ?? `linha ${index}`}\n`).join("");
+
+const scattered = { before: numbered(40, () => null), after: numbered(40, (index) => (index % 10 === 3 ? `mudou ${index}` : null)) };
+
+const cases: { name: string; before: string; after: string; expected: string[] }[] = [
+  { name: "a changed line", before: "a\nb\nc\n", after: "a\nB\nc\n", expected: [" a", "-b", "+B", " c", " "] },
+  { name: "CRLF lines keep their CR", before: crlf("a", "b", "c"), after: crlf("a", "X", "c"), expected: [" a\r", "-b\r", "+X\r", " c\r", " "] },
+  { name: "last line without a line feed", before: "a\nb", after: "a\nc", expected: [" a", "-b", "+c"] },
+  { name: "pure insertion at the start", before: "b\n", after: "a\nb\n", expected: ["+a", " b", " "] },
+  { name: "pure deletion at the end", before: "a\nb\n", after: "a\n", expected: [" a", "-b", " "] },
+  { name: "everything removed", before: "a\n", after: "", expected: ["-a", " "] },
+  { name: "everything added", before: "", after: "a\n", expected: ["+a", " "] },
+  { name: "both empty", before: "", after: "", expected: [" "] },
+];
+
+/** The spans' text in the shown document is the chunk's text of that side, without its last line feed. */
+function expectSpansPointAtTheirText(side: DiffSide, before: string, after: string) {
+  const text = side.lines.join("\n");
+  for (const { chunk, spans } of side.blocks) {
+    for (const span of spans) {
+      const [source, from, to] = span.text === "a" ? [before, chunk.fromA, chunk.toA] : [after, chunk.fromB, chunk.toB];
+      expect(text.slice(span.from, span.to)).toBe(source.slice(from, to).replace(/\n$/, ""));
+      for (const change of (chunk as Chunk).changes) {
+        const [start, end] = span.text === "a" ? [change.fromA, change.toA] : [change.fromB, change.toB];
+        expect(text.slice(span.from + start, Math.min(span.from + end, span.to))).toBe(source.slice(from + start, from + end).replace(/\n$/, ""));
+      }
+    }
+  }
+}
+
+describe("unified layout", () => {
+  it.each(cases)("$name", ({ before, after, expected }) => {
+    expect(marked(before, after)).toEqual(expected);
+  });
+
+  it.each([...cases, { name: "scattered edits", ...scattered }])(
+    "$name: every after line once, numbered, and the blocks' offsets point at their text",
+    ({ before, after }) => {
+      const layout = layoutOf(before, after);
+      const kept = layout.lines.filter((_, index) => layout.kinds[index] !== LINE_REMOVED);
+      expect(kept).toEqual(after.split("\n"));
+      expect(Array.from(layout.numbers).filter((line) => line > 0)).toEqual(kept.map((_, index) => index + 1));
+      expectSpansPointAtTheirText(layout, before, after);
+    },
+  );
+
+  it("gives the unchanged runs and each block's lines", () => {
+    const layout = layoutOf(numbered(12, () => null), numbered(12, (index) => (index === 2 || index === 9 ? "outra" : null)));
+    expect(layout.contextRuns).toEqual([
+      [1, 2],
+      [5, 10],
+      [13, 15],
+    ]);
+    expect(layout.blocks.map(({ firstLine, lastLine }) => [firstLine, lastLine])).toEqual([
+      [3, 4],
+      [11, 12],
+    ]);
+  });
+});
+
+describe("side-by-side layout", () => {
+  it.each([
+    { name: "a changed line", before: "a\nb\nc\n", after: "a\nB\nc\n", a: [" a", "-b", " c", " "], b: [" a", "+B", " c", " "] },
+    { name: "more lines added than removed", before: "a\nb\n", after: "a\nX\nY\n", a: [" a", "-b", "~", " "], b: [" a", "+X", "+Y", " "] },
+    { name: "a pure deletion", before: "a\nb\nc\n", after: "a\nc\n", a: [" a", "-b", " c", " "], b: [" a", "~", " c", " "] },
+    { name: "CRLF lines keep their CR", before: crlf("a", "b"), after: crlf("a", "X"), a: [" a\r", "-b\r", " "], b: [" a\r", "+X\r", " "] },
+  ])("$name", ({ before, after, a, b }) => {
+    const split = splitLayout(before, after, chunksOf(before, after));
+    expect(markedSide(split.a)).toEqual(a);
+    expect(markedSide(split.b)).toEqual(b);
+  });
+
+  it.each([...cases, { name: "scattered edits", ...scattered }])("$name: both sides keep their text, aligned, with the blocks on the same lines", ({ before, after }) => {
+    const { a, b } = splitLayout(before, after, chunksOf(before, after));
+    expect(a.lines.length).toBe(b.lines.length);
+    expect(a.lines.filter((_, index) => a.kinds[index] !== LINE_FILLER)).toEqual(before.split("\n"));
+    expect(b.lines.filter((_, index) => b.kinds[index] !== LINE_FILLER)).toEqual(after.split("\n"));
+    expect(a.blocks.map(({ firstLine, lastLine }) => [firstLine, lastLine])).toEqual(b.blocks.map(({ firstLine, lastLine }) => [firstLine, lastLine]));
+    expect(a.contextRuns).toEqual(b.contextRuns);
+    expectSpansPointAtTheirText(a, before, after);
+    expectSpansPointAtTheirText(b, before, after);
+  });
+});

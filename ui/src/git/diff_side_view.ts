@@ -1,0 +1,167 @@
+// The extensions of one diff editor over a `DiffSide` document: removed and added lines marked (as
+// <del> and <ins>, so screen readers tell them apart), their changed characters highlighted, filler
+// lines shaded, the text's own line numbers, a change gutter, and long unchanged stretches
+// collapsed. Line and character marks are built for the visible lines only, so the cost of a frame
+// does not grow with the number or size of the change blocks.
+import { RangeSetBuilder, StateEffect, StateField, type Extension, type Range } from "@codemirror/state";
+import { Decoration, EditorView, GutterMarker, ViewPlugin, WidgetType, gutter, lineNumbers, type DecorationSet, type ViewUpdate } from "@codemirror/view";
+import type { BlockSpan, DiffSide, LayoutBlock, LayoutChange, LayoutChunk } from "./diff_layout";
+
+export interface CollapseConfig {
+  margin: number;
+  minSize: number;
+}
+
+export interface DiffSideOptions {
+  /** A block's character-level changes, highlighted inside its lines. */
+  changesOf: (chunk: LayoutChunk) => readonly LayoutChange[];
+  collapse: CollapseConfig | null;
+  /** The editors showing the other side, which expand the same unchanged lines. */
+  linked?: () => EditorView[];
+}
+
+const lineMarks = [null, Decoration.line({ class: "cm-diffRemovedLine" }), Decoration.line({ class: "cm-diffAddedLine" }), Decoration.line({ class: "cm-diffFillerLine" })];
+const spanMarks = { a: Decoration.mark({ tagName: "del", class: "cm-diffRemovedText" }), b: Decoration.mark({ tagName: "ins", class: "cm-diffAddedText" }) };
+const changeMarks = { a: Decoration.mark({ class: "cm-diffRemovedChange" }), b: Decoration.mark({ class: "cm-diffAddedChange" }) };
+
+class ChangeGutterMarker extends GutterMarker {
+  constructor(readonly elementClass: string) {
+    super();
+  }
+}
+const gutterMarks = [null, new ChangeGutterMarker("cm-diffRemovedGutter"), new ChangeGutterMarker("cm-diffAddedGutter"), null];
+
+/** Index of the first block whose lines reach `line` or come after it. */
+function firstBlockFrom(blocks: readonly LayoutBlock[], line: number): number {
+  let low = 0;
+  let high = blocks.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (blocks[middle].lastLine < line) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+/** Adds `mark` over [from, to) clipped to the visible range [viewFrom, viewTo). */
+function addClipped(marks: Range<Decoration>[], mark: Decoration, from: number, to: number, viewFrom: number, viewTo: number): void {
+  const start = Math.max(from, viewFrom);
+  const end = Math.min(to, viewTo);
+  if (start < end) marks.push(mark.range(start, end));
+}
+
+function addSpanMarks(marks: Range<Decoration>[], changes: readonly LayoutChange[], span: BlockSpan, from: number, to: number): void {
+  addClipped(marks, spanMarks[span.text], span.from, span.to, from, to);
+  for (const change of changes) {
+    const [start, end] = span.text === "a" ? [change.fromA, change.toA] : [change.fromB, change.toB];
+    addClipped(marks, changeMarks[span.text], span.from + start, Math.min(span.from + end, span.to), from, to);
+  }
+}
+
+/** The marks of one visible range [from, to): each line's kind, and the blocks' removed, added and changed text. */
+function rangeMarks(view: EditorView, side: DiffSide, changesOf: DiffSideOptions["changesOf"], from: number, to: number, marks: Range<Decoration>[]): void {
+  const { doc } = view.state;
+  const firstLine = doc.lineAt(from).number;
+  const lastLine = doc.lineAt(to).number;
+  for (let number = firstLine; number <= lastLine; number += 1) {
+    const mark = lineMarks[side.kinds[number - 1]];
+    if (mark) marks.push(mark.range(doc.line(number).from));
+  }
+  for (let index = firstBlockFrom(side.blocks, firstLine); index < side.blocks.length && side.blocks[index].firstLine <= lastLine; index += 1) {
+    const { chunk, spans } = side.blocks[index];
+    for (const span of spans) addSpanMarks(marks, changesOf(chunk), span, from, to);
+  }
+}
+
+function visibleMarks(view: EditorView, side: DiffSide, changesOf: DiffSideOptions["changesOf"]): DecorationSet {
+  const marks: Range<Decoration>[] = [];
+  for (const { from, to } of view.visibleRanges) rangeMarks(view, side, changesOf, from, to, marks);
+  return Decoration.set(marks, true);
+}
+
+/** Expands the collapsed unchanged lines starting at this line number. */
+const expandCollapsed = StateEffect.define<number>();
+
+class CollapsedLinesWidget extends WidgetType {
+  constructor(
+    readonly lines: number,
+    readonly linked: () => EditorView[],
+  ) {
+    super();
+  }
+  eq(other: CollapsedLinesWidget) {
+    return other.lines === this.lines;
+  }
+  toDOM(view: EditorView) {
+    const dom = document.createElement("div");
+    dom.setAttribute("role", "button");
+    dom.className = "cm-collapsedLines";
+    dom.textContent = view.state.phrase("$ unchanged lines", this.lines);
+    dom.addEventListener("click", () => {
+      const effects = expandCollapsed.of(view.state.doc.lineAt(view.posAtDOM(dom)).number);
+      for (const target of [view, ...this.linked()]) target.dispatch({ effects });
+    });
+    return dom;
+  }
+  ignoreEvent(event: Event) {
+    return event instanceof MouseEvent;
+  }
+  get estimatedHeight() {
+    return 27;
+  }
+}
+
+/** The unchanged runs longer than `minSize` lines once `margin` lines stay shown at each side of a change. */
+function collapsedRanges(side: DiffSide, lineFrom: (line: number) => number, lineTo: (line: number) => number, { margin, minSize }: CollapseConfig, linked: () => EditorView[]): DecorationSet {
+  const builder = new RangeSetBuilder<Decoration>();
+  const total = side.kinds.length;
+  for (const [first, last] of side.contextRuns) {
+    const from = first === 1 ? 1 : first + margin;
+    const to = last === total ? last : last - margin;
+    if (to - from + 1 < minSize) continue;
+    builder.add(lineFrom(from), lineTo(to), Decoration.replace({ widget: new CollapsedLinesWidget(to - from + 1, linked), block: true }));
+  }
+  return builder.finish();
+}
+
+/** The editor extensions that show `side` (whose lines are the editor's document) as one side of a diff. */
+export function diffSideExtensions(side: DiffSide, options: DiffSideOptions): Extension[] {
+  const linked = options.linked ?? (() => []);
+  const marks = ViewPlugin.fromClass(
+    class {
+      decorations: DecorationSet;
+      constructor(view: EditorView) {
+        this.decorations = visibleMarks(view, side, options.changesOf);
+      }
+      update(update: ViewUpdate) {
+        if (update.viewportChanged || update.docChanged) this.decorations = visibleMarks(update.view, side, options.changesOf);
+      }
+    },
+    { decorations: (plugin) => plugin.decorations },
+  );
+  const collapsed = StateField.define<DecorationSet>({
+    create: (state) =>
+      options.collapse
+        ? collapsedRanges(side, (line) => state.doc.line(line).from, (line) => state.doc.line(line).to, options.collapse, linked)
+        : Decoration.none,
+    update(deco, transaction) {
+      deco = deco.map(transaction.changes);
+      for (const effect of transaction.effects) {
+        if (!effect.is(expandCollapsed)) continue;
+        const start = transaction.state.doc.line(effect.value).from;
+        deco = deco.update({ filter: (from) => from !== start });
+      }
+      return deco;
+    },
+    provide: (field) => EditorView.decorations.from(field),
+  });
+  return [
+    lineNumbers({
+      // A line with no number of its own shows none; past the document is the gutter's width probe.
+      formatNumber: (line) => (line > side.numbers.length ? String(line) : side.numbers[line - 1] === 0 ? "" : String(side.numbers[line - 1])),
+    }),
+    gutter({ class: "cm-changeGutter", lineMarker: (view, line) => gutterMarks[side.kinds[view.state.doc.lineAt(line.from).number - 1]] }),
+    marks,
+    collapsed,
+  ];
+}
