@@ -160,6 +160,25 @@ describe("the workbench", () => {
     expect(errors).toEqual([]);
   });
 
+  it("a start in Início opens no terminal; the first switch to Código opens one", async (context) => {
+    const folder = projectFolder();
+    const { host, browser } = await start(context, folder);
+    await host.call("prefs_set", { key: "ui.startMode", value: "inicio" });
+    const { page, commandCounts } = await browser.open(host.pageUrl());
+    const title = page.getByTestId("mode-screen-title");
+    await expect.poll(() => title.textContent()).toBe("Início");
+    // The files of the project are listed by then: the page has settled in its start mode.
+    await expect.poll(() => commandCounts.get("project_current") ?? 0).toBeGreaterThan(0);
+    await page.keyboard.press("Control+1");
+    await expect(title.textContent()).resolves.toBe("Início");
+    expect(commandCounts.get("pty_open") ?? 0).toBe(0);
+    await expect(page.getByTestId("terminal-tabs").count()).resolves.toBe(0);
+
+    await page.keyboard.press("Control+5");
+    await page.getByTestId("terminal-tabs").waitFor();
+    await expect.poll(() => commandCounts.get("pty_open") ?? 0).toBe(1);
+  });
+
   it("Ctrl+K finds and runs a command; Ctrl+1 to Ctrl+5 switch modes", async (context) => {
     const folder = projectFolder();
     const { host, browser } = await start(context, folder);

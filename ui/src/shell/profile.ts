@@ -69,15 +69,15 @@ export async function applyProfile(profile: Profile): Promise<void> {
   await writePreference("ui.startMode", preset.startMode);
 }
 
-/** Reads `ui.startMode` into the store; anything but "inicio" or "codigo" counts as "inicio". */
-export async function loadStartMode(): Promise<void> {
+/** Reads `ui.startMode`; anything but "inicio" or "codigo" counts as "inicio". */
+async function readStartMode(): Promise<StartMode> {
   let value: unknown = null;
   try {
     value = await readPreference("ui.startMode");
   } catch {
     value = null;
   }
-  uiStore.setSlice("ui", { startMode: isStartMode(value) ? value : "inicio" });
+  return isStartMode(value) ? value : "inicio";
 }
 
 /** Switches to the start mode when one is set and differs from the current mode. */
@@ -86,9 +86,13 @@ export function applyStartMode(): void {
   if (startMode && startMode !== mode) uiStore.setSlice("ui", { mode: startMode });
 }
 
+/**
+ * Reads the start mode and switches to it in one update, so no render sees the start mode known
+ * and the launch's first mode still on (panes of that mode, a terminal, would start for nothing).
+ */
 export async function startModeOnLaunch(): Promise<void> {
-  await loadStartMode();
-  applyStartMode();
+  const startMode = await readStartMode();
+  uiStore.setSlice("ui", startMode !== uiStore.getState().ui.mode ? { startMode, mode: startMode } : { startMode });
 }
 
 export async function setStartMode(mode: StartMode): Promise<void> {

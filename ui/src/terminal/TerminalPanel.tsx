@@ -19,7 +19,10 @@ export interface TerminalPanelProps {
 export function TerminalPanel({ onRequestEnded }: TerminalPanelProps) {
   const project = useUiState((state) => state.project.current?.path ?? null);
   const layout = useOptionalLayout();
-  const shown = !layout || (layout.layout !== null && !layout.layout.terminal.collapsed);
+  // The window starts in one mode and switches to the user's start mode once it is read: the
+  // pane counts as shown only after that, so a start in a mode without the terminal opens none.
+  const startModeKnown = useUiState((state) => state.ui.startMode !== null);
+  const shown = !layout || (startModeKnown && layout.layout !== null && !layout.layout.terminal.collapsed);
   const [everShown, setEverShown] = useState(shown);
   useEffect(() => {
     if (shown) setEverShown(true);
