@@ -18,7 +18,7 @@ export interface TerminalViewProps {
   onError: (message: string) => void;
 }
 
-const WRITE_HIGH_WATER = 4 * 1024 * 1024;
+const WRITE_BATCH = 1024 * 1024;
 const FONT_FAMILY = '"Geist Mono", ui-monospace, SFMono-Regular, Menlo, Consolas, monospace';
 
 interface Emulator {
@@ -41,23 +41,29 @@ export default function TerminalView({ cwd, cmd, active, focusKey, onExit, onErr
   const pending = useRef<string[]>([]);
   const emulatorRef = useRef<Emulator | null>(null);
 
-  // Output waits here while the emulator is not open yet, or while it has more than
-  // WRITE_HIGH_WATER characters left to parse (it would discard past its own limit).
-  const flow = useRef({ parsing: 0 });
+  // Output waits here while the emulator is not open yet or is still parsing the previous write;
+  // what gathered meanwhile goes in as one write (up to WRITE_BATCH characters), so a fast stream
+  // is parsed in a few large pieces rather than one per event. One write at a time keeps the
+  // emulator's own buffer, which discards past its limit, nearly empty.
+  const writing = useRef(false);
   const put = (text: string) => {
     pending.current.push(text);
     feed();
   };
   const feed = () => {
     const emulator = emulatorRef.current;
-    while (emulator && pending.current.length > 0 && flow.current.parsing <= WRITE_HIGH_WATER) {
-      const text = pending.current.shift()!;
-      flow.current.parsing += text.length;
-      emulator.terminal.write(text, () => {
-        flow.current.parsing -= text.length;
-        feed();
-      });
-    }
+    if (!emulator || writing.current || pending.current.length === 0) return;
+    const queue = pending.current;
+    let count = 1;
+    let size = queue[0].length;
+    while (count < queue.length && size + queue[count].length <= WRITE_BATCH) size += queue[count++].length;
+    const text = count === 1 ? queue[0] : queue.slice(0, count).join("");
+    pending.current = count === queue.length ? [] : queue.slice(count);
+    writing.current = true;
+    emulator.terminal.write(text, () => {
+      writing.current = false;
+      feed();
+    });
   };
 
   const pty = usePty(cmd === undefined ? { cwd } : { cwd, cmd }, {
@@ -111,6 +117,7 @@ export default function TerminalView({ cwd, cmd, active, focusKey, onExit, onErr
         made.terminal.dispose();
       }
       emulatorRef.current = null;
+      writing.current = false;
     };
   }, []);
 
