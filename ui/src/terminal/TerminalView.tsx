@@ -7,6 +7,7 @@ import "@xterm/xterm/css/xterm.css";
 import { useEffect, useRef, useState } from "react";
 import { TERMINAL_VIEW_ATTRIBUTE } from "../shell/popups";
 import { translate } from "../shell/translate";
+import { OutputQueue } from "./output_queue";
 import { usePty } from "./usePty";
 
 export interface TerminalViewProps {
@@ -38,13 +39,13 @@ async function terminalFontReady(): Promise<void> {
 export default function TerminalView({ cwd, cmd, active, focusKey, onExit, onError }: TerminalViewProps) {
   const container = useRef<HTMLDivElement>(null);
   const [emulator, setEmulator] = useState<Emulator | null>(null);
-  const pending = useRef<string[]>([]);
+  const pending = useRef(new OutputQueue());
   const emulatorRef = useRef<Emulator | null>(null);
 
   // Output waits here while the emulator is not open yet or is still parsing the previous write;
-  // what gathered meanwhile goes in as one write (up to WRITE_BATCH characters), so a fast stream
-  // is parsed in a few large pieces rather than one per event. One write at a time keeps the
-  // emulator's own buffer, which discards past its limit, nearly empty.
+  // what gathered meanwhile goes in as one write, so a fast stream is parsed in a few large
+  // pieces rather than one per event. One write at a time keeps the emulator's own buffer, which
+  // discards past its limit, nearly empty.
   const writing = useRef(false);
   const put = (text: string) => {
     pending.current.push(text);
@@ -52,13 +53,9 @@ export default function TerminalView({ cwd, cmd, active, focusKey, onExit, onErr
   };
   const feed = () => {
     const emulator = emulatorRef.current;
-    if (!emulator || writing.current || pending.current.length === 0) return;
-    const queue = pending.current;
-    let count = 1;
-    let size = queue[0].length;
-    while (count < queue.length && size + queue[count].length <= WRITE_BATCH) size += queue[count++].length;
-    const text = count === 1 ? queue[0] : queue.slice(0, count).join("");
-    pending.current = count === queue.length ? [] : queue.slice(count);
+    if (!emulator || writing.current) return;
+    const text = pending.current.take(WRITE_BATCH);
+    if (text === null) return;
     writing.current = true;
     emulator.terminal.write(text, () => {
       writing.current = false;

@@ -1,5 +1,7 @@
 // The tree's rows, virtualised: only the rows in view (and a few around them) are in the page,
-// so a tree of any size scrolls and expands at the cost of what shows.
+// so a tree of any size scrolls and expands at the cost of what shows. An entry row is one
+// element placed by `top` (a transform would give each row its own paint chunk to sort out on
+// every scroll step).
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, type KeyboardEvent, type MouseEvent, type Ref } from "react";
 import { translate } from "../shell/translate";
@@ -87,23 +89,27 @@ export function FileTree({ rows, selected, fieldProps, onRowClick, onRowMenu, on
       <div className="tree-sizer" style={{ height: virtualizer.getTotalSize() }}>
         {virtualizer.getVirtualItems().map((item) => {
           const row = rows[item.index];
+          if (row.type === "entry") {
+            return (
+              <TreeEntryRow
+                key={item.key}
+                top={item.start}
+                node={row.node}
+                depth={row.depth}
+                open={row.open}
+                selected={row.node.path === selected}
+                actions={actions}
+              />
+            );
+          }
           return (
             <div
               key={item.key}
               className="tree-row-slot"
-              style={{ transform: `translateY(${item.start}px)`, minHeight: ROW_HEIGHT }}
+              style={{ top: item.start, minHeight: ROW_HEIGHT }}
               data-index={item.index}
               ref={row.type === "field" ? virtualizer.measureElement : undefined}
             >
-              {row.type === "entry" && (
-                <TreeEntryRow
-                  node={row.node}
-                  depth={row.depth}
-                  open={row.open}
-                  selected={row.node.path === selected}
-                  actions={actions}
-                />
-              )}
               {row.type === "field" && <NameField depth={row.depth} {...fieldProps(row)} />}
               {row.type === "status" && (
                 <p
@@ -131,6 +137,8 @@ interface RowActions {
 }
 
 interface TreeEntryRowProps {
+  /** Its place in the tree's full height, in pixels. */
+  top: number;
   node: TreeNode;
   depth: number;
   open: boolean;
@@ -138,11 +146,11 @@ interface TreeEntryRowProps {
   actions: RowActions;
 }
 
-const TreeEntryRow = memo(function TreeEntryRow({ node, depth, open, selected, actions }: TreeEntryRowProps) {
+const TreeEntryRow = memo(function TreeEntryRow({ top, node, depth, open, selected, actions }: TreeEntryRowProps) {
   const folder = node.kind === "dir";
   const indent = depth * 12 + 4;
   return (
-    <div className="tree-row" role="none" data-kind={node.kind} data-ignored={node.ignored ? "true" : undefined}>
+    <div className="tree-row-slot tree-row" style={{ top }} role="none" data-kind={node.kind} data-ignored={node.ignored ? "true" : undefined}>
       <button
         type="button"
         role="treeitem"
