@@ -7,6 +7,7 @@ import "@xterm/xterm/css/xterm.css";
 import { useEffect, useRef, useState } from "react";
 import { TERMINAL_VIEW_ATTRIBUTE } from "../shell/popups";
 import { translate } from "../shell/translate";
+import { OutputQueue } from "./output_queue";
 import { usePty } from "./usePty";
 
 export interface TerminalViewProps {
@@ -18,7 +19,7 @@ export interface TerminalViewProps {
   onError: (message: string) => void;
 }
 
-const WRITE_HIGH_WATER = 4 * 1024 * 1024;
+const WRITE_BATCH = 1024 * 1024;
 const FONT_FAMILY = '"Geist Mono", ui-monospace, SFMono-Regular, Menlo, Consolas, monospace';
 
 interface Emulator {
@@ -38,26 +39,28 @@ async function terminalFontReady(): Promise<void> {
 export default function TerminalView({ cwd, cmd, active, focusKey, onExit, onError }: TerminalViewProps) {
   const container = useRef<HTMLDivElement>(null);
   const [emulator, setEmulator] = useState<Emulator | null>(null);
-  const pending = useRef<string[]>([]);
+  const pending = useRef(new OutputQueue());
   const emulatorRef = useRef<Emulator | null>(null);
 
-  // Output waits here while the emulator is not open yet, or while it has more than
-  // WRITE_HIGH_WATER characters left to parse (it would discard past its own limit).
-  const flow = useRef({ parsing: 0 });
+  // Output waits here while the emulator is not open yet or is still parsing the previous write;
+  // what gathered meanwhile goes in as one write, so a fast stream is parsed in a few large
+  // pieces rather than one per event. One write at a time keeps the emulator's own buffer, which
+  // discards past its limit, nearly empty.
+  const writing = useRef(false);
   const put = (text: string) => {
     pending.current.push(text);
     feed();
   };
   const feed = () => {
     const emulator = emulatorRef.current;
-    while (emulator && pending.current.length > 0 && flow.current.parsing <= WRITE_HIGH_WATER) {
-      const text = pending.current.shift()!;
-      flow.current.parsing += text.length;
-      emulator.terminal.write(text, () => {
-        flow.current.parsing -= text.length;
-        feed();
-      });
-    }
+    if (!emulator || writing.current) return;
+    const text = pending.current.take(WRITE_BATCH);
+    if (text === null) return;
+    writing.current = true;
+    emulator.terminal.write(text, () => {
+      writing.current = false;
+      feed();
+    });
   };
 
   const pty = usePty(cmd === undefined ? { cwd } : { cwd, cmd }, {
@@ -111,6 +114,7 @@ export default function TerminalView({ cwd, cmd, active, focusKey, onExit, onErr
         made.terminal.dispose();
       }
       emulatorRef.current = null;
+      writing.current = false;
     };
   }, []);
 

@@ -1,7 +1,9 @@
 // The tree's rows, virtualised: only the rows in view (and a few around them) are in the page,
-// so a tree of any size scrolls and expands at the cost of what shows.
+// so a tree of any size scrolls and expands at the cost of what shows. An entry row is one
+// element placed by `top` (a transform would give each row its own paint chunk to sort out on
+// every scroll step).
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useCallback, useEffect, useImperativeHandle, useRef, type KeyboardEvent, type MouseEvent, type Ref } from "react";
+import { memo, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, type KeyboardEvent, type MouseEvent, type Ref } from "react";
 import { translate } from "../shell/translate";
 import { FileIcon } from "./FileIcon";
 import { NameField, type NameFieldProps } from "./NameField";
@@ -34,6 +36,20 @@ export function FileTree({ rows, selected, fieldProps, onRowClick, onRowMenu, on
   // Stable functions: the virtualiser recomputes every row's place whenever they change.
   const getItemKey = useCallback((index: number) => rows[index].key, [rows]);
   const getScrollElement = useCallback(() => scroller.current, []);
+  // The rows get handlers that never change, so a row whose own props stay the same is not
+  // rendered again when the view scrolls or the tab above re-renders.
+  const latest = useRef({ onRowClick, onRowMenu, onRowFocus });
+  useLayoutEffect(() => {
+    latest.current = { onRowClick, onRowMenu, onRowFocus };
+  });
+  const actions = useMemo<RowActions>(
+    () => ({
+      click: (node) => latest.current.onRowClick(node),
+      menu: (node, x, y) => latest.current.onRowMenu(node, x, y),
+      focus: (path) => latest.current.onRowFocus(path),
+    }),
+    [],
+  );
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement,
@@ -73,25 +89,27 @@ export function FileTree({ rows, selected, fieldProps, onRowClick, onRowMenu, on
       <div className="tree-sizer" style={{ height: virtualizer.getTotalSize() }}>
         {virtualizer.getVirtualItems().map((item) => {
           const row = rows[item.index];
+          if (row.type === "entry") {
+            return (
+              <TreeEntryRow
+                key={item.key}
+                top={item.start}
+                node={row.node}
+                depth={row.depth}
+                open={row.open}
+                selected={row.node.path === selected}
+                actions={actions}
+              />
+            );
+          }
           return (
             <div
               key={item.key}
               className="tree-row-slot"
-              style={{ transform: `translateY(${item.start}px)`, minHeight: ROW_HEIGHT }}
+              style={{ top: item.start, minHeight: ROW_HEIGHT }}
               data-index={item.index}
               ref={row.type === "field" ? virtualizer.measureElement : undefined}
             >
-              {row.type === "entry" && (
-                <TreeEntryRow
-                  node={row.node}
-                  depth={row.depth}
-                  open={row.open}
-                  selected={row.node.path === selected}
-                  onClick={onRowClick}
-                  onMenu={onRowMenu}
-                  onFocus={onRowFocus}
-                />
-              )}
               {row.type === "field" && <NameField depth={row.depth} {...fieldProps(row)} />}
               {row.type === "status" && (
                 <p
@@ -112,21 +130,27 @@ export function FileTree({ rows, selected, fieldProps, onRowClick, onRowMenu, on
   );
 }
 
+interface RowActions {
+  click: (node: TreeNode) => void;
+  menu: (node: TreeNode, x: number, y: number) => void;
+  focus: (path: string) => void;
+}
+
 interface TreeEntryRowProps {
+  /** Its place in the tree's full height, in pixels. */
+  top: number;
   node: TreeNode;
   depth: number;
   open: boolean;
   selected: boolean;
-  onClick: (node: TreeNode) => void;
-  onMenu: (node: TreeNode, x: number, y: number) => void;
-  onFocus: (path: string) => void;
+  actions: RowActions;
 }
 
-function TreeEntryRow({ node, depth, open, selected, onClick, onMenu, onFocus }: TreeEntryRowProps) {
+const TreeEntryRow = memo(function TreeEntryRow({ top, node, depth, open, selected, actions }: TreeEntryRowProps) {
   const folder = node.kind === "dir";
   const indent = depth * 12 + 4;
   return (
-    <div className="tree-row" role="none" data-kind={node.kind} data-ignored={node.ignored ? "true" : undefined}>
+    <div className="tree-row-slot tree-row" style={{ top }} role="none" data-kind={node.kind} data-ignored={node.ignored ? "true" : undefined}>
       <button
         type="button"
         role="treeitem"
@@ -137,18 +161,18 @@ function TreeEntryRow({ node, depth, open, selected, onClick, onMenu, onFocus }:
         style={{ paddingLeft: indent }}
         data-path={node.path}
         title={node.path}
-        onClick={() => onClick(node)}
-        onFocus={() => onFocus(node.path)}
+        onClick={() => actions.click(node)}
+        onFocus={() => actions.focus(node.path)}
         onContextMenu={(event) => {
           event.preventDefault();
-          onMenu(node, event.clientX, event.clientY);
+          actions.menu(node, event.clientX, event.clientY);
         }}
         onKeyDown={(event) => {
           if (event.key === "ContextMenu" || (event.key === "F10" && event.shiftKey)) {
             event.preventDefault();
             event.stopPropagation();
             const box = event.currentTarget.getBoundingClientRect();
-            onMenu(node, box.left + indent, box.bottom);
+            actions.menu(node, box.left + indent, box.bottom);
           }
         }}
       >
@@ -157,4 +181,4 @@ function TreeEntryRow({ node, depth, open, selected, onClick, onMenu, onFocus }:
       </button>
     </div>
   );
-}
+});

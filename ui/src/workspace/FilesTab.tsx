@@ -11,12 +11,10 @@ import { ItemMenu, type ItemAction } from "./ItemMenu";
 import { isUnder, parentOf } from "./path_rules";
 import {
   entriesOf,
-  expandableFolders,
   findNode,
   flattenRows,
   foldersAbove,
   prunedExpansion,
-  treePaths,
   type NameFieldTarget,
   type TreeRow,
 } from "./tree_model";
@@ -42,7 +40,7 @@ export function FilesTab({ root }: { root: string }) {
   const tree = useProjectTree(root);
   const expanded = useUiState((state) => state.files.expanded);
   const selected = useUiState((state) => state.files.selected);
-  const { merged, listings } = useLazyListings(root, tree.nodes, tree.generation, expanded);
+  const { merged, index, listings } = useLazyListings(root, tree.nodes, tree.generation, expanded);
   const [field, setField] = useState<NameFieldTarget | null>(null);
   const [menu, setMenu] = useState<MenuState | null>(null);
   const [deleting, setDeleting] = useState<TreeNode | null>(null);
@@ -52,12 +50,12 @@ export function FilesTab({ root }: { root: string }) {
 
   // Keep the expansion, the selection and the name field in step with the tree.
   useEffect(() => {
-    if (!merged) return;
-    const kept = prunedExpansion(merged, expanded, listings, tree.generation, isUnder);
+    if (!index) return;
+    const kept = prunedExpansion(index, expanded, listings, tree.generation, isUnder);
     if (!sameSet(kept, expanded)) setFiles({ expanded: kept });
-  }, [merged, expanded, listings, tree.generation]);
+  }, [index, expanded, listings, tree.generation]);
 
-  const paths = useMemo(() => (merged ? treePaths(merged) : null), [merged]);
+  const paths = index?.paths;
   useEffect(() => {
     if (!paths) return;
     if (selected !== null && !paths.has(selected)) setFiles({ selected: null });
@@ -96,7 +94,10 @@ export function FilesTab({ root }: { root: string }) {
   };
 
   const expandAll = () => {
-    if (tree.nodes) setFiles({ expanded: new Set([...expanded, ...expandableFolders(tree.nodes)]) });
+    if (!index) return;
+    const next = new Set(expanded);
+    for (const folder of index.expandable) next.add(folder);
+    setFiles({ expanded: next });
   };
 
   const startCreate = (kind: "file" | "dir") => {

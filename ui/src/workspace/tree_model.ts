@@ -34,28 +34,61 @@ export function mergeTree(nodes: readonly TreeNode[], listings: Listings): TreeN
   return merge(nodes);
 }
 
-export interface OpenIgnored {
+/** An ignored folder of the merged tree with the folders on the way down to it, top first. */
+interface IgnoredFolder {
   path: string;
-  /** The nearest open ignored folder above it, when it lies below ignored folders only. */
+  above: readonly string[];
+  /** Its parent, when that is an ignored folder too. */
   ancestor: string | null;
 }
 
-/** The open ignored folders, each with its nearest ignored ancestor among them. */
-export function openIgnoredFolders(merged: readonly TreeNode[], expanded: ReadonlySet<string>): OpenIgnored[] {
-  const found: OpenIgnored[] = [];
-  const walk = (list: readonly TreeNode[], ancestor: string | null) => {
+/** What the Files tab looks up in one merged tree, gathered in a single walk when the tree changes. */
+export interface TreeIndex {
+  /** Every path, folders and files. */
+  paths: ReadonlySet<string>;
+  folders: ReadonlySet<string>;
+  /** The folders "Expandir tudo" opens: those neither ignored nor below an ignored folder. */
+  expandable: readonly string[];
+  /** The ignored folders, top to bottom. */
+  ignored: readonly IgnoredFolder[];
+}
+
+export function indexTree(merged: readonly TreeNode[]): TreeIndex {
+  const paths = new Set<string>();
+  const folders = new Set<string>();
+  const expandable: string[] = [];
+  const ignored: IgnoredFolder[] = [];
+  const above: string[] = [];
+  const walk = (list: readonly TreeNode[], parentIgnored: boolean, belowIgnored: boolean) => {
     for (const node of list) {
-      if (node.kind !== "dir" || !expanded.has(node.path)) continue;
-      if (node.ignored) {
-        found.push({ path: node.path, ancestor });
-        walk(node.children ?? [], node.path);
-      } else {
-        walk(node.children ?? [], null);
-      }
+      paths.add(node.path);
+      if (node.kind !== "dir") continue;
+      folders.add(node.path);
+      if (node.ignored) ignored.push({ path: node.path, above: above.slice(), ancestor: parentIgnored ? above[above.length - 1] : null });
+      else if (!belowIgnored) expandable.push(node.path);
+      if (!node.children) continue;
+      above.push(node.path);
+      walk(node.children, node.ignored === true, belowIgnored || node.ignored === true);
+      above.pop();
     }
   };
-  walk(merged, null);
-  return found;
+  walk(merged, false, false);
+  return { paths, folders, expandable, ignored };
+}
+
+export interface OpenIgnored {
+  path: string;
+  /** Its parent, when that is an open ignored folder too. */
+  ancestor: string | null;
+}
+
+/** The open ignored folders (open themselves and every folder above), top to bottom. */
+export function openIgnoredFolders(index: TreeIndex, expanded: ReadonlySet<string>): OpenIgnored[] {
+  const open: OpenIgnored[] = [];
+  for (const folder of index.ignored) {
+    if (expanded.has(folder.path) && folder.above.every((path) => expanded.has(path))) open.push({ path: folder.path, ancestor: folder.ancestor });
+  }
+  return open;
 }
 
 /** The open ignored folders that need a listing of this generation now. */
@@ -67,40 +100,18 @@ export function foldersToList(open: readonly OpenIgnored[], listings: Listings, 
     .map((folder) => folder.path);
 }
 
-/** Every path of the merged tree, folders and files. */
-export function treePaths(merged: readonly TreeNode[]): Set<string> {
-  const paths = new Set<string>();
-  const walk = (list: readonly TreeNode[]) => {
-    for (const node of list) {
-      paths.add(node.path);
-      if (node.children) walk(node.children);
-    }
-  };
-  walk(merged);
-  return paths;
-}
-
 /**
  * The expansion kept: folders of the merged tree, plus the paths strictly under an open ignored
  * folder whose listing of this generation is missing or still loading.
  */
 export function prunedExpansion(
-  merged: readonly TreeNode[],
+  index: TreeIndex,
   expanded: ReadonlySet<string>,
   listings: Listings,
   generation: number,
   isUnderFolder: (path: string, folder: string) => boolean,
 ): Set<string> {
-  const folders = new Set<string>();
-  const walk = (list: readonly TreeNode[]) => {
-    for (const node of list) {
-      if (node.kind !== "dir") continue;
-      folders.add(node.path);
-      if (node.children) walk(node.children);
-    }
-  };
-  walk(merged);
-  const waiting = openIgnoredFolders(merged, expanded)
+  const waiting = openIgnoredFolders(index, expanded)
     .map((folder) => folder.path)
     .filter((path) => {
       const listing = listings.get(path);
@@ -108,23 +119,9 @@ export function prunedExpansion(
     });
   const kept = new Set<string>();
   for (const path of expanded) {
-    if (folders.has(path) || waiting.some((folder) => path !== folder && isUnderFolder(path, folder))) kept.add(path);
+    if (index.folders.has(path) || waiting.some((folder) => path !== folder && isUnderFolder(path, folder))) kept.add(path);
   }
   return kept;
-}
-
-/** The folders "Expandir tudo" opens: those neither ignored nor below an ignored folder. */
-export function expandableFolders(nodes: readonly TreeNode[]): string[] {
-  const paths: string[] = [];
-  const walk = (list: readonly TreeNode[]) => {
-    for (const node of list) {
-      if (node.kind !== "dir" || node.ignored) continue;
-      paths.push(node.path);
-      if (node.children) walk(node.children);
-    }
-  };
-  walk(nodes);
-  return paths;
 }
 
 /** The entries directly inside a folder (the root's when `folder` is the root). */

@@ -3,7 +3,7 @@
 // dropped, and folders that close lose their listing.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { errorText, invokeCommand } from "../shell/adapter";
-import { foldersToList, mergeTree, openIgnoredFolders, type Listing } from "./tree_model";
+import { foldersToList, indexTree, mergeTree, openIgnoredFolders, type Listing, type TreeIndex } from "./tree_model";
 import type { TreeNode } from "./tree_node";
 
 export function useLazyListings(
@@ -11,16 +11,17 @@ export function useLazyListings(
   nodes: TreeNode[] | null,
   generation: number,
   expanded: ReadonlySet<string>,
-): { merged: TreeNode[] | null; listings: ReadonlyMap<string, Listing> } {
+): { merged: TreeNode[] | null; index: TreeIndex | null; listings: ReadonlyMap<string, Listing> } {
   const [listings, setListings] = useState<ReadonlyMap<string, Listing>>(new Map());
   const requests = useRef(0);
   const merged = useMemo(() => (nodes ? mergeTree(nodes, listings) : null), [nodes, listings]);
+  const index = useMemo(() => (merged ? indexTree(merged) : null), [merged]);
 
   useEffect(() => setListings(new Map()), [root]);
 
   useEffect(() => {
-    if (!merged) return;
-    const open = openIgnoredFolders(merged, expanded);
+    if (!index) return;
+    const open = openIgnoredFolders(index, expanded);
     const openPaths = new Set(open.map((folder) => folder.path));
     const wanted = foldersToList(open, listings, generation);
     const stale = [...listings.keys()].filter((path) => !openPaths.has(path));
@@ -42,7 +43,7 @@ export function useLazyListings(
       );
     }
     setListings(next);
-  }, [root, merged, expanded, generation, listings]);
+  }, [root, index, expanded, generation, listings]);
 
-  return { merged, listings };
+  return { merged, index, listings };
 }

@@ -1,0 +1,47 @@
+import { describe, expect, it } from "vitest";
+import { isUnder } from "./path_rules";
+import { indexTree, openIgnoredFolders, prunedExpansion, type Listing } from "./tree_model";
+import type { TreeNode } from "./tree_node";
+
+const dir = (path: string, children?: TreeNode[], ignored?: boolean): TreeNode => ({
+  name: path.slice(path.lastIndexOf("/") + 1),
+  path,
+  kind: "dir",
+  ...(children ? { children } : {}),
+  ...(ignored ? { ignored } : {}),
+});
+const file = (path: string): TreeNode => ({ name: path.slice(path.lastIndexOf("/") + 1), path, kind: "file" });
+
+// /p/src holds an ignored out/ whose listing has an ignored cache/ and a plain gen/ with an ignored tmp/.
+const tree: TreeNode[] = [
+  dir("/p/src", [file("/p/src/a.ts"), dir("/p/src/lib", [file("/p/src/lib/b.ts")]), dir("/p/src/out", [dir("/p/src/out/cache", [], true), dir("/p/src/out/gen", [dir("/p/src/out/gen/tmp", undefined, true)])], true)]),
+  file("/p/README.md"),
+];
+const index = indexTree(tree);
+
+describe("the tree index", () => {
+  it("knows every path and folder, and opens with Expandir tudo only the folders outside ignored ones", () => {
+    expect(index.paths.has("/p/src/lib/b.ts")).toBe(true);
+    expect(index.folders.has("/p/src/out/gen/tmp")).toBe(true);
+    expect(index.folders.has("/p/README.md")).toBe(false);
+    expect(index.expandable).toEqual(["/p/src", "/p/src/lib"]);
+  });
+
+  it("finds the ignored folders open all the way down, each with its parent when that one is ignored", () => {
+    const cases: Array<[string[], Array<{ path: string; ancestor: string | null }>]> = [
+      [["/p/src/out", "/p/src/out/cache"], []],
+      [["/p/src", "/p/src/out", "/p/src/out/cache"], [{ path: "/p/src/out", ancestor: null }, { path: "/p/src/out/cache", ancestor: "/p/src/out" }]],
+      [["/p/src", "/p/src/out", "/p/src/out/gen/tmp"], [{ path: "/p/src/out", ancestor: null }]],
+      [["/p/src", "/p/src/out", "/p/src/out/gen", "/p/src/out/gen/tmp"], [{ path: "/p/src/out", ancestor: null }, { path: "/p/src/out/gen/tmp", ancestor: null }]],
+    ];
+    for (const [expanded, open] of cases) expect(openIgnoredFolders(index, new Set(expanded)), expanded.join(" ")).toEqual(open);
+  });
+
+  it("keeps open folders, and paths under an open ignored folder still being listed", () => {
+    const expanded = new Set(["/p/src", "/p/src/out", "/p/src/out/x/y", "/p/gone"]);
+    const listing = (status: Listing["status"]): Map<string, Listing> =>
+      new Map([["/p/src/out", { status, children: [], message: null, generation: 1, request: 1 }]]);
+    expect(prunedExpansion(index, expanded, listing("loading"), 1, isUnder)).toEqual(new Set(["/p/src", "/p/src/out", "/p/src/out/x/y"]));
+    expect(prunedExpansion(index, expanded, listing("ok"), 1, isUnder)).toEqual(new Set(["/p/src", "/p/src/out"]));
+  });
+});
