@@ -72,8 +72,10 @@ describe("Trello", () => {
     const tokenField = page.getByLabel("Token do Trello");
     await tokenField.fill(` ${FAKE_TRELLO_TOKEN} `);
     await page.getByRole("button", { name: "Salvar token" }).click();
-    await expect(tokenField.inputValue()).resolves.toBe("");
+    // Once connected the form is gone, and the token with it (the field may already be gone when
+    // the connection answers before the page is read).
     await page.getByText("Conectado ao Trello.").waitFor();
+    await tokenField.waitFor({ state: "detached" });
     await page.screenshot({ path: session.screenshot("trello-settings.png"), fullPage: true });
 
     await page.getByTestId("settings-screen").getByRole("button", { name: "Fechar" }).first().click().catch(() => page.keyboard.press("Escape"));
