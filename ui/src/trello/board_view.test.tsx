@@ -34,6 +34,10 @@ async function showBoard(board = sampleBoard()) {
 
 const tile = (id: string) => document.querySelector<HTMLElement>(`[data-testid="trello-card"][data-card-id="${id}"]`)!;
 const columnOf = (id: string) => tile(id).closest<HTMLElement>("[data-list-id]")!.dataset.listId;
+const shownCards = () =>
+  Array.from(document.querySelectorAll<HTMLElement>('[data-testid="trello-card"]'))
+    .filter((item) => !item.closest("[hidden]"))
+    .map((item) => item.dataset.cardId);
 const order = (listId: string) =>
   Array.from(document.querySelectorAll<HTMLElement>(`[data-list-id="${listId}"] [data-testid="trello-card"]`)).map((item) => item.dataset.cardId);
 
@@ -61,6 +65,26 @@ describe("board view", () => {
     await showBoard();
     expect(screen.getByText("Escolha um quadro para ver as listas e os cards.")).toBeTruthy();
     expect(fake.callsOf("trello_board")).toHaveLength(0);
+  });
+
+  it("the search shows only matching cards, moves follow the shown order, and clearing it keeps the same tiles", async () => {
+    await showBoard();
+    const before = tile("a");
+    const search = screen.getByPlaceholderText("Buscar cards…");
+    fireEvent.change(search, { target: { value: "  TELA " } });
+    await act(() => settle());
+    expect(shownCards()).toEqual(["b"]);
+    const [, doing, done] = screen.getAllByTestId("trello-column");
+    expect(doing.textContent).toContain("Nenhum card corresponde à busca ou aos filtros");
+    expect(done.textContent).toContain("Nenhum card nesta lista");
+    // "b" is the only card shown in its list: Alt+Up has nowhere to go.
+    fireEvent.keyDown(tile("b"), { key: "ArrowUp", altKey: true });
+    await act(() => settle());
+    expect(fake.callsOf("trello_move_card")).toHaveLength(0);
+    fireEvent.change(search, { target: { value: "" } });
+    await act(() => settle());
+    expect(shownCards()).toEqual(["a", "b", "c", "d"]);
+    expect(tile("a")).toBe(before);
   });
 
   it("a board chosen while the saved board is still being read stays chosen", async () => {
