@@ -53,7 +53,7 @@ export const BoardColumn = memo(function BoardColumn(props: BoardColumnProps) {
       </header>
       <div className="trello-column-cards">
         {column.cards.map((card) => (
-          <div key={card.id} className="trello-card-slot" hidden={visible !== null && !visible.has(card.id)}>
+          <div key={card.id} className="trello-card-slot" hidden={(visible !== null && !visible.has(card.id)) || undefined}>
             {dropBeforeId === card.id && <div className="trello-drop-indicator" data-testid="trello-drop-indicator" />}
             <CardTile
               card={card}
