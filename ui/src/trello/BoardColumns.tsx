@@ -99,10 +99,12 @@ export function BoardColumns({ board, doneListId, activeCardId, cardFeature }: B
   const all = useMemo(() => reuseColumns(previous.current, boardColumns(board)), [board]);
   previous.current = all;
   const listOfCard = useMemo(() => new Map(board.cards.map((card) => [card.id, card.idList])), [board]);
-  const columns = useMemo(() => filterColumns(all, filters), [all, filters]);
-  const filtered = filtersActive(filters);
-  const shown = useRef(columns);
+  // The columns as displayed. Each keystroke filters again; a column left with the same cards as
+  // before keeps its object.
+  const shown = useRef<Column[]>([]);
+  const columns = useMemo(() => reuseColumns(shown.current, filterColumns(all, filters)), [all, filters]);
   shown.current = columns;
+  const filtered = filtersActive(filters);
 
   const focusCard = (cardId: string) =>
     requestAnimationFrame(() => area.current?.querySelector<HTMLElement>(`[data-card-id="${CSS.escape(cardId)}"]`)?.focus());
