@@ -72,8 +72,8 @@ describe("Trello", () => {
     const tokenField = page.getByLabel("Token do Trello");
     await tokenField.fill(` ${FAKE_TRELLO_TOKEN} `);
     await page.getByRole("button", { name: "Salvar token" }).click();
-    // Once connected the form is gone, and the token with it (the field may already be gone when
-    // the connection answers before the page is read).
+    // Connected, the form goes and the token with it. The field also empties on submit, but a quick
+    // connection removes it before its value could be read here.
     await page.getByText("Conectado ao Trello.").waitFor();
     await tokenField.waitFor({ state: "detached" });
     await page.screenshot({ path: session.screenshot("trello-settings.png"), fullPage: true });

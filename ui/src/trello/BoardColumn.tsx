@@ -11,6 +11,7 @@ export interface BoardColumnProps {
   /** The column's cards that pass the filters; the column's own array when all of them do. */
   shown: readonly TrelloCard[];
   index: number;
+  /** Whether the filters left this column with no card to show. */
   filtered: boolean;
   done: boolean;
   /** Set only on the column under a drag: the card the drop lands before, or null for the end. */

@@ -214,7 +214,7 @@ export function BoardColumns({ board, doneListId, activeCardId, cardFeature }: B
             column={column}
             shown={columns[index].cards}
             index={index}
-            filtered={filtered}
+            filtered={filtered && columns[index].cards.length === 0}
             done={doneListId === listId}
             dropBeforeId={drag?.listId === listId ? drag.beforeId : undefined}
             draggedId={only(drag?.cardId)}
