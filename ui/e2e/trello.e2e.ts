@@ -72,13 +72,23 @@ describe("Trello", () => {
     const tokenField = page.getByLabel("Token do Trello");
     await tokenField.fill(` ${FAKE_TRELLO_TOKEN} `);
     await page.getByRole("button", { name: "Salvar token" }).click();
-    await expect(tokenField.inputValue()).resolves.toBe("");
+    // Connected, the form goes and the token with it. The field also empties on submit, but a quick
+    // connection removes it before its value could be read here.
     await page.getByText("Conectado ao Trello.").waitFor();
+    await tokenField.waitFor({ state: "detached" });
     await page.screenshot({ path: session.screenshot("trello-settings.png"), fullPage: true });
 
     await page.getByTestId("settings-screen").getByRole("button", { name: "Fechar" }).first().click().catch(() => page.keyboard.press("Escape"));
     await openBoard(page);
     await expect.poll(() => page.getByTestId("trello-column").count()).toBe(4);
+    // The search leaves only the matching cards on screen; emptying it brings every card back.
+    const search = page.getByPlaceholder("Buscar cards…");
+    const shownNames = () => page.locator('[data-testid="trello-card"]:visible .trello-card-name').allTextContents();
+    await search.fill("SENHA");
+    await expect.poll(shownNames).toEqual(["Login com e-mail e senha", "Recuperar senha"]);
+    await page.locator('[data-testid="trello-column"][aria-label="Fazendo"]').getByText("Nenhum card corresponde à busca ou aos filtros").waitFor();
+    await search.fill("");
+    await expect.poll(shownNames).toEqual(["Login com e-mail e senha", "Recuperar senha", "Erro ao salvar perfil"]);
     await card(page, "Login com e-mail e senha").click();
     const sheet = page.getByTestId("trello-card-sheet");
     await sheet.getByText("Permitir entrar com e-mail e senha.").waitFor();

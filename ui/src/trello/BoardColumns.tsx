@@ -2,16 +2,18 @@
 // and by Alt + arrows, each announced in a polite live region.
 import { useCallback, useDeferredValue, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { uiStore, useUiState } from "../shell/store";
-import { plural, translate } from "../shell/translate";
+import { translate } from "../shell/translate";
 import { moveCard } from "./board_actions";
-import { boardColumns, cardsOfList, columnColour, filterColumns, filtersActive, type Column } from "./board_model";
+import { BoardColumn } from "./BoardColumn";
+import { boardColumns, cardsOfList, filterColumns, filtersActive, reuseColumns, type Column } from "./board_model";
 import { openCardSheet } from "./card_sheet_actions";
-import { CardTile, type CardFeature } from "./CardTile";
+import type { CardFeature } from "./CardTile";
 import type { BoardView, TrelloCard } from "./trello_types";
 
 const DRAG_START = 5;
 const EDGE = 48;
 const STEP = 16;
+const NO_CARDS: readonly string[] = [];
 
 interface DragState {
   cardId: string;
@@ -34,7 +36,7 @@ function dropTarget(board: HTMLElement, x: number, y: number, cardId: string): {
   }
   if (!best) return null;
   let beforeId: string | null = null;
-  for (const tile of best.element.querySelectorAll<HTMLElement>('[data-testid="trello-card"]')) {
+  for (const tile of best.element.querySelectorAll<HTMLElement>('.trello-card-slot:not([hidden]) > [data-testid="trello-card"]')) {
     if (tile.dataset.cardId === cardId) continue;
     const box = tile.getBoundingClientRect();
     if (box.top + box.height / 2 > y) {
@@ -93,11 +95,16 @@ export function BoardColumns({ board, doneListId, activeCardId, cardFeature }: B
   const [announce, setAnnounce] = useState("");
   const area = useRef<HTMLDivElement>(null);
   const suppressClick = useRef(false);
-  const all = useMemo(() => boardColumns(board), [board]);
-  const columns = useMemo(() => filterColumns(all, filters), [all, filters]);
-  const filtered = filtersActive(filters);
-  const shown = useRef(columns);
+  const previous = useRef<Column[]>([]);
+  const all = useMemo(() => reuseColumns(previous.current, boardColumns(board)), [board]);
+  previous.current = all;
+  const listOfCard = useMemo(() => new Map(board.cards.map((card) => [card.id, card.idList])), [board]);
+  // The columns as displayed. Each keystroke filters again; a column left with the same cards as
+  // before keeps its object.
+  const shown = useRef<Column[]>([]);
+  const columns = useMemo(() => reuseColumns(shown.current, filterColumns(all, filters)), [all, filters]);
   shown.current = columns;
+  const filtered = filtersActive(filters);
 
   const focusCard = (cardId: string) =>
     requestAnimationFrame(() => area.current?.querySelector<HTMLElement>(`[data-card-id="${CSS.escape(cardId)}"]`)?.focus());
@@ -189,6 +196,7 @@ export function BoardColumns({ board, doneListId, activeCardId, cardFeature }: B
   useEffect(() => () => document.body.classList.remove("cursor-grabbing", "select-none"), []);
 
   const draggedCard = drag ? board.cards.find((card) => card.id === drag.cardId) : undefined;
+  const listOf = (cardId: string | null | undefined) => (cardId ? listOfCard.get(cardId) : undefined);
   return (
     <div ref={area} className="trello-columns" data-testid="trello-columns">
       <span id={hintId} hidden>
@@ -197,55 +205,28 @@ export function BoardColumns({ board, doneListId, activeCardId, cardFeature }: B
       <div className="sr-only" aria-live="polite" data-testid="trello-live">
         {announce}
       </div>
-      {columns.map((column, index) => {
-        const total = all[index].cards.length;
-        const target = drag?.listId === column.list.id;
+      {all.map((column, index) => {
+        const listId = column.list.id;
+        const only = (cardId: string | null | undefined) => (cardId && listOf(cardId) === listId ? cardId : null);
         return (
-          <section
-            key={column.list.id}
-            className={`trello-column bg-panel rounded-md ${target ? "is-target" : ""}`}
-            data-list-id={column.list.id}
-            data-testid="trello-column"
-            aria-label={column.list.name}
-          >
-            <header className="trello-column-header">
-              <span className={`trello-column-dot rounded-full ${columnColour(index)}`} aria-hidden="true" />
-              <span className="text-12 font-semibold text-strong trello-column-name">{column.list.name}</span>
-              {doneListId === column.list.id && (
-                <span className="status-pill rounded-full text-11" data-tone="success" title={translate("trello.done.badge.title")}>
-                  {translate("trello.done.badge")}
-                </span>
-              )}
-              <span className="text-11 text-3" title={plural("trello.column.count", total)}>
-                {total}
-              </span>
-            </header>
-            <div className="trello-column-cards">
-              {column.cards.map((card) => (
-                <div key={card.id} className="trello-card-slot">
-                  {target && drag?.beforeId === card.id && <div className="trello-drop-indicator" data-testid="trello-drop-indicator" />}
-                  <CardTile
-                    card={card}
-                    active={card.id === activeCardId}
-                    open={card.id === openCardId}
-                    dragged={card.id === drag?.cardId}
-                    moving={moving.includes(card.id)}
-                    feature={cardFeature?.(card.id) ?? null}
-                    hintId={hintId}
-                    onOpen={onOpen}
-                    onPointerDown={onPointerDown}
-                    onKeyDown={onKeyDown}
-                  />
-                </div>
-              ))}
-              {target && drag?.beforeId === null && <div className="trello-drop-indicator" data-testid="trello-drop-indicator" />}
-              {column.cards.length === 0 && (
-                <p className="text-12 text-3 trello-column-empty">
-                  {translate(filtered && total > 0 ? "trello.column.filtered" : "trello.column.empty")}
-                </p>
-              )}
-            </div>
-          </section>
+          <BoardColumn
+            key={listId}
+            column={column}
+            shown={columns[index].cards}
+            index={index}
+            filtered={filtered && columns[index].cards.length === 0}
+            done={doneListId === listId}
+            dropBeforeId={drag?.listId === listId ? drag.beforeId : undefined}
+            draggedId={only(drag?.cardId)}
+            activeCardId={only(activeCardId)}
+            openCardId={only(openCardId)}
+            moving={moving.some((cardId) => listOf(cardId) === listId) ? moving : NO_CARDS}
+            cardFeature={cardFeature}
+            hintId={hintId}
+            onOpen={onOpen}
+            onPointerDown={onPointerDown}
+            onKeyDown={onKeyDown}
+          />
         );
       })}
       {drag && draggedCard && (

@@ -1,5 +1,5 @@
 // The board view's toolbar: board picker, sync status, search and filters, board actions.
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { Button } from "../shell/dialogs/Button";
 import { openSettings } from "../shell/navigation";
 import { uiStore, useUiState } from "../shell/store";
@@ -53,8 +53,9 @@ export function BoardToolbar({ project, leading, trailing, onNewCardManual }: { 
   const filters = useUiState((state) => state.trello.filters);
   const busy = useUiState(busySelector);
   const selected = boards.find((candidate) => candidate.id === selectedBoardId) ?? null;
-  const labels = board ? boardLabels(board) : [];
-  const members = board ? boardMembers(board) : [];
+  // Worked out once per board read, not on every keystroke of the search.
+  const labels = useMemo(() => (board ? boardLabels(board) : []), [board]);
+  const members = useMemo(() => (board ? boardMembers(board) : []), [board]);
   const flowOpen = useUiState((state) => state.trelloAutomation.flowOpen);
   const newCardDisabled = loadingBoard || !board;
 

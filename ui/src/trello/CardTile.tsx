@@ -31,6 +31,7 @@ export interface CardTileProps {
 /** Redrawn only when its own values change: the handlers are stable and take the card. */
 export const CardTile = memo(function CardTile({ card, active, open, dragged, moving, feature, hintId, onOpen, onPointerDown, onKeyDown }: CardTileProps) {
   const labels = shownLabels(card.labels);
+  const due = card.due ? dueText(card.due) : "";
   const classes = ["trello-card", "bg-kanban-card", "rounded-md", open && "is-open", dragged && "is-dragged", moving && "animate-pulse"]
     .filter(Boolean)
     .join(" ");
@@ -61,9 +62,9 @@ export const CardTile = memo(function CardTile({ card, active, open, dragged, mo
           {feature?.nextAction && <span className="text-11 text-3">{translate("trello.card.nextAction", { action: feature.nextAction })}</span>}
         </span>
       )}
-      {(card.due || card.attachmentCount > 0 || card.members.length > 0) && (
+      {(due || card.attachmentCount > 0 || card.members.length > 0) && (
         <span className="trello-card-meta text-11 text-3">
-          {card.due && <span title={translate("trello.card.due", { date: dueText(card.due) })}>◷ {dueText(card.due)}</span>}
+          {due && <span title={translate("trello.card.due", { date: due })}>◷ {due}</span>}
           {card.attachmentCount > 0 && <span>{translate("trello.card.attachments", { n: card.attachmentCount })}</span>}
           <span className="trello-card-members">
             {card.members.map((member) => (

@@ -34,9 +34,18 @@ export async function loadTrelloView(project: string): Promise<void> {
   await loadBoardsForProject(project);
 }
 
+// How many times the user has chosen a board: a project's saved board read before a choice
+// answers after it and must not undo it.
+let boardChoices = 0;
+// The latest board read started: only its answer is shown, so an older read that answers late
+// never puts back a board that a newer read replaced.
+let latestBoardRead = 0;
+
 export async function loadBoardsForProject(project: string): Promise<void> {
+  const choices = boardChoices;
   if (!(await loadTrelloBoards()) || trelloState().connected !== true) return;
   const saved = await readSavedBoardId(project);
+  if (boardChoices !== choices) return;
   if (saved && trelloState().boards.some((board) => board.id === saved)) {
     setTrello({ selectedBoardId: saved, board: null });
     void loadDoneList(saved);
@@ -59,9 +68,11 @@ export async function loadTrelloBoards(): Promise<boolean> {
 }
 
 export async function loadTrelloBoard(boardId: string): Promise<void> {
+  const read = ++latestBoardRead;
   setTrello({ loadingBoard: true, error: null });
   try {
     const answer = await invokeCommand<BoardView | null>("trello_board", { boardId });
+    if (read !== latestBoardRead) return;
     const board: BoardView = answer ?? { lists: [], cards: [], members: [] };
     setTrello((current) => {
       if (current.selectedBoardId !== boardId) return { loadingBoard: false };
@@ -76,6 +87,7 @@ export async function loadTrelloBoard(boardId: string): Promise<void> {
       };
     });
   } catch (error) {
+    if (read !== latestBoardRead) return;
     setTrello({ syncError: parseTrelloError(error), loadingBoard: false });
     handleTrelloError(error);
   }
@@ -83,6 +95,7 @@ export async function loadTrelloBoard(boardId: string): Promise<void> {
 
 export async function selectBoard(project: string, boardId: string): Promise<void> {
   if (trelloState().connected !== true) return;
+  boardChoices += 1;
   setTrello((current) => ({
     selectedBoardId: boardId,
     board: null,

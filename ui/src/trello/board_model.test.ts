@@ -8,6 +8,7 @@ import {
   labelChipClass,
   labelKey,
   pruneFilters,
+  reuseColumns,
   syncStatus,
 } from "./board_model";
 import { parseTrelloError, warningText } from "./trello_errors";
@@ -60,6 +61,20 @@ describe("columns and filters", () => {
     expect(filtered({ labelKeys: [labelKey(backend)] })).toEqual(["a", "d"]);
     expect(filtered({ labelKeys: [labelKey(backend)], memberIds: ["m1"] })).toEqual(["a"]);
     expect(filtered({})).toEqual(["a", "b", "c", "d"]);
+  });
+
+  it("answers the same column objects where nothing changed, so those columns are not redrawn", () => {
+    const board = sampleBoard();
+    const columns = boardColumns(board);
+    const moved = { ...board, cards: board.cards.map((item) => (item.id === "d" ? { ...item, pos: 1 } : item)) };
+    expect(reuseColumns(columns, boardColumns(moved)).map((column, index) => column === columns[index])).toEqual([true, false, true]);
+    const renamed = { ...board, cards: board.cards.map((item) => (item.id === "d" ? { ...item, name: "Relatório" } : item)) };
+    const filters = { query: "relatório", labelKeys: [labelKey(backend)], memberIds: [] };
+    // After a rename the search goes by the new name: the lower-cased names are kept per card.
+    expect(filterColumns(boardColumns(board), filters).flatMap((column) => column.cards.map((item) => item.id))).toEqual([]);
+    const shown = filterColumns(reuseColumns(columns, boardColumns(renamed)), filters);
+    expect(shown.map((column) => column.cards.map((item) => item.id))).toEqual([[], ["d"], []]);
+    expect(shown[2]).toBe(columns[2]);
   });
 
   it("keeps one label per key, skips nameless colourless ones, and prunes filters the new board lacks", () => {

@@ -27,6 +27,22 @@ export function boardColumns(board: BoardView): Column[] {
   return sortedLists(board).map((list) => ({ list, cards: (byList.get(list.id) ?? []).sort(byPos) }));
 }
 
+function sameColumn(a: Column, b: Column): boolean {
+  return a.list === b.list && a.cards.length === b.cards.length && a.cards.every((card, index) => card === b.cards[index]);
+}
+
+/**
+ * The new columns, each replaced by its previous object when it holds the same list and cards, so
+ * that a move or an edit redraws only the columns it touched.
+ */
+export function reuseColumns(previous: readonly Column[], next: Column[]): Column[] {
+  const before = new Map(previous.map((column) => [column.list.id, column]));
+  return next.map((column) => {
+    const old = before.get(column.list.id);
+    return old && sameColumn(old, column) ? old : column;
+  });
+}
+
 export function labelKey(label: CardLabel): string {
   return `${label.name}|${label.color ?? ""}`;
 }
@@ -71,17 +87,35 @@ export function filtersActive(filters: TrelloFilters): boolean {
   return filters.query.trim() !== "" || filters.labelKeys.length > 0 || filters.memberIds.length > 0;
 }
 
-export function cardMatches(card: TrelloCard, filters: TrelloFilters): boolean {
-  const query = filters.query.trim().toLocaleLowerCase("pt-BR");
-  if (query && !card.name.toLocaleLowerCase("pt-BR").includes(query)) return false;
+// Cards are never changed in place (a change makes a new card), so each one's lower-cased name is
+// worked out once and reused by every keystroke of the search.
+const searchTexts = new WeakMap<TrelloCard, string>();
+
+function searchText(card: TrelloCard): string {
+  let text = searchTexts.get(card);
+  if (text === undefined) {
+    text = card.name.toLocaleLowerCase("pt-BR");
+    searchTexts.set(card, text);
+  }
+  return text;
+}
+
+/** Whether a card passes the filters; `query` is already trimmed and lower-cased. */
+function cardMatches(card: TrelloCard, query: string, filters: TrelloFilters): boolean {
+  if (query && !searchText(card).includes(query)) return false;
   if (filters.labelKeys.length > 0 && !card.labels.some((label) => filters.labelKeys.includes(labelKey(label)))) return false;
   if (filters.memberIds.length > 0 && !card.members.some((member) => filters.memberIds.includes(member.id))) return false;
   return true;
 }
 
+/** The columns with only their matching cards; a column whose cards all match is answered as given. */
 export function filterColumns(columns: Column[], filters: TrelloFilters): Column[] {
   if (!filtersActive(filters)) return columns;
-  return columns.map((column) => ({ list: column.list, cards: column.cards.filter((card) => cardMatches(card, filters)) }));
+  const query = filters.query.trim().toLocaleLowerCase("pt-BR");
+  return columns.map((column) => {
+    const cards = column.cards.filter((card) => cardMatches(card, query, filters));
+    return cards.length === column.cards.length ? column : { list: column.list, cards };
+  });
 }
 
 /** Drops the chosen labels and members the new board no longer has; the query stays. */

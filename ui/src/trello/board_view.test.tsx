@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { beforeEach, describe, expect, it } from "vitest";
 import { uiStore } from "../shell/store";
 import { FakeShell, settle, type Deferred } from "../test/fake_shell";
+import { loadTrelloBoard, selectBoard } from "./board_actions";
 import { sampleBoard } from "./test_board";
 import { TrelloBoardView } from "./TrelloBoardView";
 import type { CardDetail } from "./trello_types";
@@ -33,6 +34,10 @@ async function showBoard(board = sampleBoard()) {
 
 const tile = (id: string) => document.querySelector<HTMLElement>(`[data-testid="trello-card"][data-card-id="${id}"]`)!;
 const columnOf = (id: string) => tile(id).closest<HTMLElement>("[data-list-id]")!.dataset.listId;
+const shownCards = () =>
+  Array.from(document.querySelectorAll<HTMLElement>('[data-testid="trello-card"]'))
+    .filter((item) => !item.closest("[hidden]"))
+    .map((item) => item.dataset.cardId);
 const order = (listId: string) =>
   Array.from(document.querySelectorAll<HTMLElement>(`[data-list-id="${listId}"] [data-testid="trello-card"]`)).map((item) => item.dataset.cardId);
 
@@ -60,6 +65,53 @@ describe("board view", () => {
     await showBoard();
     expect(screen.getByText("Escolha um quadro para ver as listas e os cards.")).toBeTruthy();
     expect(fake.callsOf("trello_board")).toHaveLength(0);
+  });
+
+  it("the search shows only matching cards, moves follow the shown order, and clearing it keeps the same tiles", async () => {
+    await showBoard();
+    const before = tile("a");
+    const search = screen.getByPlaceholderText("Buscar cards…");
+    fireEvent.change(search, { target: { value: "  TELA " } });
+    await act(() => settle());
+    expect(shownCards()).toEqual(["b"]);
+    const [, doing, done] = screen.getAllByTestId("trello-column");
+    expect(doing.textContent).toContain("Nenhum card corresponde à busca ou aos filtros");
+    expect(done.textContent).toContain("Nenhum card nesta lista");
+    // "b" is the only card shown in its list: Alt+Up has nowhere to go.
+    fireEvent.keyDown(tile("b"), { key: "ArrowUp", altKey: true });
+    await act(() => settle());
+    expect(fake.callsOf("trello_move_card")).toHaveLength(0);
+    fireEvent.change(search, { target: { value: "" } });
+    await act(() => settle());
+    expect(shownCards()).toEqual(["a", "b", "c", "d"]);
+    expect(tile("a")).toBe(before);
+  });
+
+  it("a board chosen while the saved board is still being read stays chosen", async () => {
+    const prefs = fake.defer("prefs_get");
+    fake.answer("trello_board", sampleBoard());
+    render(<TrelloBoardView />);
+    await act(() => settle(20));
+    expect(prefs).toHaveLength(1);
+    await act(() => selectBoard("/p", "b1"));
+    await act(async () => prefs[0].resolve(null));
+    await act(() => settle(20));
+    expect(uiStore.getState().trello.selectedBoardId).toBe("b1");
+    expect(order("todo")).toEqual(["a", "b", "c"]);
+  });
+
+  it("a board read that answers after a newer one is left out", async () => {
+    await showBoard();
+    const reads = fake.defer("trello_board");
+    void loadTrelloBoard("b1");
+    void loadTrelloBoard("b1");
+    const newer = sampleBoard();
+    newer.cards[0] = { ...newer.cards[0], idList: "done", pos: 1 };
+    await act(async () => reads[1].resolve(newer));
+    await act(async () => reads[0].resolve(sampleBoard()));
+    await act(() => settle());
+    expect(columnOf("a")).toBe("done");
+    expect(uiStore.getState().trello.loadingBoard).toBe(false);
   });
 
   it("a failed move is put back with its text, unless a newer board read moved the card", async () => {
