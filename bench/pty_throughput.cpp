@@ -48,6 +48,9 @@ class CountingShell : public korvane::Shell {
   void set_title(const std::string&, const std::string&) override {}
   void focus_window(const std::string&) override {}
   std::optional<std::string> destroy_window(const std::string&) override { return std::nullopt; }
+  void save_file_dialog(const korvane::SaveFileRequest&, std::function<void(korvane::SaveFileChoice)> done) override {
+    done(korvane::SaveFileChoice::cancelled());
+  }
   void quit(int) override {}
 
   void wait_exit() {

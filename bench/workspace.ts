@@ -168,16 +168,31 @@ async function treeFigures(files: number): Promise<{ expand: number; scrollP95: 
         await new Promise((done) => requestAnimationFrame(() => done(null)));
         return performance.now() - t0;
       });
+      // A frame's own work, not the wait for the display's next tick (which alone is 16.7 ms at
+      // 60 Hz): from the scroll event (a capturing listener runs before the tree's own) to the end
+      // of that frame's layout and paint, which a message posted from its animation-frame callback
+      // follows.
       const frames = await page.evaluate(async () => {
         const scroller = document.querySelector(".tree-scroller") as HTMLElement;
         const samples: number[] = [];
+        let scrolledAt = 0;
+        document.addEventListener("scroll", () => (scrolledAt = performance.now()), { capture: true });
+        const afterPaint = () =>
+          new Promise<number>((done) =>
+            requestAnimationFrame(() => {
+              const channel = new MessageChannel();
+              channel.port1.onmessage = () => done(performance.now());
+              channel.port2.postMessage(null);
+            }),
+          );
         for (let step = 0; step < 120; step += 1) {
-          const t = performance.now();
-          scroller.scrollTop += 22 * 25;
           await new Promise((done) => requestAnimationFrame(() => done(null)));
-          samples.push(performance.now() - t);
+          scrolledAt = 0;
+          scroller.scrollTop += 22 * 25;
+          const painted = await afterPaint();
+          samples.push(scrolledAt ? painted - scrolledAt : Number.NaN);
         }
-        return samples;
+        return samples.filter((sample) => !Number.isNaN(sample));
       });
       return { expand, scrollP95: p95(frames) };
     });
