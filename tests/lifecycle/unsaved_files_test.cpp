@@ -25,7 +25,8 @@ struct UnsavedFiles : ::testing::Test {
 };
 
 TEST_F(UnsavedFiles, EveryWindowsPathsAreListedWithoutRepeatsUntilTheWindowSaysNoneOrIsGone) {
-  ASSERT_TRUE(harness.call("app_set_unsaved_files", {{"unsaved", true}, {"paths", json::array({"/p/b.ts", "/p/a.ts", "/p/b.ts"})}}, "main").ok());
+  const json first = {{"unsaved", true}, {"paths", json::array({"/p/b.ts", "/p/a.ts", "/p/b.ts"})}};
+  ASSERT_TRUE(harness.call("app_set_unsaved_files", first, "main").ok());
   ASSERT_TRUE(harness.call("app_set_unsaved_files", {{"unsaved", true}, {"paths", json::array({"/q/c.ts"})}}, "project-q").ok());
   ASSERT_TRUE(harness.call("app_set_unsaved_files", {{"unsaved", true}}, "project-r").ok()) << "a page may name no file";
   EXPECT_EQ(listed(), json::parse(R"([{"window":"main","paths":["/p/b.ts","/p/a.ts"]},
@@ -55,7 +56,7 @@ TEST_F(UnsavedFiles, ABadListIsRefusedAndChangesNothing) {
       {"NUL", {{"unsaved", true}, {"paths", json::array({std::string("/p/a\0b", 6)})}}, "`paths[0]` holds a NUL character"},
       {"too long", {{"unsaved", true}, {"paths", json::array({"/" + std::string(kMaxUnsavedPathBytes, 'x')})}},
        "`paths[0]` is longer than 4096 bytes"},
-      {"too many", {{"unsaved", true}, {"paths", std::vector<std::string>(kMaxUnsavedPaths + 1, "/p/a.ts")}}},
+      {"too many", {{"unsaved", true}, {"paths", std::vector<std::string>(kMaxUnsavedPaths + 1, "/p/a.ts")}},
        "1001 paths, at most 1000 allowed"},
       {"paths while saved", {{"unsaved", false}, {"paths", json::array({"/p/b.ts"})}}, "paths given while `unsaved` is false"},
       {"unsaved without paths", {{"unsaved", true}, {"paths", json::array()}}, "`unsaved` is true but no path is given"},
