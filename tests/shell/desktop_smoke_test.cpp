@@ -154,5 +154,32 @@ TEST_F(DesktopSmoke, TheEmbeddedPageBootsCallsCommandsAndHearsEventsInOrder) {
   if (const char* screenshot = std::getenv("KORVANE_DESKTOP_SCREENSHOT")) save_screen(screenshot);
 }
 
+// scripts/tests.d/desktop-smoke runs this once more under GDK_SCALE=2: the page must hear the
+// drop's position in physical pixels, which it divides by its device pixel ratio.
+TEST_F(DesktopSmoke, ADroppedFileReachesThePageAtItsPositionInPhysicalPixels) {
+  const AppContext context = generated_context(embedded_assets());
+  DesktopHost host(context.assets, context.capabilities,
+                   DesktopOptions{context.config.version, context.config.content_security_policy, 0, {}});
+  Application app(host, all_commands());
+  host.set_dispatcher([&app](CommandCall call) { return app.dispatch(std::move(call)); });
+  ASSERT_EQ(host.build_window(context.config.window), std::nullopt);
+  ASSERT_TRUE(page_reaches(host, "document.querySelector('[data-testid=main-app]') !== null", "true"));
+
+  const std::string scale = page(host, "window.devicePixelRatio");
+  const char* forced = std::getenv("GDK_SCALE");
+  if (forced != nullptr) EXPECT_EQ(scale, forced);
+  page(host,
+       "window.__drops = []; const deliver = window.__KORVANE_EVENT__;"
+       "window.__KORVANE_EVENT__ = (name, payload) => {"
+       "  if (name === 'shell://drag-drop') window.__drops.push([payload.position.x / window.devicePixelRatio,"
+       "                                                        payload.position.y / window.devicePixelRatio, payload.paths]);"
+       "  deliver(name, payload); };"
+       "true");
+  host.drop_files("main", {"/tmp/foto.png"}, 300, 420);
+  ASSERT_TRUE(page_reaches(host, "window.__drops.length", "1"));
+  EXPECT_EQ(page(host, "window.__drops"), R"([[300,420,["/tmp/foto.png"]]])");
+  host.drop_files("nenhuma", {"/tmp/foto.png"}, 1, 1);  // a window that is gone: nothing happens
+}
+
 }  // namespace
 }  // namespace korvane

@@ -68,6 +68,10 @@ class DesktopHost : public Shell {
   // over the active window. A chosen location that is not a local file is not a path.
   void save_file_dialog(const SaveFileRequest& request, std::function<void(SaveFileChoice)> done) override;
 
+  // Files dropped on window `label` at GTK's logical position (x, y) in its view: its page hears
+  // `shell://drag-drop` with the paths and the position in physical pixels.
+  void drop_files(const std::string& label, std::vector<std::string> paths, int x, int y);
+
   // One window as its signal handlers see it.
   struct Window {
     DesktopHost* host;
@@ -83,7 +87,6 @@ class DesktopHost : public Shell {
   bool on_close_requested(Window& window) { return window_close_requested(window.label); }
   void on_page_message(Window& window, JSCValue* message, WebKitScriptMessageReply* reply);
   void on_scheme_request(WebKitURISchemeRequest* request);
-  void on_file_drop(Window& window, std::vector<std::string> paths, int x, int y);
 
  private:
   Window* find(const std::string& label) const;

@@ -62,7 +62,7 @@ gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpoint
   return FALSE;
 }
 
-void on_drag_data_received(GtkWidget* widget, GdkDragContext*, gint, gint, GtkSelectionData* selection, guint, guint,
+void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* selection, guint, guint,
                            gpointer data) {
   auto* window = static_cast<Window*>(data);
   if (!window->drop_at) return;
@@ -79,8 +79,7 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext*, gint, gint, GtkSe
     g_strfreev(uris);
   }
   if (paths.empty()) return;
-  const int scale = gtk_widget_get_scale_factor(widget);
-  window->host->on_file_drop(*window, std::move(paths), x * scale, y * scale);
+  window->host->drop_files(window->label, std::move(paths), x, y);
 }
 
 std::string host_object_script(const std::string& label) {
@@ -146,10 +145,13 @@ std::optional<std::string> DesktopHost::build_window(const WindowRecord& record)
   return std::nullopt;
 }
 
-void DesktopHost::on_file_drop(Window& window, std::vector<std::string> paths, int x, int y) {
-  if (capabilities_.check_shell_operation(shell_op::event_listen, window.label, true)) return;
-  nlohmann::json payload{{"paths", paths}, {"position", {{"x", x}, {"y", y}}}};
-  emit(EventTarget::window(window.label), "shell://drag-drop", json_text(payload));
+void DesktopHost::drop_files(const std::string& label, std::vector<std::string> paths, int x, int y) {
+  Window* window = find(label);
+  if (!window || capabilities_.check_shell_operation(shell_op::event_listen, label, true)) return;
+  // The event speaks physical pixels, which the page divides by its device pixel ratio.
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window->view));
+  nlohmann::json payload{{"paths", paths}, {"position", {{"x", x * scale}, {"y", y * scale}}}};
+  emit(EventTarget::window(label), "shell://drag-drop", json_text(payload));
 }
 
 }  // namespace korvane

@@ -32,6 +32,9 @@ std::optional<std::string> LoopbackHost::start() {
   server_ = std::make_unique<httplib::Server>();
   // Event streams hold a thread each for as long as a page is open.
   server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
+  // A busy page can stop reading a large answer (a dashboard's months of rows) for seconds; the
+  // library's 5 s default would cut it off mid-body.
+  server_->set_write_timeout(60, 0);
   add_routes();
   const char* host = "127.0.0.1";
   if (options_.port == 0) {
