@@ -29,6 +29,14 @@ bool to_bool(const json& v) {
   return v.get<bool>();
 }
 
+std::vector<std::string> to_texts(const json& v) {
+  if (!v.is_array()) mismatch(v, "a sequence");
+  std::vector<std::string> out;
+  out.reserve(v.size());
+  for (const auto& item : v) out.push_back(to_text(item));
+  return out;
+}
+
 // Whole numbers only: a fraction or an exponent reads as floating point and is refused.
 std::uint64_t to_unsigned(const json& v, std::uint64_t max, std::string_view kind) {
   if (v.is_number_unsigned()) {
@@ -58,13 +66,8 @@ std::any convert(const Param& p, const json& v) {
   switch (p.kind) {
     case Param::Kind::Text: return to_text(v);
     case Param::Kind::OptText: return std::optional<std::string>(to_text(v));
-    case Param::Kind::TextList: {
-      if (!v.is_array()) mismatch(v, "a sequence");
-      std::vector<std::string> out;
-      out.reserve(v.size());
-      for (const auto& item : v) out.push_back(to_text(item));
-      return out;
-    }
+    case Param::Kind::TextList: return to_texts(v);
+    case Param::Kind::OptTextList: return std::optional<std::vector<std::string>>(to_texts(v));
     case Param::Kind::JsonList:
       if (!v.is_array()) mismatch(v, "a sequence");
       return v;
@@ -88,12 +91,14 @@ std::any convert(const Param& p, const json& v) {
 }
 
 bool is_optional(Param::Kind kind) {
-  return kind == Param::Kind::OptText || kind == Param::Kind::OptBool || kind == Param::Kind::OptSize;
+  return kind == Param::Kind::OptText || kind == Param::Kind::OptTextList || kind == Param::Kind::OptBool ||
+         kind == Param::Kind::OptSize;
 }
 
 std::any absent(Param::Kind kind) {
   switch (kind) {
     case Param::Kind::OptText: return std::optional<std::string>();
+    case Param::Kind::OptTextList: return std::optional<std::vector<std::string>>();
     case Param::Kind::OptBool: return std::optional<bool>();
     default: return std::optional<std::uint64_t>();
   }

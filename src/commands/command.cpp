@@ -44,6 +44,7 @@ Param plain(Param::Kind kind, std::string_view key) { return Param{kind, key, {}
 Param text(std::string_view key) { return plain(Param::Kind::Text, key); }
 Param opt_text(std::string_view key) { return plain(Param::Kind::OptText, key); }
 Param texts(std::string_view key) { return plain(Param::Kind::TextList, key); }
+Param opt_texts(std::string_view key) { return plain(Param::Kind::OptTextList, key); }
 Param json_list(std::string_view key) { return plain(Param::Kind::JsonList, key); }
 Param boolean(std::string_view key) { return plain(Param::Kind::Bool, key); }
 Param opt_boolean(std::string_view key) { return plain(Param::Kind::OptBool, key); }

@@ -56,7 +56,7 @@ enum class CommandMode { Sync, Async };
 // One declared parameter of a command.
 struct Param {
   enum class Kind {
-    Text, OptText, TextList, JsonList, Bool, OptBool, Int64, UInt64, UInt16, OptSize, Json,
+    Text, OptText, TextList, OptTextList, JsonList, Bool, OptBool, Int64, UInt64, UInt16, OptSize, Json,
     Record, State, Window, Raw
   };
   Kind kind;
@@ -71,6 +71,7 @@ namespace param {
 Param text(std::string_view key);
 Param opt_text(std::string_view key);
 Param texts(std::string_view key);
+Param opt_texts(std::string_view key);
 Param json_list(std::string_view key);
 Param boolean(std::string_view key);
 Param opt_boolean(std::string_view key);
@@ -108,6 +109,9 @@ class CommandContext {
   const std::string& text(std::string_view key) const { return get<std::string>(key); }
   const std::optional<std::string>& opt_text(std::string_view key) const { return get<std::optional<std::string>>(key); }
   const std::vector<std::string>& texts(std::string_view key) const { return get<std::vector<std::string>>(key); }
+  const std::optional<std::vector<std::string>>& opt_texts(std::string_view key) const {
+    return get<std::optional<std::vector<std::string>>>(key);
+  }
   const nlohmann::json& json(std::string_view key) const { return get<nlohmann::json>(key); }
   bool boolean(std::string_view key) const { return get<bool>(key); }
   std::optional<bool> opt_boolean(std::string_view key) const { return get<std::optional<bool>>(key); }

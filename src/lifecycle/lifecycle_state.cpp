@@ -57,15 +57,20 @@ void LifecycleState::clear_pending_close(const std::string& label) {
   confirmed_closes_.erase(label);
 }
 
-void LifecycleState::set_unsaved_files(const std::string& label, bool unsaved) {
+void LifecycleState::set_unsaved_files(const std::string& label, bool unsaved, std::vector<std::string> paths) {
   std::lock_guard lock(closes_mutex_);
-  if (unsaved) unsaved_windows_.insert(label);
-  else unsaved_windows_.erase(label);
+  if (unsaved) unsaved_files_[label] = std::move(paths);
+  else unsaved_files_.erase(label);
 }
 
 bool LifecycleState::has_unsaved_files(const std::string& label) const {
   std::lock_guard lock(closes_mutex_);
-  return unsaved_windows_.count(label) > 0;
+  return unsaved_files_.count(label) > 0;
+}
+
+std::map<std::string, std::vector<std::string>> LifecycleState::unsaved_files() const {
+  std::lock_guard lock(closes_mutex_);
+  return unsaved_files_;
 }
 
 std::vector<ActiveExecution> list_active_executions(const LifecycleState& state) { return state.executions()->list(); }

@@ -55,15 +55,20 @@ class LifecycleState {
   bool close_confirmed(const std::string& label) const;
   void clear_pending_close(const std::string& label);
 
-  // Windows whose page holds files with unsaved changes, as each page last said.
-  void set_unsaved_files(const std::string& label, bool unsaved);
+  // Windows whose page holds files with unsaved changes and those files' paths, as each page
+  // last said (a page may say yes without naming the files). A window set to false, or
+  // forgotten when it is gone, leaves the list.
+  void set_unsaved_files(const std::string& label, bool unsaved, std::vector<std::string> paths = {});
   bool has_unsaved_files(const std::string& label) const;
+  void forget_unsaved_files(const std::string& label) { set_unsaved_files(label, false); }
+  // Every window that holds unsaved files with their paths, by window label.
+  std::map<std::string, std::vector<std::string>> unsaved_files() const;
 
  private:
   std::shared_ptr<ActiveExecutions> executions_;
   mutable std::mutex closes_mutex_;
   std::set<std::string> confirmed_closes_;
-  std::set<std::string> unsaved_windows_;
+  std::map<std::string, std::vector<std::string>> unsaved_files_;  // by window label
 };
 
 std::vector<ActiveExecution> list_active_executions(const LifecycleState& state);

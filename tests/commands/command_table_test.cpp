@@ -22,6 +22,7 @@ std::string describe(const Param& p) {
   }
   static const std::map<Param::Kind, std::string> names = {
       {Param::Kind::Text, "text"},         {Param::Kind::OptText, "opt_text"}, {Param::Kind::TextList, "texts"},
+      {Param::Kind::OptTextList, "opt_texts"},
       {Param::Kind::JsonList, "json_list"}, {Param::Kind::Bool, "boolean"},     {Param::Kind::OptBool, "opt_boolean"},
       {Param::Kind::Int64, "int64"},       {Param::Kind::UInt64, "uint64"},    {Param::Kind::UInt16, "uint16"},
       {Param::Kind::OptSize, "opt_size"},  {Param::Kind::Json, "json"}};
@@ -41,8 +42,8 @@ TEST(CommandTable, GoldenListHoldsEveryCommandWithItsModeAndParameters) {
   std::set<std::string> expected;
   for (std::string line; std::getline(golden, line);)
     if (!line.empty()) expected.insert(line);
-  EXPECT_EQ(expected.size(), 116u);
-  EXPECT_EQ(sync, 50);
+  EXPECT_EQ(expected.size(), 117u);
+  EXPECT_EQ(sync, 51);
   EXPECT_EQ(async, 66);
   for (const auto& line : expected) EXPECT_TRUE(actual.count(line)) << "missing or changed: " << line;
   for (const auto& line : actual) EXPECT_TRUE(expected.count(line)) << "not in the golden list: " << line;

@@ -1,4 +1,4 @@
-// "Atualizar com processos ativos?": lists what the restart would end (runs, sessions and this
+// "Atualizar com processos ativos?": lists what the restart would end (runs, sessions and every
 // window's unsaved files) and, when confirmed, cancels the processes and installs.
 import { useRef } from "react";
 import { Button } from "../shell/dialogs/Button";

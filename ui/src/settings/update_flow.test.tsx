@@ -1,4 +1,4 @@
-import { act, render } from "@testing-library/react";
+import { act, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BannerQueue } from "../shell/banners/BannerQueue";
 import { uiStore } from "../shell/store";
@@ -12,6 +12,7 @@ import {
   startUpdateInstall,
   UPDATE_CHECK_EVERY_MS,
 } from "./update_flow";
+import { UpdateConfirmDialog } from "./UpdateConfirmDialog";
 
 describe("update answers", () => {
   it.each([
@@ -52,7 +53,11 @@ describe("update flow", () => {
   let fake: FakeShell;
   beforeEach(() => {
     uiStore.reset();
-    fake = new FakeShell().install().answer("core_request", null).answer("update_install", null);
+    fake = new FakeShell()
+      .install()
+      .answer("core_request", null)
+      .answer("update_install", null)
+      .answer("app_unsaved_files", []);
   });
   afterEach(() => vi.useRealTimers());
 
@@ -100,6 +105,31 @@ describe("update flow", () => {
       installing: false,
       confirmError: "Falha ao instalar a atualização: os processos não terminaram em 10 s; a atualização não foi instalada",
     });
+  });
+
+  it("lists every window's unsaved files once, even with no process running, and installs nothing yet", async () => {
+    fake.answer("app_active_processes", []).answer("app_unsaved_files", [
+      { window: "main", paths: ["/p/a.ts"] },
+      { window: "project-q", paths: ["/q/b.ts", "/p/a.ts", 7] },
+      { window: "project-r", paths: "/r/c.ts" },
+      null,
+    ]);
+    uiStore.setSlice("editor", { dirty: new Set(["/p/a.ts"]) });
+    render(<UpdateConfirmDialog />);
+    await act(() => startUpdateInstall());
+    const list = within(screen.getByTestId("update-confirm-dialog")).getByTestId("update-confirm-list");
+    expect([...list.querySelectorAll("li")].map((line) => line.textContent)).toEqual([
+      "arquivo não salvo: /p/a.ts",
+      "arquivo não salvo: /q/b.ts",
+    ]);
+    expect(fake.callsOf("update_install")).toHaveLength(0);
+  });
+
+  it("a failed ask for the other windows' files still lists this window's own", async () => {
+    fake.answer("app_active_processes", []).fail("app_unsaved_files", "falhou");
+    uiStore.setSlice("editor", { dirty: new Set(["/p/a.ts"]) });
+    await startUpdateInstall();
+    expect(uiStore.getState().update.confirm).toEqual([{ kind: "unsaved-file", label: "/p/a.ts" }]);
   });
 
   it("installs at once when nothing runs, and after confirming once the processes end", async () => {

@@ -1,6 +1,6 @@
 // The update flow of a window: checking (on demand, at start and daily, and from the backend's
 // event), the banner's state, and installing, with a confirmation while work is running or
-// files are unsaved.
+// files are unsaved in any window.
 import { useEffect } from "react";
 import { errorText, invokeCommand, listenOwnWindow, subscribeUntilTeardown } from "../shell/adapter";
 import { coreRequest } from "../shell/core/core_client";
@@ -115,8 +115,24 @@ async function activeProcesses(): Promise<ActiveProcess[]> {
     .map((entry) => ({ kind: String(entry.kind ?? ""), label: String(entry.label ?? "") }));
 }
 
-function unsavedFiles(): ActiveProcess[] {
-  return [...uiStore.getState().editor.dirty].map((path) => ({ kind: UNSAVED_FILE_KIND, label: path }));
+/** The unsaved paths every window reported to the backend; malformed entries are skipped. */
+async function reportedUnsavedPaths(): Promise<string[]> {
+  const answer = await invokeCommand("app_unsaved_files");
+  if (!Array.isArray(answer)) return [];
+  return answer.flatMap((entry) => {
+    const paths = (entry as { paths?: unknown } | null)?.paths;
+    return Array.isArray(paths) ? paths.filter((path): path is string => typeof path === "string") : [];
+  });
+}
+
+/**
+ * This window's unsaved files, then those of the other windows (a failed ask leaves this
+ * window's own), each path once.
+ */
+async function unsavedFiles(): Promise<ActiveProcess[]> {
+  const own = [...uiStore.getState().editor.dirty];
+  const reported = await reportedUnsavedPaths().catch(() => []);
+  return [...new Set([...own, ...reported])].map((path) => ({ kind: UNSAVED_FILE_KIND, label: path }));
 }
 
 async function install(): Promise<void> {
@@ -124,11 +140,12 @@ async function install(): Promise<void> {
   await invokeCommand("update_install");
 }
 
-/** "Atualizar e reiniciar": installs at once, or asks first while work runs or files are unsaved. */
+/** "Atualizar e reiniciar": installs at once, or asks first while work runs or files are unsaved in any window. */
 export async function startUpdateInstall(): Promise<void> {
   const { installing, confirm } = uiStore.getState().update;
   if (installing || confirm !== null) return;
-  const waiting = [...(await activeProcesses().catch(() => [])), ...unsavedFiles()];
+  const [processes, files] = await Promise.all([activeProcesses().catch(() => []), unsavedFiles()]);
+  const waiting = [...processes, ...files];
   if (waiting.length > 0) {
     setUpdate({ confirm: waiting, confirming: false, confirmError: null });
     return;

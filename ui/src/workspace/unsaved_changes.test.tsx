@@ -39,7 +39,9 @@ describe("unsaved text", () => {
       openFile("/p/b.ts");
       setDirty("/p/a.ts", true);
     });
-    expect(fake.callsOf("app_set_unsaved_files").map((call) => call.args)).toEqual([{ unsaved: true }]);
+    expect(fake.callsOf("app_set_unsaved_files").map((call) => call.args)).toEqual([{ unsaved: true, paths: ["/p/a.ts"] }]);
+    act(() => setDirty("/p/b.ts", true));
+    act(() => setDirty("/p/b.ts", false));
     expect(document.querySelector('[data-tab-id="file:/p/a.ts"]')!.getAttribute("data-dirty")).toBe("true");
 
     fireEvent.click(screen.getByRole("button", { name: "Fechar a.ts" }));
@@ -58,7 +60,12 @@ describe("unsaved text", () => {
       await settle();
     });
     expect(uiStore.getState().editor.tabs).toEqual([{ kind: "file", path: "/p/b.ts" }]);
-    expect(fake.callsOf("app_set_unsaved_files").map((call) => call.args)).toEqual([{ unsaved: true }, { unsaved: false }]);
+    expect(fake.callsOf("app_set_unsaved_files").map((call) => call.args)).toEqual([
+      { unsaved: true, paths: ["/p/a.ts"] },
+      { unsaved: true, paths: ["/p/a.ts", "/p/b.ts"] },
+      { unsaved: true, paths: ["/p/a.ts"] },
+      { unsaved: false, paths: [] },
+    ]);
 
     await act(async () => {
       fireEvent.click(screen.getByRole("button", { name: "Fechar b.ts" }));

@@ -1,16 +1,20 @@
-// Tells the backend whether this window holds files with unsaved changes, so that closing the
-// window asks first. Sent whenever the answer changes (failures are dropped: the close then
-// simply does not ask).
+// Tells the backend which files of this window hold unsaved changes, so that closing the window
+// or restarting for an update asks first and can name them. Sent whenever the set changes
+// (failures are dropped: the close then simply does not ask).
 import { useEffect, useRef } from "react";
 import { invokeCommand } from "../shell/adapter";
 import { useUiState } from "../shell/store";
 
+/** The most paths one report names; the backend refuses a longer list. */
+export const UNSAVED_REPORT_LIMIT = 1000;
+
 export function useUnsavedReport(): void {
-  const unsaved = useUiState((state) => state.editor.dirty.size > 0);
-  const told = useRef(false);
+  const dirty = useUiState((state) => state.editor.dirty);
+  const told = useRef<string[]>([]);
   useEffect(() => {
-    if (told.current === unsaved) return;
-    told.current = unsaved;
-    invokeCommand("app_set_unsaved_files", { unsaved }).catch(() => undefined);
-  }, [unsaved]);
+    const paths = [...dirty].slice(0, UNSAVED_REPORT_LIMIT);
+    if (paths.length === told.current.length && paths.every((path, index) => path === told.current[index])) return;
+    told.current = paths;
+    invokeCommand("app_set_unsaved_files", { unsaved: paths.length > 0, paths }).catch(() => undefined);
+  }, [dirty]);
 }
