@@ -1,9 +1,12 @@
-// Serves a benchmark page on loopback (its script and style sheets inline) and opens it in
-// headless Chromium through playwright-core. Used by the interface benchmarks that need no backend.
+// Headless Chromium for the interface benchmarks through playwright-core: a benchmark page served
+// on loopback (its script and style sheets inline) for those that need no backend, and a browser
+// on a fresh profile for those that drive the test host.
 import { createServer } from "node:http";
 import type { AddressInfo } from "node:net";
-import { readFileSync } from "node:fs";
-import { chromium, type Page } from "playwright-core";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium, type BrowserContext, type Page } from "playwright-core";
 
 const CHROMIUM = process.env.KORVANE_CHROMIUM ?? "/usr/bin/chromium";
 export const STEP_LIMIT_MS = 120_000;
@@ -45,4 +48,22 @@ export function reportRatio(name: string, value: number, target: number): boolea
   const ok = value <= target;
   console.log(`${name}: ${value.toFixed(2)}x (meta <= ${target}x) ${ok ? "ok" : "FORA DA META"}`);
   return ok;
+}
+
+/** Runs `use` with headless Chromium on a fresh profile, then closes it and removes the profile. */
+export async function withHostBrowser<T>(use: (context: BrowserContext) => Promise<T>): Promise<T> {
+  const profile = mkdtempSync(join(tmpdir(), "korvane-bench-chromium-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    bypassCSP: true,
+    viewport: { width: 1400, height: 900 },
+    args: ["--no-sandbox", "--disable-gpu", "--no-first-run"],
+  });
+  try {
+    return await use(context);
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
 }

@@ -9,14 +9,13 @@
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { chromium, type Page } from "playwright-core";
+import type { Page } from "playwright-core";
+import { STEP_LIMIT_MS, withHostBrowser } from "./bench_page";
 import { git, gitRepo, writeFiles } from "../ui/e2e/support/git_repo";
 import { startTestHost, type TestHost } from "../ui/e2e/support/testhost";
 
 const PAGE_SCRIPT = process.env.KORVANE_BENCH_PAGE_SCRIPT!;
 const HOOKS_SCRIPT = process.env.KORVANE_BENCH_HOOKS_SCRIPT!;
-const CHROMIUM = process.env.KORVANE_CHROMIUM ?? "/usr/bin/chromium";
-const STEP_LIMIT_MS = 120_000;
 const ROUNDS = 5;
 const DIFF_ROUNDS = 3;
 const LINES = 20_000;
@@ -50,23 +49,12 @@ function benchRepository(): string {
 }
 
 async function withPage<T>(host: TestHost, run: (page: Page) => Promise<T>): Promise<T> {
-  const profile = mkdtempSync(join(tmpdir(), "korvane-bench-chromium-"));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    bypassCSP: true,
-    viewport: { width: 1400, height: 900 },
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run"],
-  });
-  try {
+  return withHostBrowser(async (context) => {
     await context.addInitScript({ content: readFileSync(HOOKS_SCRIPT, "utf8") });
     const page = await context.newPage();
     page.setDefaultTimeout(STEP_LIMIT_MS);
-    return await run(page);
-  } finally {
-    await context.close();
-    rmSync(profile, { recursive: true, force: true });
-  }
+    return run(page);
+  });
 }
 
 const changesCount = (page: Page, count: number) =>

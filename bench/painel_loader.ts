@@ -11,14 +11,13 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { chromium, type Page } from "playwright-core";
+import type { Page } from "playwright-core";
+import { STEP_LIMIT_MS, withHostBrowser } from "./bench_page";
 import type { FrameFigures, ReadFigures } from "./painel_loader_page";
 import { REPO_ROOT, startTestHost } from "../ui/e2e/support/testhost";
 
 const PAGE_SCRIPT = process.env.KORVANE_BENCH_PAGE_SCRIPT!;
 const SEEDER = process.env.KORVANE_BENCH_SEEDER ?? join(REPO_ROOT, "build-bench/bench_metrics_dataset");
-const CHROMIUM = process.env.KORVANE_CHROMIUM ?? "/usr/bin/chromium";
-const STEP_LIMIT_MS = 120_000;
 const ROUNDS = 3;
 const PERIODS = ["7d", "90d"] as const;
 type Period = (typeof PERIODS)[number];
@@ -52,43 +51,35 @@ interface Seeded {
 /** Writes a store of `runs` runs, serves it from a test host and measures the loader in a page of it. */
 async function measureSeed(label: string, runs: number, larger: boolean): Promise<Seeded> {
   const data = mkdtempSync(join(tmpdir(), "korvane-bench-painel-"));
-  const profile = mkdtempSync(join(tmpdir(), "korvane-bench-chromium-"));
   try {
     const seedStart = performance.now();
     execFileSync(SEEDER, ["--seed", data, String(runs)], { stdio: ["ignore", "inherit", "inherit"] });
     console.log(`${label}: ${runs} execuções semeadas em ${((performance.now() - seedStart) / 1000).toFixed(1)} s`);
     const host = await startTestHost(undefined, { env: { KORVANE_DATA_DIR: data } });
-    const context = await chromium.launchPersistentContext(profile, {
-      executablePath: CHROMIUM,
-      headless: true,
-      bypassCSP: true,
-      viewport: { width: 1400, height: 900 },
-      args: ["--no-sandbox", "--disable-gpu", "--no-first-run"],
-    });
     try {
-      const page = await context.newPage();
-      page.setDefaultTimeout(STEP_LIMIT_MS);
-      const errors: string[] = [];
-      page.on("pageerror", (error) => errors.push(error.message));
-      page.on("requestfailed", (request) => errors.push(`${new URL(request.url()).pathname}: ${request.failure()?.errorText ?? "falhou"}`));
-      await page.goto(host.pageUrl());
-      await page.getByTestId("main-app").waitFor();
-      await page.addScriptTag({ content: readFileSync(PAGE_SCRIPT, "utf8") });
-      try {
-        const figures = await measurePage(page, label, larger);
-        if (errors.length > 0) throw new Error(`erros na página: ${errors.join("; ")}`);
-        return figures;
-      } catch (error) {
-        // The page's own account of a failed read (the network error) goes with the failure.
-        if (errors.length > 0 && error instanceof Error) error.message += ` (${errors.join("; ")})`;
-        throw error;
-      }
+      return await withHostBrowser(async (context) => {
+        const page = await context.newPage();
+        page.setDefaultTimeout(STEP_LIMIT_MS);
+        const errors: string[] = [];
+        page.on("pageerror", (error) => errors.push(error.message));
+        page.on("requestfailed", (request) => errors.push(`${new URL(request.url()).pathname}: ${request.failure()?.errorText ?? "falhou"}`));
+        await page.goto(host.pageUrl());
+        await page.getByTestId("main-app").waitFor();
+        await page.addScriptTag({ content: readFileSync(PAGE_SCRIPT, "utf8") });
+        try {
+          const figures = await measurePage(page, label, larger);
+          if (errors.length > 0) throw new Error(`erros na página: ${errors.join("; ")}`);
+          return figures;
+        } catch (error) {
+          // The page's own account of a failed read (the network error) goes with the failure.
+          if (errors.length > 0 && error instanceof Error) error.message += ` (${errors.join("; ")})`;
+          throw error;
+        }
+      });
     } finally {
-      await context.close();
       await host.stop();
     }
   } finally {
-    rmSync(profile, { recursive: true, force: true });
     rmSync(data, { recursive: true, force: true });
   }
 }

@@ -3,15 +3,12 @@
 // with createElement (median of 5, at most 2x); one Alt+Down move to the next frame (at most
 // 50 ms); one search keystroke to the next frame (p95 of 20, at most 150 ms).
 // Bundled and run by scripts/run-bench; the page side is trello_board_page.ts.
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { chromium, type Page } from "playwright-core";
+import { readFileSync } from "node:fs";
+import type { Page } from "playwright-core";
+import { STEP_LIMIT_MS, withHostBrowser } from "./bench_page";
 import { startTestHost } from "../ui/e2e/support/testhost";
 
 const PAGE_SCRIPT = process.env.KORVANE_BENCH_PAGE_SCRIPT!;
-const CHROMIUM = process.env.KORVANE_CHROMIUM ?? "/usr/bin/chromium";
-const STEP_LIMIT_MS = 120_000;
 
 let failed = false;
 const report = (name: string, value: number, target: string, ok: boolean) => {
@@ -68,56 +65,48 @@ async function keyFrames(page: Page, keys: string[]): Promise<number[]> {
 
 async function main(): Promise<void> {
   const host = await startTestHost();
-  const profile = mkdtempSync(join(tmpdir(), "korvane-bench-chromium-"));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    bypassCSP: true,
-    viewport: { width: 1400, height: 900 },
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run"],
-  });
   try {
-    const page = await context.newPage();
-    page.setDefaultTimeout(STEP_LIMIT_MS);
-    await page.goto(host.pageUrl());
-    await page.getByTestId("main-app").waitFor();
-    await page.addScriptTag({ content: readFileSync(PAGE_SCRIPT, "utf8") });
-    await page.evaluate(async () => {
-      for (const id of ["bench-view", "bench-plain"]) {
-        const holder = document.createElement("div");
-        holder.id = id;
-        holder.style.cssText = "position:fixed;inset:0;z-index:9999;background:#16181c;display:flex;flex-direction:column;overflow:hidden";
-        document.body.append(holder);
-      }
-      await window.trelloBench.mount(document.getElementById("bench-view")!);
-    });
-    const board = bigBoard();
-    const view: number[] = [];
-    const plain: number[] = [];
-    for (let round = 0; round < 5; round += 1) {
-      await page.evaluate(() => (document.getElementById("bench-plain")!.style.display = "none"));
-      view.push(await page.evaluate((value) => window.trelloBench.showBoard(value), board));
-      await page.evaluate(() => {
-        document.getElementById("bench-view")!.style.display = "none";
-        document.getElementById("bench-plain")!.style.display = "flex";
+    await withHostBrowser(async (context) => {
+      const page = await context.newPage();
+      page.setDefaultTimeout(STEP_LIMIT_MS);
+      await page.goto(host.pageUrl());
+      await page.getByTestId("main-app").waitFor();
+      await page.addScriptTag({ content: readFileSync(PAGE_SCRIPT, "utf8") });
+      await page.evaluate(async () => {
+        for (const id of ["bench-view", "bench-plain"]) {
+          const holder = document.createElement("div");
+          holder.id = id;
+          holder.style.cssText = "position:fixed;inset:0;z-index:9999;background:#16181c;display:flex;flex-direction:column;overflow:hidden";
+          document.body.append(holder);
+        }
+        await window.trelloBench.mount(document.getElementById("bench-view")!);
       });
-      plain.push(await page.evaluate((value) => window.trelloBench.plainBoard(value, document.getElementById("bench-plain")!), board));
-      await page.evaluate(() => (document.getElementById("bench-view")!.style.display = "flex"));
-    }
-    await page.evaluate(() => document.getElementById("bench-plain")!.remove());
-    console.log(`quadro: interface ${median(view).toFixed(1)} ms, DOM puro ${median(plain).toFixed(1)} ms`);
-    report("quadro Trello: 5 000 cards, interface / DOM puro (mediana de 5)", median(view) / median(plain), "<= 2", median(view) / median(plain) <= 2);
+      const board = bigBoard();
+      const view: number[] = [];
+      const plain: number[] = [];
+      for (let round = 0; round < 5; round += 1) {
+        await page.evaluate(() => (document.getElementById("bench-plain")!.style.display = "none"));
+        view.push(await page.evaluate((value) => window.trelloBench.showBoard(value), board));
+        await page.evaluate(() => {
+          document.getElementById("bench-view")!.style.display = "none";
+          document.getElementById("bench-plain")!.style.display = "flex";
+        });
+        plain.push(await page.evaluate((value) => window.trelloBench.plainBoard(value, document.getElementById("bench-plain")!), board));
+        await page.evaluate(() => (document.getElementById("bench-view")!.style.display = "flex"));
+      }
+      await page.evaluate(() => document.getElementById("bench-plain")!.remove());
+      console.log(`quadro: interface ${median(view).toFixed(1)} ms, DOM puro ${median(plain).toFixed(1)} ms`);
+      report("quadro Trello: 5 000 cards, interface / DOM puro (mediana de 5)", median(view) / median(plain), "<= 2", median(view) / median(plain) <= 2);
 
-    await page.locator('#bench-view [data-card-id="c0"]').focus();
-    const move = await keyFrames(page, ["Alt+ArrowDown"]);
-    report("quadro Trello: Alt+Down até o próximo quadro (ms)", move[0], "<= 50", move[0] <= 50);
+      await page.locator('#bench-view [data-card-id="c0"]').focus();
+      const move = await keyFrames(page, ["Alt+ArrowDown"]);
+      report("quadro Trello: Alt+Down até o próximo quadro (ms)", move[0], "<= 50", move[0] <= 50);
 
-    await page.locator("#bench-view input[type=search]").focus();
-    const typing = await keyFrames(page, Array.from({ length: 20 }, (_, index) => String.fromCharCode(97 + (index % 26))));
-    report("quadro Trello: tecla na busca até o próximo quadro, p95 (ms)", p95(typing), "<= 150", p95(typing) <= 150);
+      await page.locator("#bench-view input[type=search]").focus();
+      const typing = await keyFrames(page, Array.from({ length: 20 }, (_, index) => String.fromCharCode(97 + (index % 26))));
+      report("quadro Trello: tecla na busca até o próximo quadro, p95 (ms)", p95(typing), "<= 150", p95(typing) <= 150);
+    });
   } finally {
-    await context.close();
-    rmSync(profile, { recursive: true, force: true });
     await host.stop();
   }
 }

@@ -7,12 +7,11 @@
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { chromium, type Page } from "playwright-core";
+import type { Page } from "playwright-core";
+import { STEP_LIMIT_MS, withHostBrowser } from "./bench_page";
 import { startTestHost, type TestHost } from "../ui/e2e/support/testhost";
 
 const PAGE_SCRIPT = process.env.KORVANE_BENCH_PAGE_SCRIPT!;
-const CHROMIUM = process.env.KORVANE_CHROMIUM ?? "/usr/bin/chromium";
-const STEP_LIMIT_MS = 120_000;
 
 interface Figure {
   name: string;
@@ -31,26 +30,18 @@ const p95 = (samples: number[]) => [...samples].sort((a, b) => a - b)[Math.min(s
 async function withHost<T>(folder: string, shell: string | null, run: (host: TestHost, page: Page) => Promise<T>): Promise<T> {
   if (shell) process.env.SHELL = shell;
   const host = await startTestHost(folder);
-  const profile = mkdtempSync(join(tmpdir(), "korvane-bench-chromium-"));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    bypassCSP: true,
-    viewport: { width: 1400, height: 900 },
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run"],
-  });
   try {
-    await host.call("prefs_set", { key: "ui.profile", value: "desenvolvedor" });
-    await host.call("prefs_set", { key: "ui.startMode", value: "codigo" });
-    const page = await context.newPage();
-    page.setDefaultTimeout(STEP_LIMIT_MS);
-    await page.goto(host.pageUrl());
-    await page.addScriptTag({ content: readFileSync(PAGE_SCRIPT, "utf8") });
-    await page.locator("[data-files-tab]").waitFor();
-    return await run(host, page);
+    return await withHostBrowser(async (context) => {
+      await host.call("prefs_set", { key: "ui.profile", value: "desenvolvedor" });
+      await host.call("prefs_set", { key: "ui.startMode", value: "codigo" });
+      const page = await context.newPage();
+      page.setDefaultTimeout(STEP_LIMIT_MS);
+      await page.goto(host.pageUrl());
+      await page.addScriptTag({ content: readFileSync(PAGE_SCRIPT, "utf8") });
+      await page.locator("[data-files-tab]").waitFor();
+      return run(host, page);
+    });
   } finally {
-    await context.close();
-    rmSync(profile, { recursive: true, force: true });
     await host.stop();
   }
 }
