@@ -5,15 +5,8 @@ import { uiStore } from "../shell/store";
 import { openFile, setDirty } from "./editor_tabs";
 import { FilesTab } from "./FilesTab";
 import type { TreeNode } from "./tree_node";
+import { dir, file } from "../test/tree_nodes";
 
-const dir = (path: string, children?: TreeNode[], ignored?: boolean): TreeNode => ({
-  name: path.slice(path.lastIndexOf("/") + 1),
-  path,
-  kind: "dir",
-  ...(children ? { children } : {}),
-  ...(ignored ? { ignored } : {}),
-});
-const file = (path: string): TreeNode => ({ name: path.slice(path.lastIndexOf("/") + 1), path, kind: "file" });
 
 const TREE = [dir("/p/node_modules", undefined, true), dir("/p/src", [file("/p/src/a.ts"), file("/p/src/b.ts")]), file("/p/README.md")];
 

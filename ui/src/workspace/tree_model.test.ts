@@ -2,15 +2,8 @@ import { describe, expect, it } from "vitest";
 import { isUnder } from "./path_rules";
 import { indexTree, openIgnoredFolders, prunedExpansion, type Listing } from "./tree_model";
 import type { TreeNode } from "./tree_node";
+import { dir, file } from "../test/tree_nodes";
 
-const dir = (path: string, children?: TreeNode[], ignored?: boolean): TreeNode => ({
-  name: path.slice(path.lastIndexOf("/") + 1),
-  path,
-  kind: "dir",
-  ...(children ? { children } : {}),
-  ...(ignored ? { ignored } : {}),
-});
-const file = (path: string): TreeNode => ({ name: path.slice(path.lastIndexOf("/") + 1), path, kind: "file" });
 
 // /p/src holds an ignored out/ whose listing has an ignored cache/ and a plain gen/ with an ignored tmp/.
 const tree: TreeNode[] = [
