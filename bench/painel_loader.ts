@@ -1,11 +1,11 @@
 // The dashboard loader in Chromium against the test host, on two seeded stores: a heavy user's
 // 90 days (10 000 runs, 100 000 phases, 20 000 sessions over 20 projects with worktrees) and ten
 // times that, both written by `bench_metrics_dataset --seed`. For "7d" and "90d": the loader's
-// reads from the call to the parsed data, with the first and last byte received and the page's
-// JSON parsing printed apart (median of 3, at most 1 s on the heavy store; on the larger one the
-// time grows no faster than the answers' size); the dashboard's view built in the page on the
-// heavy "90d" data (median of 3, at most 200 ms); the longest frame of the page while the larger
-// store's "90d" loads (at most 100 ms).
+// reads from the call to the datasets parsed in the interface's view worker, with the first and
+// last byte received printed apart (median of 3, at most 1 s on the heavy store; on the larger
+// one the time grows no faster than the answers' size); the dashboard's view built in the worker
+// on the heavy "90d" data and handed to the page (median of 3, at most 200 ms); the longest frame
+// of the page while the larger store's "90d" loads (at most 100 ms).
 // Bundled and run by scripts/run-bench; the page side is painel_loader_page.ts.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -34,11 +34,10 @@ const median = (samples: number[]) => [...samples].sort((a, b) => a - b)[samples
 const mb = (bytes: number) => (bytes / 1e6).toFixed(1);
 
 function describe(label: string, period: Period, figures: ReadFigures): void {
-  const { runs, sessions, phases } = figures.rows;
   console.log(
-    `  ${label} "${period}": ${figures.totalMs.toFixed(0)} ms da chamada aos dados (primeiro byte ${figures.firstByteMs.toFixed(0)} ms, ` +
-      `último byte ${figures.transferMs.toFixed(0)} ms, JSON.parse ${figures.parseMs.toFixed(0)} ms); ${figures.calls} chamada(s), ${mb(figures.bytes)} MB, ` +
-      `${runs} execuções, ${phases} fases, ${sessions} sessões (período e mês)`,
+    `  ${label} "${period}": ${figures.totalMs.toFixed(0)} ms da chamada aos dados lidos no worker (primeiro byte ${figures.firstByteMs.toFixed(0)} ms, ` +
+      `último byte ${figures.transferMs.toFixed(0)} ms, do último byte aos dados ${(figures.totalMs - figures.transferMs).toFixed(0)} ms); ` +
+      `${figures.calls} chamada(s), ${mb(figures.bytes)} MB`,
   );
 }
 
@@ -107,7 +106,7 @@ async function main(): Promise<void> {
     const ms = heavy.reads[period].totalMs;
     report(`carregador "${period}", pesado: da chamada aos dados (ms)`, ms, "<= 1000", ms <= 1000);
   }
-  report('buildPainelView "90d", pesado, na página (ms, mediana de 3)', heavy.buildMs!, "<= 200", heavy.buildMs! <= 200);
+  report('vista "90d", pesado, montada no worker e entregue à página (ms, mediana de 3)', heavy.buildMs!, "<= 200", heavy.buildMs! <= 200);
   let larger: Seeded;
   try {
     larger = await measureSeed("dez vezes o pesado", 100_000, true);

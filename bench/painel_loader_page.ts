@@ -1,26 +1,24 @@
 // The page side of the dashboard loader benchmark, added to the interface's page on the test host:
-// the loader's two reads of a period timed from the call to the parsed data (split at the last
-// byte received, with the page's JSON parsing summed apart), the dashboard's view built on the
-// last data read, and the longest frame and task of the page while a load runs.
+// the loader's two reads of a period timed from the call to the datasets parsed in the
+// interface's own view worker (split at the last byte received), the dashboard's view built there
+// on the last data read, and the longest frame and task of the page while a load runs.
 import { readPainelDatasets } from "../ui/src/dashboard/dataset";
-import { buildPainelView } from "../ui/src/dashboard/build_view";
 import { readPainelPrefs } from "../ui/src/dashboard/prefs";
-import type { MetricsDataset, PainelFilters, Period } from "../ui/src/dashboard/types";
+import type { PainelFilters, Period } from "../ui/src/dashboard/types";
+import type { ViewRequest } from "../ui/src/dashboard/view_builder";
+import { PageHost, viewHostOf, type ViewHost } from "../ui/src/dashboard/view_host";
 
 export interface ReadFigures {
-  /** From the call to both datasets parsed. */
+  /** From the call to both datasets parsed in the worker. */
   totalMs: number;
   /** From the call to the first byte of the last answer: the backend's work before it sends. */
   firstByteMs: number;
   /** From the call to the last byte of the answers received. */
   transferMs: number;
-  /** Time spent in JSON parsing on the page during the reads. */
-  parseMs: number;
   /** The answers' size in bytes. */
   bytes: number;
   /** How many `metrics_dataset` calls the load made. */
   calls: number;
-  rows: { runs: number; sessions: number; phases: number };
 }
 
 export interface FrameFigures extends ReadFigures {
@@ -32,75 +30,82 @@ declare global {
   interface Window {
     painelLoaderBench: {
       read(period: Period): Promise<ReadFigures>;
-      buildMs(): number;
+      buildMs(): Promise<number>;
       readWatchingFrames(period: Period): Promise<FrameFigures>;
     };
   }
 }
 
 const DATASET_CALL = "/ipc/metrics_dataset";
+const WORKER_SCRIPT = /\/assets\/view\.worker-[\w-]+\.js/;
 
-let parsingMs = 0;
-const plainParse = JSON.parse;
-JSON.parse = function timedParse(this: unknown, ...args: Parameters<typeof JSON.parse>) {
-  const start = performance.now();
-  try {
-    return plainParse.apply(this, args);
-  } finally {
-    parsingMs += performance.now() - start;
+/** The address of the view worker of the interface's build, found in the scripts the page loaded. */
+async function workerAddress(): Promise<string> {
+  const scripts = performance.getEntriesByType("resource").filter((entry) => new URL(entry.name).pathname.endsWith(".js"));
+  for (const script of scripts) {
+    const found = WORKER_SCRIPT.exec(await (await fetch(script.name)).text());
+    if (found) return found[0];
   }
-} as typeof JSON.parse;
+  throw new Error("o worker do Painel não está nos scripts da página");
+}
 
-let last: { dataset: MetricsDataset; globalMonth: MetricsDataset; filters: PainelFilters; now: Date } | null = null;
+const hostOf = viewHostOf(() => new Worker(workerAddressFound!, { type: "module" }));
+let workerAddressFound: string | null = null;
+
+async function workerHost(): Promise<ViewHost> {
+  workerAddressFound ??= await workerAddress();
+  const host = await hostOf();
+  if (host instanceof PageHost) throw new Error("o worker do Painel não iniciou: a vista seria montada na página");
+  return host;
+}
+
+let loads = 0;
+let last: { load: number; filters: PainelFilters; now: Date } | null = null;
 
 const filtersOf = (period: Period): PainelFilters => ({ period, project: null, boardId: "all", currency: "USD" });
 
 const nextFrame = () => new Promise<number>((done) => requestAnimationFrame(done));
 
 async function read(period: Period): Promise<ReadFigures> {
+  const host = await workerHost();
   last = null;
   performance.clearResourceTimings();
   const filters = filtersOf(period);
   const now = new Date();
-  parsingMs = 0;
+  const load = ++loads;
   const start = performance.now();
-  const [dataset, globalMonth] = await readPainelDatasets(filters, now);
+  await host.load(load, await readPainelDatasets(filters, now));
   const totalMs = performance.now() - start;
-  const parseMs = parsingMs;
   const answers = performance
     .getEntriesByType("resource")
     .filter((entry): entry is PerformanceResourceTiming => entry.name.includes(DATASET_CALL) && entry.startTime >= start);
   if (answers.length === 0) throw new Error("nenhuma leitura de metrics_dataset vista");
-  last = { dataset, globalMonth, filters, now };
+  last = { load, filters, now };
   return {
     totalMs,
     firstByteMs: Math.max(...answers.map((entry) => entry.responseStart)) - start,
     transferMs: Math.max(...answers.map((entry) => entry.responseEnd)) - start,
-    parseMs,
     bytes: answers.reduce((sum, entry) => sum + entry.decodedBodySize, 0),
     calls: answers.length,
-    rows: {
-      runs: dataset.runs.length + globalMonth.runs.length,
-      sessions: dataset.sessions.length + globalMonth.sessions.length,
-      phases: dataset.phases.length + globalMonth.phases.length,
-    },
   };
 }
 
 window.painelLoaderBench = {
   read,
 
-  /** The view of the last data read, with a monthly budget and an exchange rate set, without Trello. */
-  buildMs() {
+  /** The view of the last data read, built in the worker and back on the page, with a monthly budget and an exchange rate set, without Trello. */
+  async buildMs() {
     if (!last) throw new Error("nenhuma leitura feita antes de montar a vista");
+    const host = await workerHost();
     const prefs = readPainelPrefs({ budget: { amount: 500, currency: "USD" }, fxRate: { usdToBrl: 5.2 }, slos: null, publishFailureDays: null });
-    const input = { ...last, boards: [], trelloConnected: false, prefs };
+    const request: ViewRequest = { filters: last.filters, now: last.now, boards: [], trelloConnected: false, prefs };
     const start = performance.now();
-    buildPainelView(input);
+    await host.build(last.load, request);
     return performance.now() - start;
   },
 
   async readWatchingFrames(period) {
+    await workerHost();
     let longestTaskMs = 0;
     const tasks = new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) longestTaskMs = Math.max(longestTaskMs, entry.duration);

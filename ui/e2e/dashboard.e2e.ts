@@ -65,6 +65,8 @@ describe("dashboard", () => {
     await expect(kpiValue(page, "firstTrySuccess").textContent()).resolves.toBe("75%");
     await expect(kpiValue(page, "deliveries").textContent()).resolves.toBe("Trello não conectado. Conecte em Configurações › Trello.");
     await expect(page.getByTestId("engine-row").allTextContents()).resolves.toEqual([expect.stringContaining("claude"), expect.stringContaining("codex")]);
+    // The datasets were parsed and the view built in the interface's own worker, under the page's script policy.
+    expect(page.workers().map((worker) => new URL(worker.url()).pathname)).toContainEqual(expect.stringMatching(/^\/assets\/view\.worker-[\w-]+\.js$/));
     await page.screenshot({ path: session.screenshot("dashboard-overview.png"), fullPage: true });
 
     const datasetReads = commandCounts.get("metrics_dataset") ?? 0;

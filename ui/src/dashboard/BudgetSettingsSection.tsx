@@ -31,7 +31,7 @@ async function loadForm(): Promise<{ form: BudgetForm; boards: BoardLists[]; sto
   const state = uiStore.getState();
   const projects = [...new Set([state.project.current?.path, ...state.project.recent, ...state.painel.projects].filter((p): p is string => typeof p === "string").map(mainProjectOf))];
   const boardIds = await projectBoards(projects);
-  const names = knownBoardNames() ?? (boardIds.length > 0 ? await boardNames() : new Map<string, string>());
+  const names = knownBoardNames() ?? (boardIds.length > 0 ? await boardNames(boardIds) : new Map<string, string>());
   const inProgressStored = await Promise.all(boardIds.map((id) => readPreferenceOrNull(`trello.inProgressList:${id}`)));
   const inProgress = inProgressStored.map((value) => readListId(value) ?? "");
   const stored: StoredTexts = new Map([

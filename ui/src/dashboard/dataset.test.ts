@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { FakeShell } from "../test/fake_shell";
 import { at, NOW, phase, run, session } from "../test/painel_input";
-import { readDataset, readPainelDatasets, type DatasetQuery } from "./dataset";
+import { parseDataset, parsePainelDatasets, readDatasetBytes, readPainelDatasets, type DatasetQuery } from "./dataset";
 import type { MetricsDataset, PainelFilters } from "./types";
 import { lastMonthStart, periodWindows } from "./windows";
 
@@ -30,11 +30,11 @@ describe("readPainelDatasets", () => {
     const filters: PainelFilters = { boardId: "all", currency: "USD", ...chosen };
     const shell = new FakeShell().respond("metrics_dataset", (args) => storeAnswer(args.query as DatasetQuery)).install();
     const { window, previousWindow } = periodWindows(filters.period, NOW);
-    const period = await readDataset({ project: filters.project, from: previousWindow.from, to: window.to, ...(filters.engine ? { engine: filters.engine } : {}) });
-    const month = await readDataset({ project: null, from: lastMonthStart(NOW), to: window.to });
+    const period = parseDataset(await readDatasetBytes({ project: filters.project, from: previousWindow.from, to: window.to, ...(filters.engine ? { engine: filters.engine } : {}) }));
+    const month = parseDataset(await readDatasetBytes({ project: null, from: lastMonthStart(NOW), to: window.to }));
     const before = shell.callsOf("metrics_dataset").length;
 
-    await expect(readPainelDatasets(filters, NOW)).resolves.toEqual([period, month]);
+    expect(parsePainelDatasets(await readPainelDatasets(filters, NOW))).toEqual([period, month]);
     expect(shell.callsOf("metrics_dataset").length - before).toBe(reads);
   });
 
@@ -42,4 +42,16 @@ describe("readPainelDatasets", () => {
     new FakeShell().fail("metrics_dataset", "database is locked").install();
     await expect(readPainelDatasets({ period: "90d", project: null, boardId: "all", currency: "USD" }, NOW)).rejects.toBe("database is locked");
   });
+});
+
+describe("parseDataset", () => {
+  const bytes = (text: string) => new TextEncoder().encode(text).buffer as ArrayBuffer;
+
+  it.each([
+    ["null", { runs: [], sessions: [], phases: [], projects: [] }],
+    ['{"runs":{},"sessions":null,"phases":"x"}', { runs: [], sessions: [], phases: [], projects: [] }],
+    ['{"runs":[{"id":1}],"sessions":[],"phases":[],"projects":["/p/ação"]}', { runs: [{ id: 1 }], sessions: [], phases: [], projects: ["/p/ação"] }],
+  ])("%s keeps only well-formed arrays", (text, dataset) => expect(parseDataset(bytes(text))).toEqual(dataset));
+
+  it("an answer that is not JSON fails", () => expect(() => parseDataset(bytes('{"runs":['))).toThrow(SyntaxError));
 });

@@ -1,5 +1,7 @@
-// Reads the dashboard's metrics datasets from the backend, keeping only well-formed arrays.
-import { invokeCommand } from "../shell/adapter";
+// Reads the dashboard's metrics datasets from the backend as the answers' bytes, and parses them,
+// keeping only well-formed arrays. The reading runs on the page; the parsing wherever the view is
+// built (a worker when there is one), so a large answer never stops the page.
+import { invokeCommandBytes } from "../shell/adapter";
 import type { MetricsDataset, PainelFilters } from "./types";
 import { lastMonthStart, periodWindows } from "./windows";
 
@@ -11,10 +13,25 @@ export interface DatasetQuery {
   model?: string;
 }
 
+/** The answers of a dashboard load, unparsed. */
+export interface DatasetBytes {
+  period: ArrayBuffer;
+  /** The month's own answer; null when the month is cut from the period's rows. */
+  month: ArrayBuffer | null;
+  /** Where the month starts (Unix seconds). */
+  monthFrom: number;
+}
+
 const list = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
 
-export async function readDataset(query: DatasetQuery): Promise<MetricsDataset> {
-  const answer = await invokeCommand<Partial<MetricsDataset> | null>("metrics_dataset", { query });
+export function readDatasetBytes(query: DatasetQuery): Promise<ArrayBuffer> {
+  return invokeCommandBytes("metrics_dataset", { query });
+}
+
+/** A `metrics_dataset` answer's bytes as a dataset; anything but arrays reads as empty. */
+export function parseDataset(bytes: ArrayBuffer): MetricsDataset {
+  const text = new TextDecoder().decode(bytes);
+  const answer = (text === "" ? null : JSON.parse(text)) as Partial<MetricsDataset> | null;
   return { runs: list(answer?.runs), sessions: list(answer?.sessions), phases: list(answer?.phases), projects: list(answer?.projects) };
 }
 
@@ -31,13 +48,13 @@ function startedFrom(dataset: MetricsDataset, from: number): MetricsDataset {
 }
 
 /**
- * The datasets of a dashboard load: the period's, from the previous window's start with only the
+ * The answers of a dashboard load: the period's, from the previous window's start with only the
  * set filters, and the month's of every project (from the start of last month) that the budget
  * needs. The two are read side by side, except when the period's read already holds every row of
  * the month (all projects, no engine or model filter, starting no later than last month): then
  * the month is cut from it rather than sent and parsed twice.
  */
-export async function readPainelDatasets(filters: PainelFilters, now: Date): Promise<[dataset: MetricsDataset, globalMonth: MetricsDataset]> {
+export async function readPainelDatasets(filters: PainelFilters, now: Date): Promise<DatasetBytes> {
   const { window, previousWindow } = periodWindows(filters.period, now);
   const period: DatasetQuery = {
     project: filters.project,
@@ -48,8 +65,14 @@ export async function readPainelDatasets(filters: PainelFilters, now: Date): Pro
   };
   const month: DatasetQuery = { project: null, from: lastMonthStart(now), to: window.to };
   if (period.project === null && !period.engine && !period.model && period.from <= month.from) {
-    const dataset = await readDataset(period);
-    return [dataset, startedFrom(dataset, month.from)];
+    return { period: await readDatasetBytes(period), month: null, monthFrom: month.from };
   }
-  return Promise.all([readDataset(period), readDataset(month)]);
+  const [periodBytes, monthBytes] = await Promise.all([readDatasetBytes(period), readDatasetBytes(month)]);
+  return { period: periodBytes, month: monthBytes, monthFrom: month.from };
+}
+
+/** The period's and the month's datasets of a load's answers. */
+export function parsePainelDatasets(bytes: DatasetBytes): [dataset: MetricsDataset, globalMonth: MetricsDataset] {
+  const dataset = parseDataset(bytes.period);
+  return [dataset, bytes.month === null ? startedFrom(dataset, bytes.monthFrom) : parseDataset(bytes.month)];
 }

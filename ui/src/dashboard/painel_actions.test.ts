@@ -64,6 +64,18 @@ describe("loading", () => {
     expect(kpiValue("totalCost")).toEqual({ ok: true, value: 2 });
     expect(shell.callsOf("metrics_dataset")).toHaveLength(reads);
   });
+
+  it("a currency chosen while a load reads is the currency of that load's view", async () => {
+    const shell = new FakeShell().answer("metrics_dataset", dataset(["/p"])).install();
+    await loadPainel({});
+    const reads = shell.defer("metrics_dataset");
+    const loading = loadPainel({});
+    await changePainelCurrency("BRL");
+    expect(uiStore.getState().painel.view?.currency).toBe("BRL");
+    for (const read of reads) read.resolve(dataset(["/p"], 3));
+    await loading;
+    expect(uiStore.getState().painel.view).toMatchObject({ currency: "BRL", kpis: expect.arrayContaining([expect.objectContaining({ id: "totalCost", value: { ok: false, reason: "no_fx_rate" } })]) });
+  });
 });
 
 describe("Trello feeds", () => {
@@ -92,6 +104,18 @@ describe("Trello feeds", () => {
     expect(shell.callsOf("trello_board_moves")).toHaveLength(1);
     await changePainelFilters({ period: "30d" });
     expect(shell.callsOf("trello_board_moves")).toHaveLength(2);
+  });
+
+  it.each([
+    ["known to the Trello views are taken from them", [{ id: "b1", name: "Produto (quadros lidos)", url: "" }], "Produto (quadros lidos)", 0],
+    ["not known to the Trello views are read", [{ id: "b9", name: "Outro", url: "" }], "Produto", 1],
+  ])("board names %s", async (_case, known, name, reads) => {
+    const shell = connectedShell();
+    uiStore.setSlice("trello", { boards: known });
+    uiStore.setSlice("project", { current: { path: "/p", hasGit: true } });
+    await openPainel();
+    expect(uiStore.getState().painel.boards).toEqual([{ id: "b1", name }]);
+    expect(shell.callsOf("trello_boards")).toHaveLength(reads);
   });
 
   it("a disconnection while reading moves turns the Trello figures to not connected", async () => {

@@ -5,22 +5,45 @@ import { setScreen } from "../shell/navigation";
 import { uiStore } from "../shell/store";
 import { translate } from "../shell/translate";
 import { mainProjectOf } from "../runs/executions";
-import { buildPainelView } from "./build_view";
 import { readPainelDatasets } from "./dataset";
-import { painelFilters } from "./painel_slice";
+import { painelFilters, type PainelSlice } from "./painel_slice";
 import { readPainelPrefs } from "./prefs";
 import { boardNames as readBoardNames, projectBoards, readFeed, readPreferenceOrNull, trelloConnected } from "./trello_feeds";
-import type { Currency, PainelFilters, PainelInput } from "./types";
+import type { Currency, PainelFilters } from "./types";
+import type { LoadSummary, ViewRequest } from "./view_builder";
+import { viewHostOf } from "./view_host";
+import { startViewWorker } from "./view_worker_start";
 import { periodWindows } from "./windows";
 
 let generation = 0;
-/** The last input the view was built from, kept for currency changes. */
-let lastInput: PainelInput | null = null;
+/** The load and the rest of the input the view was last built from, kept for currency changes. */
+let lastInput: { load: number; request: ViewRequest } | null = null;
 let cachedNames: Map<string, string> | null = null;
 let opening: Promise<void> | null = null;
+const viewHost = viewHostOf(startViewWorker);
 
 const slice = () => uiStore.getState().painel;
-const setPainel = (patch: Partial<ReturnType<typeof slice>>) => uiStore.setSlice("painel", patch);
+const setPainel = (patch: Partial<PainelSlice>) => uiStore.setSlice("painel", patch);
+const chosenCurrency = () => painelFilters(slice().filters).currency;
+
+/**
+ * Builds the view of a load in the currency chosen when the view is ready (a currency chosen
+ * during the build builds it again) and stores it with `patch` while `wanted` holds. Answers
+ * whether it was stored.
+ */
+async function showView(load: number, request: ViewRequest, wanted: () => boolean, patch: Partial<PainelSlice> = {}): Promise<boolean> {
+  const host = await viewHost();
+  for (;;) {
+    const currency = chosenCurrency();
+    const input = { ...request, filters: { ...request.filters, currency } };
+    const view = await host.build(load, input);
+    if (!wanted()) return false;
+    if (chosenCurrency() !== currency) continue;
+    lastInput = { load, request: input };
+    setPainel({ view, ...patch });
+    return true;
+  }
+}
 
 /** The board names read since the dashboard was last opened; null before any read. */
 export function knownBoardNames(): Map<string, string> | null {
@@ -54,32 +77,44 @@ export function changePainelFilters(patch: Partial<PainelFilters>): Promise<void
   return loadPainel({ refreshTrello });
 }
 
-export function changePainelCurrency(currency: Currency): Promise<void> {
+/** Rebuilds the view in the currency without reading anything; a load started meanwhile wins. */
+export async function changePainelCurrency(currency: Currency): Promise<void> {
   setPainel({ filters: { ...slice().filters, currency } });
   if (!lastInput) return loadPainel({});
-  lastInput = { ...lastInput, filters: { ...lastInput.filters, currency } };
-  setPainel({ view: buildPainelView(lastInput) });
-  return Promise.resolve();
+  const started = generation;
+  const still = () => generation === started;
+  try {
+    await showView(lastInput.load, lastInput.request, still);
+  } catch (error) {
+    if (still()) setPainel({ error: loadError(error) });
+  }
 }
+
+const loadError = (error: unknown) => translate("painel.error.load", { message: errorText(error) });
 
 export async function loadPainel({ refreshTrello = false, silent = false }: { refreshTrello?: boolean; silent?: boolean }): Promise<void> {
   const mine = ++generation;
   const current = () => mine === generation;
+  const failed = (error: unknown) => {
+    if (current()) setPainel({ loading: false, trelloLoading: false, error: loadError(error) });
+  };
   const now = new Date();
   const filters = painelFilters(slice().filters);
   if (!silent) setPainel({ loading: true, trelloLoading: true });
   const { previousWindow } = periodWindows(filters.period, now);
 
-  let dataset;
-  let globalMonth;
+  let summary: LoadSummary;
   try {
-    [dataset, globalMonth] = await readPainelDatasets(filters, now);
+    const [host, bytes] = await Promise.all([viewHost(), readPainelDatasets(filters, now)]);
+    // Only the current load's answers are handed over, so the host always holds the newest.
+    if (!current()) return;
+    summary = await host.load(mine, bytes);
   } catch (error) {
-    if (current()) setPainel({ loading: false, trelloLoading: false, error: translate("painel.error.load", { message: errorText(error) }) });
+    failed(error);
     return;
   }
 
-  const projects = filters.project !== null ? [filters.project] : dataset.projects;
+  const projects = filters.project !== null ? [filters.project] : summary.projects;
   const [budget, fxRate, slos, publishFailureDays, connected, boards] = await Promise.all([
     readPreferenceOrNull("painel.budget"),
     readPreferenceOrNull("painel.fxRate"),
@@ -90,31 +125,34 @@ export async function loadPainel({ refreshTrello = false, silent = false }: { re
   ]);
   if (!current()) return;
   const selected = filters.boardId === "all" ? boards : boards.filter((id) => id === filters.boardId);
-  const input: PainelInput = { dataset, globalMonth, boards: [], trelloConnected: connected, prefs: readPainelPrefs({ budget, fxRate, slos, publishFailureDays }), filters, now };
+  const request: ViewRequest = { boards: [], trelloConnected: connected, prefs: readPainelPrefs({ budget, fxRate, slos, publishFailureDays }), filters, now };
   const readsTrello = connected && selected.length > 0;
   const named = () => boards.map((id) => ({ id, name: cachedNames?.get(id) ?? id }));
-  if (!(silent && readsTrello)) {
-    lastInput = input;
-    setPainel({ view: buildPainelView(input), loading: false, trelloLoading: readsTrello, error: null, boards: named(), projects: dataset.projects });
-  }
-  if (!readsTrello) return;
+  try {
+    if (!(silent && readsTrello)) {
+      const patch = { loading: false, trelloLoading: readsTrello, error: null, boards: named(), projects: summary.projects };
+      if (!(await showView(mine, request, current, patch))) return;
+    }
+    if (!readsTrello) return;
 
-  const [names, feeds] = await Promise.all([
-    cachedNames ? Promise.resolve(cachedNames) : readBoardNames(),
-    Promise.all(selected.map((id) => readFeed(id, previousWindow.from, refreshTrello))),
-  ]);
-  if (!current()) return;
-  cachedNames = names;
-  lastInput = { ...input, boards: feeds.map((read) => read.feed), trelloConnected: !feeds.some((read) => read.disconnected) };
-  setPainel({
-    view: buildPainelView(lastInput),
-    loading: false,
-    trelloLoading: false,
-    error: null,
-    boards: named(),
-    projects: dataset.projects,
-    ...(feeds.some((read) => read.read) ? { trelloReadAt: now.getTime() } : {}),
-  });
+    const [names, feeds] = await Promise.all([
+      cachedNames ? Promise.resolve(cachedNames) : readBoardNames(boards),
+      Promise.all(selected.map((id) => readFeed(id, previousWindow.from, refreshTrello))),
+    ]);
+    if (!current()) return;
+    cachedNames = names;
+    const withFeeds = { ...request, boards: feeds.map((read) => read.feed), trelloConnected: !feeds.some((read) => read.disconnected) };
+    await showView(mine, withFeeds, current, {
+      loading: false,
+      trelloLoading: false,
+      error: null,
+      boards: named(),
+      projects: summary.projects,
+      ...(feeds.some((read) => read.read) ? { trelloReadAt: now.getTime() } : {}),
+    });
+  } catch (error) {
+    failed(error);
+  }
 }
 
 let refreshRunning: Promise<void> | null = null;

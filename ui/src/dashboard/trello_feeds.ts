@@ -2,6 +2,7 @@
 // each board's feed (its lists' preferences and its card moves, cached by board and start time).
 import { errorText, invokeCommand } from "../shell/adapter";
 import { readPreference } from "../shell/preferences";
+import { trelloState } from "../trello/trello_store";
 import { readListId, readNonEmpty } from "./prefs";
 import type { BoardFeed, BoardMoves } from "./types";
 
@@ -35,19 +36,23 @@ export async function projectBoards(projects: readonly string[]): Promise<string
   return [...new Set(found.filter((id): id is string => id !== null))];
 }
 
-/** Names of the member's boards; empty when they cannot be read. */
-export async function boardNames(): Promise<Map<string, string>> {
+/**
+ * Names of the member's boards: those the Trello views already read, and, when one of `ids` is
+ * not among them, those of `trello_boards` (a failure leaves the names known so far).
+ */
+export async function boardNames(ids: readonly string[]): Promise<Map<string, string>> {
+  const names = new Map(trelloState().boards.map((board) => [board.id, board.name]));
+  if (ids.every((id) => names.has(id))) return names;
   try {
     const answer = await invokeCommand<unknown>("trello_boards");
     const boards = Array.isArray(answer) ? answer : Array.isArray((answer as { boards?: unknown })?.boards) ? (answer as { boards: unknown[] }).boards : [];
-    const names = new Map<string, string>();
     for (const board of boards as Array<{ id?: unknown; name?: unknown }>) {
       if (typeof board?.id === "string" && typeof board.name === "string") names.set(board.id, board.name);
     }
-    return names;
   } catch {
-    return new Map();
+    // The ids stand in for the names that could not be read.
   }
+  return names;
 }
 
 const DISCONNECTED = new Set(["invalid_token", "not_connected", "no_api_key"]);

@@ -9,6 +9,14 @@ export function invokeCommand<T = unknown>(command: string, args: CommandArgs = 
   return hostBridge().invoke(command, args) as Promise<T>;
 }
 
+/**
+ * Calls a backend command; resolves with its JSON result's text as bytes, not parsed, so a large
+ * answer can be handed to a worker whole. Rejects as `invokeCommand` does.
+ */
+export function invokeCommandBytes(command: string, args: CommandArgs = {}): Promise<ArrayBuffer> {
+  return hostBridge().invokeBytes(command, args);
+}
+
 /** Calls a backend command with a raw body and request headers. */
 export function invokeRaw<T = unknown>(
   command: string,

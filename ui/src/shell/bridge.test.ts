@@ -57,6 +57,41 @@ describe("desktop host", () => {
   });
 });
 
+describe("byte answers of JSON calls", () => {
+  function loopback() {
+    window.history.replaceState(null, "", "/?label=main&token=t0k");
+    vi.stubGlobal("EventSource", class {
+      addEventListener() {}
+    });
+  }
+  function desktopHost() {
+    window.__KORVANE_HOST__ = { kind: "desktop", label: "main" };
+  }
+
+  it.each([
+    ["loopback", loopback, "/ipc/metrics_dataset?label=main"],
+    ["desktop", desktopHost, "korvane://localhost/ipc/metrics_dataset"],
+  ])("%s: posts the arguments as JSON and answers the body's bytes unparsed, or rejects with the error value", async (_host, install, url) => {
+    install();
+    const requests: Array<{ url: string; init: RequestInit }> = [];
+    const answers = [
+      new Response('{"runs":[]}', { status: 200, headers: { "Content-Type": "application/json" } }),
+      new Response('"invalid_range: período inválido"', { status: 400, headers: { "Content-Type": "application/json" } }),
+    ];
+    vi.stubGlobal("fetch", async (address: string, init: RequestInit) => {
+      requests.push({ url: address, init });
+      return answers.shift()!;
+    });
+    const bridge = hostBridge();
+    const bytes = await bridge.invokeBytes("metrics_dataset", { query: { from: 1, to: 2 } });
+    expect(new TextDecoder().decode(bytes)).toBe('{"runs":[]}');
+    await expect(bridge.invokeBytes("metrics_dataset", { query: { from: 2, to: 1 } })).rejects.toBe("invalid_range: período inválido");
+    expect(requests[0].url).toBe(url);
+    expect(new Headers(requests[0].init.headers).get("Content-Type")).toBe("application/json");
+    expect(requests[0].init.body).toBe('{"query":{"from":1,"to":2}}');
+  });
+});
+
 describe("loopback host", () => {
   class FakeEventSource {
     static last: FakeEventSource;

@@ -17,6 +17,8 @@ export interface Bridge {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   /** Calls a command with a raw body and its headers; answers JSON or bytes. */
   invokeRaw(command: string, body: BodyInit, headers: Record<string, string>): Promise<unknown>;
+  /** Calls a command with a JSON argument object; answers the result's JSON text as bytes, unparsed. */
+  invokeBytes(command: string, args: Record<string, unknown>): Promise<ArrayBuffer>;
   /** Asks the host for one of its shell operations. */
   shell(operation: string, args: Record<string, unknown>): Promise<unknown>;
   /** Registers a handler for an event addressed to this window; resolves with its remover. */
@@ -79,16 +81,23 @@ class ListenerTable {
 
 /** Reads an HTTP answer of the ipc protocol: 200 JSON or bytes; 400/404 the error value as JSON. */
 async function readIpcAnswer(response: Response): Promise<unknown> {
-  const type = response.headers.get("Content-Type") ?? "";
-  if (response.ok) {
-    if (type.startsWith("application/octet-stream")) {
-      return new Uint8Array(await response.arrayBuffer());
-    }
-    const text = await response.text();
-    return text === "" ? null : JSON.parse(text);
+  if (!response.ok) return rejectIpcAnswer(response);
+  if ((response.headers.get("Content-Type") ?? "").startsWith("application/octet-stream")) {
+    return new Uint8Array(await response.arrayBuffer());
   }
   const text = await response.text();
-  if (type.startsWith("application/json")) {
+  return text === "" ? null : JSON.parse(text);
+}
+
+/** The body of a 200 answer as it came; a failure rejects as in `readIpcAnswer`. */
+async function readIpcBytes(response: Response): Promise<ArrayBuffer> {
+  if (!response.ok) return rejectIpcAnswer(response);
+  return response.arrayBuffer();
+}
+
+async function rejectIpcAnswer(response: Response): Promise<never> {
+  const text = await response.text();
+  if ((response.headers.get("Content-Type") ?? "").startsWith("application/json")) {
     throw JSON.parse(text);
   }
   throw text || `HTTP ${response.status}`;
@@ -127,8 +136,17 @@ class DesktopBridge implements Bridge {
   }
 
   async invokeRaw(command: string, body: BodyInit, headers: Record<string, string>) {
-    const url = `korvane://localhost/ipc/${encodeURIComponent(command)}`;
-    return readIpcAnswer(await fetch(url, { method: "POST", body, headers }));
+    return readIpcAnswer(await fetch(this.ipcUrl(command), { method: "POST", body, headers }));
+  }
+
+  // The script-message road hands the answer over as one string to parse on the page; the
+  // scheme's road gives its bytes.
+  async invokeBytes(command: string, args: Record<string, unknown>) {
+    return readIpcBytes(await fetch(this.ipcUrl(command), jsonRequest(args)));
+  }
+
+  private ipcUrl(command: string): string {
+    return `korvane://localhost/ipc/${encodeURIComponent(command)}`;
   }
 
   shell(operation: string, args: Record<string, unknown>): Promise<unknown> {
@@ -162,10 +180,14 @@ class LoopbackBridge implements Bridge {
     return `${path}?${new URLSearchParams({ label: this.label })}`;
   }
 
-  private async send(path: string, init: RequestInit): Promise<unknown> {
+  private request(path: string, init: RequestInit): Promise<Response> {
     const headers = new Headers(init.headers);
     headers.set("X-Korvane-Token", this.token);
-    return readIpcAnswer(await fetch(this.url(path), { ...init, headers }));
+    return fetch(this.url(path), { ...init, headers });
+  }
+
+  private async send(path: string, init: RequestInit): Promise<unknown> {
+    return readIpcAnswer(await this.request(path, init));
   }
 
   invoke(command: string, args: Record<string, unknown>): Promise<unknown> {
@@ -174,6 +196,10 @@ class LoopbackBridge implements Bridge {
 
   invokeRaw(command: string, body: BodyInit, headers: Record<string, string>) {
     return this.send(`/ipc/${encodeURIComponent(command)}`, { method: "POST", body, headers });
+  }
+
+  async invokeBytes(command: string, args: Record<string, unknown>) {
+    return readIpcBytes(await this.request(`/ipc/${encodeURIComponent(command)}`, jsonRequest(args)));
   }
 
   shell(operation: string, args: Record<string, unknown>): Promise<unknown> {

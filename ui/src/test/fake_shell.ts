@@ -107,6 +107,12 @@ export class FakeShell implements Bridge {
     return this.run(command, args);
   }
 
+  /** The answer's JSON text as bytes, recorded as a command call. */
+  async invokeBytes(command: string, args: Record<string, unknown>): Promise<ArrayBuffer> {
+    const answer = await this.invoke(command, args);
+    return new TextEncoder().encode(JSON.stringify(answer ?? null)).buffer as ArrayBuffer;
+  }
+
   invokeRaw(command: string, body: BodyInit, headers: Record<string, string>): Promise<unknown> {
     this.calls.push({ kind: "raw", name: command, args: body, headers });
     return this.run(command, {});

@@ -1,0 +1,96 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { sampleInput } from "../test/painel_input";
+import { buildPainelView } from "./build_view";
+import type { DatasetBytes } from "./dataset";
+import { ViewBuilder } from "./view_builder";
+import { PageHost, viewHostOf, type WorkerReply, type WorkerRequest } from "./view_host";
+
+const { dataset, globalMonth, ...request } = sampleInput();
+const answers = (): DatasetBytes => {
+  const bytes = new TextEncoder().encode(JSON.stringify(dataset)).buffer as ArrayBuffer;
+  return { period: bytes, month: null, monthFrom: 0 };
+};
+
+/** A worker in this thread: it answers as the view worker does, or starts in one of the ways a worker can fail. */
+class FakeWorker {
+  static started: FakeWorker[] = [];
+  onmessage: ((event: MessageEvent<WorkerReply>) => void) | null = null;
+  onerror: ((event: ErrorEvent) => void) | null = null;
+  terminated = false;
+  readonly transferred: Transferable[][] = [];
+  private readonly builder = new ViewBuilder();
+
+  constructor(readonly start: "ready" | "fails" | "silent") {
+    FakeWorker.started.push(this);
+    queueMicrotask(() => {
+      if (start === "ready") this.reply({ ready: true });
+      if (start === "fails") this.crash("script refused");
+    });
+  }
+
+  postMessage(message: WorkerRequest, transfer: Transferable[] = []) {
+    this.transferred.push(transfer);
+    queueMicrotask(() => this.reply({ id: message.id, answer: this.builder.answer(message.call) }));
+  }
+
+  crash(message: string) {
+    this.onerror?.(new ErrorEvent("error", { message, cancelable: true }));
+  }
+
+  terminate() {
+    this.terminated = true;
+  }
+
+  private reply(data: WorkerReply) {
+    if (!this.terminated) this.onmessage?.(new MessageEvent("message", { data }));
+  }
+}
+
+const starting = (start: FakeWorker["start"]) => () => new FakeWorker(start) as unknown as Worker;
+
+afterEach(() => {
+  FakeWorker.started = [];
+  vi.unstubAllGlobals();
+});
+
+describe("viewHostOf", () => {
+  it("hands the answers to a worker that runs, without copying them, and builds there", async () => {
+    vi.stubGlobal("Worker", FakeWorker);
+    const host = await viewHostOf(starting("ready"))();
+    const bytes = answers();
+    await expect(host.load(1, bytes)).resolves.toEqual({ projects: ["/p/app"] });
+    await expect(host.build(1, request)).resolves.toEqual(buildPainelView({ ...request, dataset, globalMonth: dataset }));
+    const [worker] = FakeWorker.started;
+    expect(worker.transferred[0]).toEqual([bytes.period]);
+    await expect(host.build(7, request)).rejects.toBe("os dados da carga 7 do Painel não estão mais disponíveis");
+  });
+
+  it.each([
+    ["without worker support", null],
+    ["when the worker's script fails to load", "fails"],
+    ["when the worker stays silent past the limit", "silent"],
+  ] as const)("builds on the page %s", async (_case, start) => {
+    if (start) vi.stubGlobal("Worker", FakeWorker);
+    else vi.stubGlobal("Worker", undefined);
+    const host = await viewHostOf(starting(start ?? "ready"), 20)();
+    expect(host).toBeInstanceOf(PageHost);
+    expect(FakeWorker.started.every((worker) => worker.terminated)).toBe(true);
+    await host.load(1, answers());
+    await expect(host.build(1, request)).resolves.toEqual(buildPainelView({ ...request, dataset, globalMonth: dataset }));
+  });
+
+  it("a worker that breaks fails its calls, and the next use starts another", async () => {
+    vi.stubGlobal("Worker", FakeWorker);
+    const hostOf = viewHostOf(starting("ready"));
+    const first = await hostOf();
+    const loading = first.load(1, answers());
+    FakeWorker.started[0].crash("out of memory");
+    await expect(loading).rejects.toBe("o processamento do Painel parou: out of memory");
+    await expect(first.build(1, request)).rejects.toBe("o processamento do Painel parou: out of memory");
+    expect(FakeWorker.started[0].terminated).toBe(true);
+    const second = await hostOf();
+    expect(second).not.toBe(first);
+    await expect(second.load(2, answers())).resolves.toEqual({ projects: ["/p/app"] });
+    expect(FakeWorker.started).toHaveLength(2);
+  });
+});
