@@ -27,27 +27,28 @@ export interface BuildContext {
 }
 
 /**
- * The phases of each run, found without copying them: the store answers them ordered by run row
- * id, so each run's phases are one stretch of the list and only its start is kept. A list in
- * another order is first sorted by run and phase number into a copy.
+ * The phases of each run, grouped in one pass. The store answers them ordered by run row id and
+ * phase number; a list in another order has each run's phases sorted by number.
  */
 export class PhaseIndex {
-  private readonly sorted: readonly MetricsPhase[];
-  private readonly starts = new Map<number, number>();
+  private static readonly none: readonly MetricsPhase[] = [];
+  private readonly byRun = new Map<number, MetricsPhase[]>();
 
   constructor(phases: readonly MetricsPhase[]) {
     let ordered = true;
-    for (let i = 1; i < phases.length && ordered; i++) ordered = phases[i - 1].runRowId <= phases[i].runRowId;
-    this.sorted = ordered ? phases : [...phases].sort((a, b) => a.runRowId - b.runRowId || a.num - b.num);
-    this.sorted.forEach((phase, i) => {
-      if (i === 0 || this.sorted[i - 1].runRowId !== phase.runRowId) this.starts.set(phase.runRowId, i);
-    });
+    let previous: MetricsPhase | undefined;
+    for (const phase of phases) {
+      const group = this.byRun.get(phase.runRowId);
+      if (group) group.push(phase);
+      else this.byRun.set(phase.runRowId, [phase]);
+      if (previous && (previous.runRowId > phase.runRowId || (previous.runRowId === phase.runRowId && previous.num > phase.num))) ordered = false;
+      previous = phase;
+    }
+    if (!ordered) for (const group of this.byRun.values()) group.sort((a, b) => a.num - b.num);
   }
 
-  *of(runRowId: number): Generator<MetricsPhase> {
-    const start = this.starts.get(runRowId);
-    if (start === undefined) return;
-    for (let i = start; i < this.sorted.length && this.sorted[i].runRowId === runRowId; i++) yield this.sorted[i];
+  of(runRowId: number): readonly MetricsPhase[] {
+    return this.byRun.get(runRowId) ?? PhaseIndex.none;
   }
 }
 
