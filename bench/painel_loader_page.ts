@@ -1,7 +1,8 @@
 // The page side of the dashboard loader benchmark, added to the interface's page on the test host:
 // the loader's two reads of a period timed from the call to the datasets parsed in the
-// interface's own view worker (split at the last byte received), the dashboard's view built there
-// on the last data read, and the longest frame and task of the page while a load runs.
+// interface's own view worker, which receives the answers as they arrive (split at the last byte
+// received), the dashboard's view built there on the last data read, and the longest frame and
+// task of the page while a load runs.
 import { readPainelDatasets } from "../ui/src/dashboard/dataset";
 import { readPainelPrefs } from "../ui/src/dashboard/prefs";
 import type { PainelFilters, Period } from "../ui/src/dashboard/types";
@@ -74,7 +75,7 @@ async function read(period: Period): Promise<ReadFigures> {
   const now = new Date();
   const load = ++loads;
   const start = performance.now();
-  await host.load(load, await readPainelDatasets(filters, now));
+  await host.load(load, await readPainelDatasets(filters, now), () => true);
   const totalMs = performance.now() - start;
   const answers = performance
     .getEntriesByType("resource")

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { FakeShell } from "../test/fake_shell";
 import { at, NOW, phase, run, session } from "../test/painel_input";
-import { parseDataset, parsePainelDatasets, readDatasetBytes, readPainelDatasets, type DatasetQuery } from "./dataset";
+import { textOf } from "../test/byte_streams";
+import { parseDataset, parsePainelDatasets, readDatasetStream, readPainelDatasets, type DatasetQuery } from "./dataset";
 import type { MetricsDataset, PainelFilters } from "./types";
 import { lastMonthStart, periodWindows } from "./windows";
 
@@ -30,11 +31,13 @@ describe("readPainelDatasets", () => {
     const filters: PainelFilters = { boardId: "all", currency: "USD", ...chosen };
     const shell = new FakeShell().respond("metrics_dataset", (args) => storeAnswer(args.query as DatasetQuery)).install();
     const { window, previousWindow } = periodWindows(filters.period, NOW);
-    const period = parseDataset(await readDatasetBytes({ project: filters.project, from: previousWindow.from, to: window.to, ...(filters.engine ? { engine: filters.engine } : {}) }));
-    const month = parseDataset(await readDatasetBytes({ project: null, from: lastMonthStart(NOW), to: window.to }));
+    const period = parseDataset(await textOf(await readDatasetStream({ project: filters.project, from: previousWindow.from, to: window.to, ...(filters.engine ? { engine: filters.engine } : {}) })));
+    const month = parseDataset(await textOf(await readDatasetStream({ project: null, from: lastMonthStart(NOW), to: window.to })));
     const before = shell.callsOf("metrics_dataset").length;
 
-    expect(parsePainelDatasets(await readPainelDatasets(filters, NOW))).toEqual([period, month]);
+    const answers = await readPainelDatasets(filters, NOW);
+    const texts = [await textOf(answers.period), answers.month && (await textOf(answers.month))] as const;
+    expect(parsePainelDatasets(texts[0], texts[1], answers.monthFrom)).toEqual([period, month]);
     expect(shell.callsOf("metrics_dataset").length - before).toBe(reads);
   });
 
@@ -45,13 +48,11 @@ describe("readPainelDatasets", () => {
 });
 
 describe("parseDataset", () => {
-  const bytes = (text: string) => new TextEncoder().encode(text).buffer as ArrayBuffer;
-
   it.each([
     ["null", { runs: [], sessions: [], phases: [], projects: [] }],
     ['{"runs":{},"sessions":null,"phases":"x"}', { runs: [], sessions: [], phases: [], projects: [] }],
     ['{"runs":[{"id":1}],"sessions":[],"phases":[],"projects":["/p/ação"]}', { runs: [{ id: 1 }], sessions: [], phases: [], projects: ["/p/ação"] }],
-  ])("%s keeps only well-formed arrays", (text, dataset) => expect(parseDataset(bytes(text))).toEqual(dataset));
+  ])("%s keeps only well-formed arrays", (text, dataset) => expect(parseDataset(text)).toEqual(dataset));
 
-  it("an answer that is not JSON fails", () => expect(() => parseDataset(bytes('{"runs":['))).toThrow(SyntaxError));
+  it("an answer that is not JSON fails", () => expect(() => parseDataset('{"runs":[')).toThrow(SyntaxError));
 });

@@ -1,7 +1,7 @@
-// Reads the dashboard's metrics datasets from the backend as the answers' bytes, and parses them,
-// keeping only well-formed arrays. The reading runs on the page; the parsing wherever the view is
-// built (a worker when there is one), so a large answer never stops the page.
-import { invokeCommandBytes } from "../shell/adapter";
+// Reads the dashboard's metrics datasets from the backend as streams of the answers' bytes, and
+// parses their text, keeping only well-formed arrays. The reading runs on the page; the parsing
+// wherever the view is built (a worker when there is one), so a large answer never stops the page.
+import { invokeCommandStream } from "../shell/adapter";
 import type { MetricsDataset, PainelFilters } from "./types";
 import { lastMonthStart, periodWindows } from "./windows";
 
@@ -13,24 +13,23 @@ export interface DatasetQuery {
   model?: string;
 }
 
-/** The answers of a dashboard load, unparsed. */
-export interface DatasetBytes {
-  period: ArrayBuffer;
+/** The answers of a dashboard load, unparsed, as they arrive. */
+export interface DatasetAnswers {
+  period: ReadableStream<Uint8Array>;
   /** The month's own answer; null when the month is cut from the period's rows. */
-  month: ArrayBuffer | null;
+  month: ReadableStream<Uint8Array> | null;
   /** Where the month starts (Unix seconds). */
   monthFrom: number;
 }
 
 const list = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
 
-export function readDatasetBytes(query: DatasetQuery): Promise<ArrayBuffer> {
-  return invokeCommandBytes("metrics_dataset", { query });
+export function readDatasetStream(query: DatasetQuery): Promise<ReadableStream<Uint8Array>> {
+  return invokeCommandStream("metrics_dataset", { query });
 }
 
-/** A `metrics_dataset` answer's bytes as a dataset; anything but arrays reads as empty. */
-export function parseDataset(bytes: ArrayBuffer): MetricsDataset {
-  const text = new TextDecoder().decode(bytes);
+/** A `metrics_dataset` answer's text as a dataset; anything but arrays reads as empty. */
+export function parseDataset(text: string): MetricsDataset {
   const answer = (text === "" ? null : JSON.parse(text)) as Partial<MetricsDataset> | null;
   return { runs: list(answer?.runs), sessions: list(answer?.sessions), phases: list(answer?.phases), projects: list(answer?.projects) };
 }
@@ -54,7 +53,7 @@ function startedFrom(dataset: MetricsDataset, from: number): MetricsDataset {
  * the month (all projects, no engine or model filter, starting no later than last month): then
  * the month is cut from it rather than sent and parsed twice.
  */
-export async function readPainelDatasets(filters: PainelFilters, now: Date): Promise<DatasetBytes> {
+export async function readPainelDatasets(filters: PainelFilters, now: Date): Promise<DatasetAnswers> {
   const { window, previousWindow } = periodWindows(filters.period, now);
   const period: DatasetQuery = {
     project: filters.project,
@@ -65,14 +64,14 @@ export async function readPainelDatasets(filters: PainelFilters, now: Date): Pro
   };
   const month: DatasetQuery = { project: null, from: lastMonthStart(now), to: window.to };
   if (period.project === null && !period.engine && !period.model && period.from <= month.from) {
-    return { period: await readDatasetBytes(period), month: null, monthFrom: month.from };
+    return { period: await readDatasetStream(period), month: null, monthFrom: month.from };
   }
-  const [periodBytes, monthBytes] = await Promise.all([readDatasetBytes(period), readDatasetBytes(month)]);
-  return { period: periodBytes, month: monthBytes, monthFrom: month.from };
+  const [periodAnswer, monthAnswer] = await Promise.all([readDatasetStream(period), readDatasetStream(month)]);
+  return { period: periodAnswer, month: monthAnswer, monthFrom: month.from };
 }
 
-/** The period's and the month's datasets of a load's answers. */
-export function parsePainelDatasets(bytes: DatasetBytes): [dataset: MetricsDataset, globalMonth: MetricsDataset] {
-  const dataset = parseDataset(bytes.period);
-  return [dataset, bytes.month === null ? startedFrom(dataset, bytes.monthFrom) : parseDataset(bytes.month)];
+/** The period's and the month's datasets of a load's answer texts (no month text: cut from the period). */
+export function parsePainelDatasets(period: string, month: string | null, monthFrom: number): [dataset: MetricsDataset, globalMonth: MetricsDataset] {
+  const dataset = parseDataset(period);
+  return [dataset, month === null ? startedFrom(dataset, monthFrom) : parseDataset(month)];
 }

@@ -103,16 +103,15 @@ export async function loadPainel({ refreshTrello = false, silent = false }: { re
   if (!silent) setPainel({ loading: true, trelloLoading: true });
   const { previousWindow } = periodWindows(filters.period, now);
 
-  let summary: LoadSummary;
+  let summary: LoadSummary | null;
   try {
-    const [host, bytes] = await Promise.all([viewHost(), readPainelDatasets(filters, now)]);
-    // Only the current load's answers are handed over, so the host always holds the newest.
-    if (!current()) return;
-    summary = await host.load(mine, bytes);
+    const [host, answers] = await Promise.all([viewHost(), readPainelDatasets(filters, now)]);
+    summary = await host.load(mine, answers, current);
   } catch (error) {
     failed(error);
     return;
   }
+  if (summary === null) return;
 
   const projects = filters.project !== null ? [filters.project] : summary.projects;
   const [budget, fxRate, slos, publishFailureDays, connected, boards] = await Promise.all([

@@ -1,5 +1,5 @@
-// The dashboard's view worker: parses the datasets' bytes handed over by the page and builds the
-// views from them, so neither the parsing nor the build holds up the page.
+// The dashboard's view worker: decodes and parses the answers' bytes the page hands over as they
+// arrive, and builds the views from them, so neither the parsing nor the build holds up the page.
 import { ViewBuilder } from "./view_builder";
 import type { WorkerReply, WorkerRequest } from "./view_host";
 
@@ -9,5 +9,8 @@ const scope = self as unknown as {
 };
 const builder = new ViewBuilder();
 
-scope.onmessage = (event) => scope.postMessage({ id: event.data.id, answer: builder.answer(event.data.call) });
+scope.onmessage = (event) => {
+  const answer = builder.answer(event.data.call);
+  if (answer) scope.postMessage({ id: event.data.id, answer });
+};
 scope.postMessage({ ready: true });

@@ -1,27 +1,47 @@
 import { describe, expect, it } from "vitest";
 import { sampleFeed, sampleInput } from "../test/painel_input";
 import { buildPainelView } from "./build_view";
-import type { DatasetBytes } from "./dataset";
 import type { MetricsDataset } from "./types";
-import { ViewBuilder, type ViewRequest } from "./view_builder";
+import { ViewBuilder, type AnswerPart, type ViewRequest } from "./view_builder";
 
-const bytes = (dataset: MetricsDataset) => new TextEncoder().encode(JSON.stringify(dataset)).buffer as ArrayBuffer;
 const { dataset, globalMonth, ...request } = sampleInput({ boards: [sampleFeed()], trelloConnected: true });
-const answers = (): DatasetBytes => ({ period: bytes(dataset), month: bytes(globalMonth), monthFrom: 0 });
+// An accented project name, so that pieces also end inside a character.
+const accented: MetricsDataset = { ...dataset, projects: ["/p/ação"] };
+const bytesOf = (value: MetricsDataset) => new TextEncoder().encode(JSON.stringify(value));
+
+/** Hands the builder an answer's bytes in pieces of `size` bytes. */
+function receive(builder: ViewBuilder, load: number, part: AnswerPart, value: MetricsDataset, size = Infinity) {
+  const bytes = bytesOf(value);
+  for (let at = 0; at < bytes.length; at += size) builder.receive(load, part, bytes.slice(at, at + size).buffer);
+}
+
+function loaded(load = 1): ViewBuilder {
+  const builder = new ViewBuilder();
+  receive(builder, load, "period", accented);
+  receive(builder, load, "month", globalMonth);
+  builder.load(load, true, 0);
+  return builder;
+}
 
 describe("ViewBuilder", () => {
-  it("builds from a load's answers the view of the parsed input, and tells the page the projects", () => {
+  it.each([1, 2, 3, 7, Infinity])("builds from answers received in pieces of %s byte(s) the view of the parsed input", (size) => {
     const builder = new ViewBuilder();
-    expect(builder.load(1, answers())).toEqual({ projects: ["/p/app"] });
-    expect(builder.build(1, request)).toEqual(buildPainelView({ ...request, dataset, globalMonth }));
+    receive(builder, 1, "period", accented, size);
+    receive(builder, 1, "month", globalMonth, size);
+    expect(builder.load(1, true, 0)).toEqual({ projects: ["/p/ação"] });
+    expect(builder.build(1, request)).toEqual(buildPainelView({ ...request, dataset: accented, globalMonth }));
+  });
+
+  it("rebuilds the same datasets in another currency", () => {
     const reais: ViewRequest = { ...request, filters: { ...request.filters, currency: "BRL" } };
-    expect(builder.build(1, reais)).toEqual(buildPainelView({ ...reais, dataset, globalMonth }));
+    expect(loaded().build(1, reais)).toEqual(buildPainelView({ ...reais, dataset: accented, globalMonth }));
   });
 
   it("cuts the month from the period's rows when it has no answer of its own", () => {
     const builder = new ViewBuilder();
     const monthFrom = dataset.runs[1].startedAt;
-    builder.load(1, { period: bytes(dataset), month: null, monthFrom });
+    receive(builder, 1, "period", dataset);
+    builder.load(1, false, monthFrom);
     const cut: MetricsDataset = {
       runs: dataset.runs.filter((run) => run.startedAt >= monthFrom),
       sessions: dataset.sessions.filter((session) => session.startedAt >= monthFrom),
@@ -32,19 +52,23 @@ describe("ViewBuilder", () => {
   });
 
   it("keeps the datasets of the last view built and of the newest load only", () => {
-    const builder = new ViewBuilder();
-    builder.load(1, answers());
+    const builder = loaded(1);
     builder.build(1, request);
-    builder.load(2, answers());
-    builder.load(3, answers());
-    const answer = (load: number) => builder.answer({ kind: "build", load, request }).ok;
-    expect([answer(1), answer(2), answer(3)]).toEqual([true, false, true]);
-    expect(answer(1)).toBe(false);
+    for (const load of [2, 3]) {
+      receive(builder, load, "period", dataset);
+      builder.load(load, false, 0);
+    }
+    const built = (load: number) => builder.answer({ kind: "build", load, request })!.ok;
+    expect([built(1), built(2), built(3)]).toEqual([true, false, true]);
+    expect(built(1)).toBe(false);
     expect(builder.answer({ kind: "build", load: 2, request })).toEqual({ ok: false, error: "os dados da carga 2 do Painel não estão mais disponíveis" });
   });
 
-  it("an answer that is not JSON fails its load with the parser's message", () => {
-    const answer = new ViewBuilder().answer({ kind: "load", load: 1, bytes: { period: new TextEncoder().encode("{").buffer as ArrayBuffer, month: null, monthFrom: 0 } });
-    expect(answer).toMatchObject({ ok: false, error: expect.stringMatching(/JSON/) });
+  it("an answer that is not JSON fails its load with the parser's message; an older load's pieces are dropped", () => {
+    const builder = new ViewBuilder();
+    builder.receive(1, "period", new TextEncoder().encode('{"runs":[').buffer);
+    builder.receive(2, "period", new TextEncoder().encode("{").buffer);
+    expect(builder.answer({ kind: "load", load: 2, month: false, monthFrom: 0 })).toMatchObject({ ok: false, error: expect.stringMatching(/JSON/) });
+    expect(builder.answer({ kind: "load", load: 1, month: false, monthFrom: 0 })).toEqual({ ok: false, error: "as respostas da carga 1 do Painel não chegaram" });
   });
 });

@@ -1,15 +1,16 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { sampleInput } from "../test/painel_input";
 import { buildPainelView } from "./build_view";
-import type { DatasetBytes } from "./dataset";
+import { streamOf } from "../test/byte_streams";
+import type { DatasetAnswers } from "./dataset";
 import { ViewBuilder } from "./view_builder";
 import { PageHost, viewHostOf, type WorkerReply, type WorkerRequest } from "./view_host";
 
 const { dataset, globalMonth, ...request } = sampleInput();
-const answers = (): DatasetBytes => {
-  const bytes = new TextEncoder().encode(JSON.stringify(dataset)).buffer as ArrayBuffer;
-  return { period: bytes, month: null, monthFrom: 0 };
-};
+const text = JSON.stringify(dataset);
+const size = new TextEncoder().encode(text).byteLength;
+const answers = (size = Infinity): DatasetAnswers => ({ period: streamOf(text, size), month: null, monthFrom: 0 });
+const always = () => true;
 
 /** A worker in this thread: it answers as the view worker does, or starts in one of the ways a worker can fail. */
 class FakeWorker {
@@ -17,7 +18,7 @@ class FakeWorker {
   onmessage: ((event: MessageEvent<WorkerReply>) => void) | null = null;
   onerror: ((event: ErrorEvent) => void) | null = null;
   terminated = false;
-  readonly transferred: Transferable[][] = [];
+  readonly transferred: ArrayBuffer[] = [];
   private readonly builder = new ViewBuilder();
 
   constructor(readonly start: "ready" | "fails" | "silent") {
@@ -29,8 +30,11 @@ class FakeWorker {
   }
 
   postMessage(message: WorkerRequest, transfer: Transferable[] = []) {
-    this.transferred.push(transfer);
-    queueMicrotask(() => this.reply({ id: message.id, answer: this.builder.answer(message.call) }));
+    this.transferred.push(...(transfer as ArrayBuffer[]));
+    queueMicrotask(() => {
+      const answer = this.builder.answer(message.call);
+      if (answer) this.reply({ id: message.id, answer });
+    });
   }
 
   crash(message: string) {
@@ -54,15 +58,48 @@ afterEach(() => {
 });
 
 describe("viewHostOf", () => {
-  it("hands the answers to a worker that runs, without copying them, and builds there", async () => {
+  it("hands the answers to a worker that runs piece by piece, without copying them, and builds there", async () => {
     vi.stubGlobal("Worker", FakeWorker);
     const host = await viewHostOf(starting("ready"))();
-    const bytes = answers();
-    await expect(host.load(1, bytes)).resolves.toEqual({ projects: ["/p/app"] });
+    await expect(host.load(1, answers(100), always)).resolves.toEqual({ projects: ["/p/app"] });
     await expect(host.build(1, request)).resolves.toEqual(buildPainelView({ ...request, dataset, globalMonth: dataset }));
     const [worker] = FakeWorker.started;
-    expect(worker.transferred[0]).toEqual([bytes.period]);
+    expect(worker.transferred.map((bytes) => bytes.byteLength)).toEqual(Array.from({ length: Math.ceil(size / 100) }, (_, i) => Math.min(100, size - i * 100)));
     await expect(host.build(7, request)).rejects.toBe("os dados da carga 7 do Painel não estão mais disponíveis");
+  });
+
+  it("a piece that is a view into a larger buffer moves as a copy of its own bytes", async () => {
+    vi.stubGlobal("Worker", FakeWorker);
+    const host = await viewHostOf(starting("ready"))();
+    const shared = new TextEncoder().encode(`xx${text}yy`);
+    const period = new ReadableStream<Uint8Array>({
+      start(controller) {
+        controller.enqueue(shared.subarray(2, 2 + size));
+        controller.close();
+      },
+    });
+    await expect(host.load(1, { period, month: null, monthFrom: 0 }, always)).resolves.toEqual({ projects: ["/p/app"] });
+    expect(FakeWorker.started[0].transferred[0].byteLength).toBe(size);
+    expect(shared.byteLength).toBe(size + 4);
+  });
+
+  it("a load no longer wanted stops reading, cancels its answers and answers nothing", async () => {
+    const host = new PageHost();
+    let wanted = true;
+    let cancelled = false;
+    let pulls = 0;
+    const period = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        pulls += 1;
+        controller.enqueue(new TextEncoder().encode(pulls === 1 ? '{"runs":[' : "1,"));
+        wanted = pulls < 3;
+      },
+      cancel() {
+        cancelled = true;
+      },
+    });
+    await expect(host.load(1, { period, month: null, monthFrom: 0 }, () => wanted)).resolves.toBeNull();
+    expect(cancelled).toBe(true);
   });
 
   it.each([
@@ -75,7 +112,7 @@ describe("viewHostOf", () => {
     const host = await viewHostOf(starting(start ?? "ready"), 20)();
     expect(host).toBeInstanceOf(PageHost);
     expect(FakeWorker.started.every((worker) => worker.terminated)).toBe(true);
-    await host.load(1, answers());
+    await host.load(1, answers(), always);
     await expect(host.build(1, request)).resolves.toEqual(buildPainelView({ ...request, dataset, globalMonth: dataset }));
   });
 
@@ -83,14 +120,14 @@ describe("viewHostOf", () => {
     vi.stubGlobal("Worker", FakeWorker);
     const hostOf = viewHostOf(starting("ready"));
     const first = await hostOf();
-    const loading = first.load(1, answers());
+    const loading = first.load(1, answers(), always);
     FakeWorker.started[0].crash("out of memory");
     await expect(loading).rejects.toBe("o processamento do Painel parou: out of memory");
     await expect(first.build(1, request)).rejects.toBe("o processamento do Painel parou: out of memory");
     expect(FakeWorker.started[0].terminated).toBe(true);
     const second = await hostOf();
     expect(second).not.toBe(first);
-    await expect(second.load(2, answers())).resolves.toEqual({ projects: ["/p/app"] });
+    await expect(second.load(2, answers(), always)).resolves.toEqual({ projects: ["/p/app"] });
     expect(FakeWorker.started).toHaveLength(2);
   });
 });

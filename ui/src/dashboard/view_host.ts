@@ -1,9 +1,9 @@
 // The page's side of the dashboard's view builder: a worker when one starts, the page itself when
-// none can (no worker support, or the host refuses its script). The datasets' bytes are handed to
-// the worker without a copy; only the small views come back.
-import type { DatasetBytes } from "./dataset";
+// none can (no worker support, or the host refuses its script). The answers' bytes are handed to
+// the worker piece by piece as they arrive, without a copy; only the small views come back.
+import type { DatasetAnswers } from "./dataset";
 import type { PainelView } from "./types";
-import { ViewBuilder, type BuilderAnswer, type BuilderCall, type LoadSummary, type ViewRequest } from "./view_builder";
+import { ViewBuilder, type AnswerPart, type BuilderAnswer, type BuilderCall, type LoadSummary, type ViewRequest } from "./view_builder";
 
 export interface WorkerRequest {
   id: number;
@@ -13,8 +13,11 @@ export interface WorkerRequest {
 export type WorkerReply = { ready: true } | { id: number; answer: BuilderAnswer };
 
 export interface ViewHost {
-  /** Hands a load's answers over (they are no longer usable here) and answers what the page needs of them. */
-  load(load: number, bytes: DatasetBytes): Promise<LoadSummary>;
+  /**
+   * Hands a load's answers over as they arrive and answers what the page needs of them; null,
+   * with the answers cancelled, once `wanted` no longer holds.
+   */
+  load(load: number, answers: DatasetAnswers, wanted: () => boolean): Promise<LoadSummary | null>;
   /** The view of a load's datasets with the rest of the input. */
   build(load: number, request: ViewRequest): Promise<PainelView>;
 }
@@ -24,16 +27,40 @@ export const WORKER_START_LIMIT_MS = 10_000;
 
 const settled = <T>(answer: BuilderAnswer): Promise<T> => (answer.ok ? Promise.resolve(answer.value as T) : Promise.reject(answer.error));
 
+/** Reads a load's answers, handing each piece to `post` as it arrives; false once the load is no longer wanted. */
+async function handOver(load: number, answers: DatasetAnswers, wanted: () => boolean, post: (call: BuilderCall, transfer: Transferable[]) => void): Promise<boolean> {
+  const pump = async (stream: ReadableStream<Uint8Array>, part: AnswerPart) => {
+    const reader = stream.getReader();
+    for (;;) {
+      if (!wanted()) {
+        await reader.cancel();
+        return false;
+      }
+      const { done, value } = await reader.read();
+      if (done) return true;
+      // A piece that is a view into a larger buffer is copied, so only its own bytes move.
+      const whole = value.byteOffset === 0 && value.byteLength === value.buffer.byteLength;
+      const bytes = (whole ? value.buffer : value.slice().buffer) as ArrayBuffer;
+      post({ kind: "chunk", load, part, bytes }, [bytes]);
+    }
+  };
+  const read = await Promise.all([pump(answers.period, "period"), ...(answers.month ? [pump(answers.month, "month")] : [])]);
+  return read.every(Boolean) && wanted();
+}
+
+const whole = (load: number, answers: DatasetAnswers): BuilderCall => ({ kind: "load", load, month: answers.month !== null, monthFrom: answers.monthFrom });
+
 /** Builds on the page. */
 export class PageHost implements ViewHost {
   private readonly builder = new ViewBuilder();
 
-  load(load: number, bytes: DatasetBytes): Promise<LoadSummary> {
-    return settled(this.builder.answer({ kind: "load", load, bytes }));
+  async load(load: number, answers: DatasetAnswers, wanted: () => boolean): Promise<LoadSummary | null> {
+    if (!(await handOver(load, answers, wanted, (call) => this.builder.answer(call)))) return null;
+    return settled(this.builder.answer(whole(load, answers))!);
   }
 
   build(load: number, request: ViewRequest): Promise<PainelView> {
-    return settled(this.builder.answer({ kind: "build", load, request }));
+    return settled(this.builder.answer({ kind: "build", load, request })!);
   }
 }
 
@@ -67,17 +94,21 @@ class WorkerHost implements ViewHost {
     this.waiting.clear();
   }
 
-  private send<T>(call: BuilderCall, transfer: Transferable[] = []): Promise<T> {
+  private send<T>(call: BuilderCall): Promise<T> {
     if (this.failure !== null) return Promise.reject(this.failure);
     const id = ++this.next;
     return new Promise<BuilderAnswer>((done) => {
       this.waiting.set(id, done);
-      this.worker.postMessage({ id, call } satisfies WorkerRequest, transfer);
+      this.worker.postMessage({ id, call } satisfies WorkerRequest);
     }).then((answer) => settled<T>(answer));
   }
 
-  load(load: number, bytes: DatasetBytes): Promise<LoadSummary> {
-    return this.send({ kind: "load", load, bytes }, bytes.month ? [bytes.period, bytes.month] : [bytes.period]);
+  async load(load: number, answers: DatasetAnswers, wanted: () => boolean): Promise<LoadSummary | null> {
+    const post = (call: BuilderCall, transfer: Transferable[]) => {
+      if (this.failure === null) this.worker.postMessage({ id: 0, call } satisfies WorkerRequest, transfer);
+    };
+    if (!(await handOver(load, answers, wanted, post))) return null;
+    return this.send(whole(load, answers));
   }
 
   build(load: number, request: ViewRequest): Promise<PainelView> {

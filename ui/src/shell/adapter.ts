@@ -10,11 +10,11 @@ export function invokeCommand<T = unknown>(command: string, args: CommandArgs = 
 }
 
 /**
- * Calls a backend command; resolves with its JSON result's text as bytes, not parsed, so a large
- * answer can be handed to a worker whole. Rejects as `invokeCommand` does.
+ * Calls a backend command; resolves with its JSON result's text as a stream of bytes, not parsed,
+ * so a large answer can be handed to a worker as it arrives. Rejects as `invokeCommand` does.
  */
-export function invokeCommandBytes(command: string, args: CommandArgs = {}): Promise<ArrayBuffer> {
-  return hostBridge().invokeBytes(command, args);
+export function invokeCommandStream(command: string, args: CommandArgs = {}): Promise<ReadableStream<Uint8Array>> {
+  return hostBridge().invokeStream(command, args);
 }
 
 /** Calls a backend command with a raw body and request headers. */

@@ -71,7 +71,7 @@ describe("byte answers of JSON calls", () => {
   it.each([
     ["loopback", loopback, "/ipc/metrics_dataset?label=main"],
     ["desktop", desktopHost, "korvane://localhost/ipc/metrics_dataset"],
-  ])("%s: posts the arguments as JSON and answers the body's bytes unparsed, or rejects with the error value", async (_host, install, url) => {
+  ])("%s: posts the arguments as JSON and answers the body's bytes as a stream, unparsed, or rejects with the error value", async (_host, install, url) => {
     install();
     const requests: Array<{ url: string; init: RequestInit }> = [];
     const answers = [
@@ -83,9 +83,9 @@ describe("byte answers of JSON calls", () => {
       return answers.shift()!;
     });
     const bridge = hostBridge();
-    const bytes = await bridge.invokeBytes("metrics_dataset", { query: { from: 1, to: 2 } });
-    expect(new TextDecoder().decode(bytes)).toBe('{"runs":[]}');
-    await expect(bridge.invokeBytes("metrics_dataset", { query: { from: 2, to: 1 } })).rejects.toBe("invalid_range: período inválido");
+    const stream = await bridge.invokeStream("metrics_dataset", { query: { from: 1, to: 2 } });
+    await expect(new Response(stream).text()).resolves.toBe('{"runs":[]}');
+    await expect(bridge.invokeStream("metrics_dataset", { query: { from: 2, to: 1 } })).rejects.toBe("invalid_range: período inválido");
     expect(requests[0].url).toBe(url);
     expect(new Headers(requests[0].init.headers).get("Content-Type")).toBe("application/json");
     expect(requests[0].init.body).toBe('{"query":{"from":1,"to":2}}');

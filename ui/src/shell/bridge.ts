@@ -17,8 +17,8 @@ export interface Bridge {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   /** Calls a command with a raw body and its headers; answers JSON or bytes. */
   invokeRaw(command: string, body: BodyInit, headers: Record<string, string>): Promise<unknown>;
-  /** Calls a command with a JSON argument object; answers the result's JSON text as bytes, unparsed. */
-  invokeBytes(command: string, args: Record<string, unknown>): Promise<ArrayBuffer>;
+  /** Calls a command with a JSON argument object; answers the result's JSON text as a stream of bytes, unparsed. */
+  invokeStream(command: string, args: Record<string, unknown>): Promise<ReadableStream<Uint8Array>>;
   /** Asks the host for one of its shell operations. */
   shell(operation: string, args: Record<string, unknown>): Promise<unknown>;
   /** Registers a handler for an event addressed to this window; resolves with its remover. */
@@ -89,10 +89,10 @@ async function readIpcAnswer(response: Response): Promise<unknown> {
   return text === "" ? null : JSON.parse(text);
 }
 
-/** The body of a 200 answer as it came; a failure rejects as in `readIpcAnswer`. */
-async function readIpcBytes(response: Response): Promise<ArrayBuffer> {
+/** The body of a 200 answer as it arrives; a failure rejects as in `readIpcAnswer`. */
+async function readIpcStream(response: Response): Promise<ReadableStream<Uint8Array>> {
   if (!response.ok) return rejectIpcAnswer(response);
-  return response.arrayBuffer();
+  return response.body ?? new ReadableStream({ start: (controller) => controller.close() });
 }
 
 async function rejectIpcAnswer(response: Response): Promise<never> {
@@ -141,8 +141,8 @@ class DesktopBridge implements Bridge {
 
   // The script-message road hands the answer over as one string to parse on the page; the
   // scheme's road gives its bytes.
-  async invokeBytes(command: string, args: Record<string, unknown>) {
-    return readIpcBytes(await fetch(this.ipcUrl(command), jsonRequest(args)));
+  async invokeStream(command: string, args: Record<string, unknown>) {
+    return readIpcStream(await fetch(this.ipcUrl(command), jsonRequest(args)));
   }
 
   private ipcUrl(command: string): string {
@@ -198,8 +198,8 @@ class LoopbackBridge implements Bridge {
     return this.send(`/ipc/${encodeURIComponent(command)}`, { method: "POST", body, headers });
   }
 
-  async invokeBytes(command: string, args: Record<string, unknown>) {
-    return readIpcBytes(await this.request(`/ipc/${encodeURIComponent(command)}`, jsonRequest(args)));
+  async invokeStream(command: string, args: Record<string, unknown>) {
+    return readIpcStream(await this.request(`/ipc/${encodeURIComponent(command)}`, jsonRequest(args)));
   }
 
   shell(operation: string, args: Record<string, unknown>): Promise<unknown> {

@@ -107,10 +107,15 @@ export class FakeShell implements Bridge {
     return this.run(command, args);
   }
 
-  /** The answer's JSON text as bytes, recorded as a command call. */
-  async invokeBytes(command: string, args: Record<string, unknown>): Promise<ArrayBuffer> {
-    const answer = await this.invoke(command, args);
-    return new TextEncoder().encode(JSON.stringify(answer ?? null)).buffer as ArrayBuffer;
+  /** The answer's JSON text as a stream of bytes, recorded as a command call. */
+  async invokeStream(command: string, args: Record<string, unknown>): Promise<ReadableStream<Uint8Array>> {
+    const bytes = new TextEncoder().encode(JSON.stringify((await this.invoke(command, args)) ?? null));
+    return new ReadableStream({
+      start(controller) {
+        controller.enqueue(bytes);
+        controller.close();
+      },
+    });
   }
 
   invokeRaw(command: string, body: BodyInit, headers: Record<string, string>): Promise<unknown> {
