@@ -102,6 +102,17 @@ describe("viewHostOf", () => {
     expect(cancelled).toBe(true);
   });
 
+  it("an answer that fails fails the load and cancels the other answer", async () => {
+    let cancelled = false;
+    const period = new ReadableStream<Uint8Array>({ pull: (controller) => controller.error("conexão perdida") });
+    const month = new ReadableStream<Uint8Array>({
+      pull: (controller) => controller.enqueue(new TextEncoder().encode(" ")),
+      cancel: () => void (cancelled = true),
+    });
+    await expect(new PageHost().load(1, { period, month, monthFrom: 0 }, always)).rejects.toBe("conexão perdida");
+    await vi.waitFor(() => expect(cancelled).toBe(true), { timeout: 5_000 });
+  });
+
   it.each([
     ["without worker support", null],
     ["when the worker's script fails to load", "fails"],

@@ -27,28 +27,37 @@ export const WORKER_START_LIMIT_MS = 10_000;
 
 const settled = <T>(answer: BuilderAnswer): Promise<T> => (answer.ok ? Promise.resolve(answer.value as T) : Promise.reject(answer.error));
 
-/** Reads a load's answers, handing each piece to `post` as it arrives; false once the load is no longer wanted. */
+/**
+ * Reads a load's answers, handing each piece to `post` as it arrives; false once the load is no
+ * longer wanted. When one answer fails, the other is cancelled too.
+ */
 async function handOver(load: number, answers: DatasetAnswers, wanted: () => boolean, post: (call: BuilderCall, transfer: Transferable[]) => void): Promise<boolean> {
+  let failed = false;
   const pump = async (stream: ReadableStream<Uint8Array>, part: AnswerPart) => {
     const reader = stream.getReader();
-    for (;;) {
-      if (!wanted()) {
-        await reader.cancel();
-        return false;
+    try {
+      for (;;) {
+        if (failed || !wanted()) {
+          await reader.cancel();
+          return false;
+        }
+        const { done, value } = await reader.read();
+        if (done) return true;
+        // A piece that is a view into a larger buffer is copied, so only its own bytes move.
+        const own = value.byteOffset === 0 && value.byteLength === value.buffer.byteLength;
+        const bytes = (own ? value.buffer : value.slice().buffer) as ArrayBuffer;
+        post({ kind: "chunk", load, part, bytes }, [bytes]);
       }
-      const { done, value } = await reader.read();
-      if (done) return true;
-      // A piece that is a view into a larger buffer is copied, so only its own bytes move.
-      const whole = value.byteOffset === 0 && value.byteLength === value.buffer.byteLength;
-      const bytes = (whole ? value.buffer : value.slice().buffer) as ArrayBuffer;
-      post({ kind: "chunk", load, part, bytes }, [bytes]);
+    } catch (error) {
+      failed = true;
+      throw error;
     }
   };
   const read = await Promise.all([pump(answers.period, "period"), ...(answers.month ? [pump(answers.month, "month")] : [])]);
   return read.every(Boolean) && wanted();
 }
 
-const whole = (load: number, answers: DatasetAnswers): BuilderCall => ({ kind: "load", load, month: answers.month !== null, monthFrom: answers.monthFrom });
+const answersWhole = (load: number, answers: DatasetAnswers): BuilderCall => ({ kind: "load", load, month: answers.month !== null, monthFrom: answers.monthFrom });
 
 /** Builds on the page. */
 export class PageHost implements ViewHost {
@@ -56,7 +65,7 @@ export class PageHost implements ViewHost {
 
   async load(load: number, answers: DatasetAnswers, wanted: () => boolean): Promise<LoadSummary | null> {
     if (!(await handOver(load, answers, wanted, (call) => this.builder.answer(call)))) return null;
-    return settled(this.builder.answer(whole(load, answers))!);
+    return settled(this.builder.answer(answersWhole(load, answers))!);
   }
 
   build(load: number, request: ViewRequest): Promise<PainelView> {
@@ -108,7 +117,7 @@ class WorkerHost implements ViewHost {
       if (this.failure === null) this.worker.postMessage({ id: 0, call } satisfies WorkerRequest, transfer);
     };
     if (!(await handOver(load, answers, wanted, post))) return null;
-    return this.send(whole(load, answers));
+    return this.send(answersWhole(load, answers));
   }
 
   build(load: number, request: ViewRequest): Promise<PainelView> {
