@@ -4,6 +4,8 @@
 import { Change, Chunk, presentableDiff } from "@codemirror/merge";
 import { Text } from "@codemirror/state";
 import type { LayoutChange, LayoutChunk } from "./diff_layout";
+import type { DiffTexts } from "./diff_texts";
+import { lineOf } from "./hunks";
 import { patchBlocks, type TextBlock } from "./patch_blocks";
 
 const DIFF_CONFIG = { scanLimit: 5000, timeout: 1500 };
@@ -23,6 +25,44 @@ function trimmedChange({ fromA, toA, fromB, toB }: TextBlock, before: string, af
   return new Change(fromA + prefix, toA - suffix, fromB + prefix, toB - suffix);
 }
 
+/** The [from, to] of the line holding `offset` (its end before the line feed). */
+function lineAround(starts: Int32Array, text: string, offset: number): [number, number] {
+  const line = lineOf(starts, offset);
+  return [starts[line], line + 1 < starts.length ? starts[line + 1] - 1 : text.length];
+}
+
+/**
+ * The line-aligned blocks around character changes, a block running on while the next change
+ * starts on its last line or the line after it: the blocks the editors' line diff builds from
+ * the same changes.
+ */
+function lineBlocks(changes: readonly Change[], { before, after, startsA, startsB }: DiffTexts): LayoutChunk[] {
+  const startOf = (fromA: number, fromB: number) => {
+    const [lineFromA, lineEndA] = lineAround(startsA, before, fromA);
+    const [lineFromB, lineEndB] = lineAround(startsB, after, fromB);
+    return lineEndA === fromA && lineEndB === fromB && fromA < before.length && fromB < after.length ? [fromA + 1, fromB + 1] : [lineFromA, lineFromB];
+  };
+  const endOf = (toA: number, toB: number) => {
+    const [lineFromA, lineEndA] = lineAround(startsA, before, toA);
+    const [lineFromB, lineEndB] = lineAround(startsB, after, toB);
+    return lineFromA === toA && lineFromB === toB ? [toA, toB] : [lineEndA + 1, lineEndB + 1];
+  };
+  const blocks: LayoutChunk[] = [];
+  for (let index = 0; index < changes.length; index += 1) {
+    const [fromA, fromB] = startOf(changes[index].fromA, changes[index].fromB);
+    let [toA, toB] = endOf(changes[index].toA, changes[index].toB);
+    while (index < changes.length - 1) {
+      const next = changes[index + 1];
+      const [nextA, nextB] = startOf(next.fromA, next.fromB);
+      if (nextA > toA + 1 && nextB > toB + 1) break;
+      [toA, toB] = endOf(next.toA, next.toB);
+      index += 1;
+    }
+    blocks.push({ fromA, toA: Math.max(fromA, toA), fromB, toB: Math.max(fromB, toB) });
+  }
+  return blocks;
+}
+
 export type ChangesOf = (chunk: LayoutChunk) => readonly LayoutChange[];
 
 /**
@@ -31,23 +71,23 @@ export type ChangesOf = (chunk: LayoutChunk) => readonly LayoutChange[];
  * block, and each block is diffed character by character only once it is drawn. Otherwise the
  * whole-text diff runs, bounded.
  */
-export function changeBlocks(patch: string, before: string, after: string): { chunks: readonly Chunk[]; changesOf: ChangesOf } {
-  // Texts split at LF only: a string split by the editor would lose the CRs of CRLF lines.
-  const textA = Text.of(before.split("\n"));
-  const textB = Text.of(after.split("\n"));
-  const blocks = patchBlocks(patch, before, after);
-  if (blocks === null) return { chunks: Chunk.build(textA, textB, DIFF_CONFIG), changesOf: (chunk) => (chunk as Chunk).changes };
-  const chunks = Chunk.build(textA, textB, { override: () => blocks.map((block) => trimmedChange(block, before, after)) });
+export function changeBlocks(patch: string, texts: DiffTexts): { chunks: readonly LayoutChunk[]; changesOf: ChangesOf } {
+  const { before, after } = texts;
+  const blocks = patchBlocks(patch, texts);
+  if (blocks === null) {
+    return { chunks: Chunk.build(Text.of(texts.linesA), Text.of(texts.linesB), DIFF_CONFIG), changesOf: (chunk) => (chunk as Chunk).changes };
+  }
+  const changes = presentableDiff(before, after, { override: () => blocks.map((block) => trimmedChange(block, before, after)) });
   const known = new WeakMap<LayoutChunk, readonly LayoutChange[]>();
   const changesOf = (chunk: LayoutChunk) => {
-    let changes = known.get(chunk);
-    if (!changes) {
+    let inner = known.get(chunk);
+    if (!inner) {
       const removed = before.slice(chunk.fromA, Math.min(chunk.toA, before.length));
       const added = after.slice(chunk.fromB, Math.min(chunk.toB, after.length));
-      changes = removed === "" || added === "" || removed.length + added.length > INNER_DIFF_LIMIT ? [new Change(0, removed.length, 0, added.length)] : presentableDiff(removed, added, DIFF_CONFIG);
-      known.set(chunk, changes);
+      inner = removed === "" || added === "" || removed.length + added.length > INNER_DIFF_LIMIT ? [new Change(0, removed.length, 0, added.length)] : presentableDiff(removed, added, DIFF_CONFIG);
+      known.set(chunk, inner);
     }
-    return changes;
+    return inner;
   };
-  return { chunks, changesOf };
+  return { chunks: lineBlocks(changes, texts), changesOf };
 }
