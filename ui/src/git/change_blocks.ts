@@ -25,10 +25,15 @@ function trimmedChange({ fromA, toA, fromB, toB }: TextBlock, before: string, af
   return new Change(fromA + prefix, toA - suffix, fromB + prefix, toB - suffix);
 }
 
-/** The [from, to] of the line holding `offset` (its end before the line feed). */
-function lineAround(starts: Int32Array, text: string, offset: number): [number, number] {
+/** Where a character offset falls: the line holding it, from its start to its end before the line feed. */
+interface LineAround {
+  from: number;
+  to: number;
+}
+
+function lineAround(starts: Int32Array, text: string, offset: number): LineAround {
   const line = lineOf(starts, offset);
-  return [starts[line], line + 1 < starts.length ? starts[line + 1] - 1 : text.length];
+  return { from: starts[line], to: line + 1 < starts.length ? starts[line + 1] - 1 : text.length };
 }
 
 /**
@@ -37,28 +42,28 @@ function lineAround(starts: Int32Array, text: string, offset: number): [number, 
  * the same changes.
  */
 function lineBlocks(changes: readonly Change[], { before, after, startsA, startsB }: DiffTexts): LayoutChunk[] {
-  const startOf = (fromA: number, fromB: number) => {
-    const [lineFromA, lineEndA] = lineAround(startsA, before, fromA);
-    const [lineFromB, lineEndB] = lineAround(startsB, after, fromB);
-    return lineEndA === fromA && lineEndB === fromB && fromA < before.length && fromB < after.length ? [fromA + 1, fromB + 1] : [lineFromA, lineFromB];
+  const startOf = (change: Change): LayoutChunk => {
+    const lineA = lineAround(startsA, before, change.fromA);
+    const lineB = lineAround(startsB, after, change.fromB);
+    const atLineEnds = lineA.to === change.fromA && lineB.to === change.fromB && change.fromA < before.length && change.fromB < after.length;
+    return atLineEnds ? { fromA: change.fromA + 1, toA: 0, fromB: change.fromB + 1, toB: 0 } : { fromA: lineA.from, toA: 0, fromB: lineB.from, toB: 0 };
   };
-  const endOf = (toA: number, toB: number) => {
-    const [lineFromA, lineEndA] = lineAround(startsA, before, toA);
-    const [lineFromB, lineEndB] = lineAround(startsB, after, toB);
-    return lineFromA === toA && lineFromB === toB ? [toA, toB] : [lineEndA + 1, lineEndB + 1];
+  const endOf = (change: Change, start: LayoutChunk): LayoutChunk => {
+    const lineA = lineAround(startsA, before, change.toA);
+    const lineB = lineAround(startsB, after, change.toB);
+    const atLineStarts = lineA.from === change.toA && lineB.from === change.toB;
+    return { fromA: start.fromA, toA: atLineStarts ? change.toA : lineA.to + 1, fromB: start.fromB, toB: atLineStarts ? change.toB : lineB.to + 1 };
   };
   const blocks: LayoutChunk[] = [];
   for (let index = 0; index < changes.length; index += 1) {
-    const [fromA, fromB] = startOf(changes[index].fromA, changes[index].fromB);
-    let [toA, toB] = endOf(changes[index].toA, changes[index].toB);
+    let block = endOf(changes[index], startOf(changes[index]));
     while (index < changes.length - 1) {
-      const next = changes[index + 1];
-      const [nextA, nextB] = startOf(next.fromA, next.fromB);
-      if (nextA > toA + 1 && nextB > toB + 1) break;
-      [toA, toB] = endOf(next.toA, next.toB);
+      const next = startOf(changes[index + 1]);
+      if (next.fromA > block.toA + 1 && next.fromB > block.toB + 1) break;
+      block = endOf(changes[index + 1], block);
       index += 1;
     }
-    blocks.push({ fromA, toA: Math.max(fromA, toA), fromB, toB: Math.max(fromB, toB) });
+    blocks.push({ fromA: block.fromA, toA: Math.max(block.fromA, block.toA), fromB: block.fromB, toB: Math.max(block.fromB, block.toB) });
   }
   return blocks;
 }

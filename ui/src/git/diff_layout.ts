@@ -183,25 +183,30 @@ export function splitLayout(texts: DiffTexts, chunks: readonly LayoutChunk[]): {
   const right = new SideBuilder(height, height === linesB.length ? linesB : null);
   let nextA = 0;
   let nextB = 0;
-  const pair = (toA: number, toB: number, kindA: number, kindB: number): [BlockSpan, BlockSpan] => {
-    const spans: [BlockSpan, BlockSpan] = [left.copySpan("a", linesA, nextA, toA, kindA), right.copySpan("b", linesB, nextB, toB, kindB)];
+  const align = () => {
     const height = Math.max(left.lineCount, right.lineCount);
     left.fill(height);
     right.fill(height);
-    nextA = toA;
-    nextB = toB;
-    return spans;
   };
   for (const { chunk, a, b } of blocks) {
-    pair(a[0], b[0], LINE_CONTEXT, LINE_CONTEXT);
+    left.copy(linesA, nextA, a[0], LINE_CONTEXT);
+    right.copy(linesB, nextB, b[0], LINE_CONTEXT);
+    align();
     const first = left.lineCount;
-    const [removed, added] = pair(a[1], b[1], LINE_REMOVED, LINE_ADDED);
-    const lines = { firstLine: first + 1, lastLine: Math.max(left.lineCount, first + 1) };
-    left.blocks.push({ chunk, ...lines, spans: [removed] });
-    right.blocks.push({ chunk, ...lines, spans: [added] });
+    const removed = left.copySpan("a", linesA, a[0], a[1], LINE_REMOVED);
+    const added = right.copySpan("b", linesB, b[0], b[1], LINE_ADDED);
+    align();
+    nextA = a[1];
+    nextB = b[1];
+    const lastLine = Math.max(left.lineCount, first + 1);
+    left.blocks.push({ chunk, firstLine: first + 1, lastLine, spans: [removed] });
+    right.blocks.push({ chunk, firstLine: first + 1, lastLine, spans: [added] });
   }
-  pair(linesA.length, linesB.length, LINE_CONTEXT, LINE_CONTEXT);
-  const [a, b] = [left.finish(), right.finish()];
+  left.copy(linesA, nextA, linesA.length, LINE_CONTEXT);
+  right.copy(linesB, nextB, linesB.length, LINE_CONTEXT);
+  align();
+  const a = left.finish();
+  const b = right.finish();
   // Both editors collapse the same lines, or they would drift apart: only lines unchanged on both sides.
   a.contextRuns = b.contextRuns = unchangedRuns(a.kinds, b.kinds);
   return { a, b };

@@ -310,6 +310,8 @@ describe("change blocks from git's patch", () => {
     ["a block whose text changed since", "a\nb\n", "a\nX\n", "@@ -1,2 +1,2 @@\n a\n-b\n+B\n"],
     ["a change the patch does not hold", "a\nb\nc\n", "A\nb\nC\n", "@@ -1,2 +1,2 @@\n-a\n+A\n b\n"],
     ["a CR the patch does not hold", "a\nb\r\n", "a\nB\r\n", "@@ -1,2 +1,2 @@\n a\n-b\n+B\n"],
+    ["a line feed the texts' last lines lack", "a\nb", "a\nc", "@@ -1,2 +1,2 @@\n a\n-b\n+c\n"],
+    ["a missing line feed the texts have", "a\nb\n", "a\nc\n", `@@ -1,2 +1,2 @@\n a\n-b\n${noLf}+c\n${noLf}`],
     ["a combined diff", "a\n", "b\n", "@@@ -1 -1 +1 @@@\n- a\n+ b\n"],
     ["binary files", "a\n", "b\n", "Binary files a/f and b/f differ\n"],
   ])("refuses %s", (_name, before, after, hunks) => {

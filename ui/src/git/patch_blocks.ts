@@ -74,10 +74,12 @@ function readLineBlocks(patch: string, { linesA, linesB }: DiffTexts): LineBlock
       lineA += 1;
       lineB += 1;
     } else if (marker === MINUS || marker === PLUS) {
-      const [lines, index] = marker === MINUS ? [linesA, lineA] : [linesB, lineB];
+      const removed = marker === MINUS;
+      const lines = removed ? linesA : linesB;
+      const index = removed ? lineA : lineB;
       if (index >= lines.length || end - start - 1 !== lines[index].length || !patch.startsWith(lines[index], start + 1)) return null;
       open ??= { fromA: lineA, toA: lineA, fromB: lineB, toB: lineB };
-      if (marker === MINUS) {
+      if (removed) {
         lineA += 1;
         open.toA = lineA;
       } else {
