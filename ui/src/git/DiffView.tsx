@@ -1,6 +1,6 @@
 // A file's diff from the backend, side by side or unified, with "Reverter trecho {n}" for the
 // change blocks in view of an unstaged file. The editors load on first use.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { errorText, invokeCommand, listenOwnWindow, subscribeUntilTeardown } from "../shell/adapter";
 import { useUiState } from "../shell/store";
 import { translate } from "../shell/translate";
@@ -60,17 +60,25 @@ function useFileDiff({ root, path, mode, hash, oldPath, onLoaded }: DiffViewProp
   return load;
 }
 
+type EditorsModule = typeof import("./diff_editors");
+let editorsModule: EditorsModule | null = null;
+
+const loadEditors = () => import("./diff_editors").then((module) => (editorsModule = module));
+
 function DiffEditorsHost({ diff, layout, onVisible }: { diff: FileDiff; layout: "side-by-side" | "unified"; onVisible: (chunks: VisibleChunk[]) => void }) {
   const host = useRef<HTMLDivElement>(null);
   const visible = useRef(onVisible);
   visible.current = onVisible;
-  useEffect(() => {
+  // Once their module is loaded, the editors mount before the browser paints: the first frame shows the diff.
+  useLayoutEffect(() => {
     let editors: DiffEditors | null = null;
     let gone = false;
-    void import("./diff_editors").then(({ mountDiff }) => {
+    const mount = ({ mountDiff }: EditorsModule) => {
       if (gone || !host.current) return;
       editors = mountDiff(host.current, diff.before, diff.after, diff.patch, layout, (chunks) => visible.current(chunks));
-    });
+    };
+    if (editorsModule) mount(editorsModule);
+    else void loadEditors().then(mount);
     return () => {
       gone = true;
       editors?.destroy();

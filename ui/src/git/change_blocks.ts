@@ -4,6 +4,8 @@
 import { Change, Chunk, presentableDiff } from "@codemirror/merge";
 import { Text } from "@codemirror/state";
 import type { LayoutChange, LayoutChunk } from "./diff_layout";
+import type { DiffTexts } from "./diff_texts";
+import { lineOf } from "./hunks";
 import { patchBlocks, type TextBlock } from "./patch_blocks";
 
 const DIFF_CONFIG = { scanLimit: 5000, timeout: 1500 };
@@ -23,6 +25,49 @@ function trimmedChange({ fromA, toA, fromB, toB }: TextBlock, before: string, af
   return new Change(fromA + prefix, toA - suffix, fromB + prefix, toB - suffix);
 }
 
+/** Where a character offset falls: the line holding it, from its start to its end before the line feed. */
+interface LineAround {
+  from: number;
+  to: number;
+}
+
+function lineAround(starts: Int32Array, text: string, offset: number): LineAround {
+  const line = lineOf(starts, offset);
+  return { from: starts[line], to: line + 1 < starts.length ? starts[line + 1] - 1 : text.length };
+}
+
+/**
+ * The line-aligned blocks around character changes, a block running on while the next change
+ * starts on its last line or the line after it: the blocks the editors' line diff builds from
+ * the same changes.
+ */
+function lineBlocks(changes: readonly Change[], { before, after, startsA, startsB }: DiffTexts): LayoutChunk[] {
+  const startOf = (change: Change): LayoutChunk => {
+    const lineA = lineAround(startsA, before, change.fromA);
+    const lineB = lineAround(startsB, after, change.fromB);
+    const atLineEnds = lineA.to === change.fromA && lineB.to === change.fromB && change.fromA < before.length && change.fromB < after.length;
+    return atLineEnds ? { fromA: change.fromA + 1, toA: 0, fromB: change.fromB + 1, toB: 0 } : { fromA: lineA.from, toA: 0, fromB: lineB.from, toB: 0 };
+  };
+  const endOf = (change: Change, start: LayoutChunk): LayoutChunk => {
+    const lineA = lineAround(startsA, before, change.toA);
+    const lineB = lineAround(startsB, after, change.toB);
+    const atLineStarts = lineA.from === change.toA && lineB.from === change.toB;
+    return { fromA: start.fromA, toA: atLineStarts ? change.toA : lineA.to + 1, fromB: start.fromB, toB: atLineStarts ? change.toB : lineB.to + 1 };
+  };
+  const blocks: LayoutChunk[] = [];
+  for (let index = 0; index < changes.length; index += 1) {
+    let block = endOf(changes[index], startOf(changes[index]));
+    while (index < changes.length - 1) {
+      const next = startOf(changes[index + 1]);
+      if (next.fromA > block.toA + 1 && next.fromB > block.toB + 1) break;
+      block = endOf(changes[index + 1], block);
+      index += 1;
+    }
+    blocks.push({ fromA: block.fromA, toA: Math.max(block.fromA, block.toA), fromB: block.fromB, toB: Math.max(block.fromB, block.toB) });
+  }
+  return blocks;
+}
+
 export type ChangesOf = (chunk: LayoutChunk) => readonly LayoutChange[];
 
 /**
@@ -31,23 +76,23 @@ export type ChangesOf = (chunk: LayoutChunk) => readonly LayoutChange[];
  * block, and each block is diffed character by character only once it is drawn. Otherwise the
  * whole-text diff runs, bounded.
  */
-export function changeBlocks(patch: string, before: string, after: string): { chunks: readonly Chunk[]; changesOf: ChangesOf } {
-  // Texts split at LF only: a string split by the editor would lose the CRs of CRLF lines.
-  const textA = Text.of(before.split("\n"));
-  const textB = Text.of(after.split("\n"));
-  const blocks = patchBlocks(patch, before, after);
-  if (blocks === null) return { chunks: Chunk.build(textA, textB, DIFF_CONFIG), changesOf: (chunk) => (chunk as Chunk).changes };
-  const chunks = Chunk.build(textA, textB, { override: () => blocks.map((block) => trimmedChange(block, before, after)) });
+export function changeBlocks(patch: string, texts: DiffTexts): { chunks: readonly LayoutChunk[]; changesOf: ChangesOf } {
+  const { before, after } = texts;
+  const blocks = patchBlocks(patch, texts);
+  if (blocks === null) {
+    return { chunks: Chunk.build(Text.of(texts.linesA), Text.of(texts.linesB), DIFF_CONFIG), changesOf: (chunk) => (chunk as Chunk).changes };
+  }
+  const changes = presentableDiff(before, after, { override: () => blocks.map((block) => trimmedChange(block, before, after)) });
   const known = new WeakMap<LayoutChunk, readonly LayoutChange[]>();
   const changesOf = (chunk: LayoutChunk) => {
-    let changes = known.get(chunk);
-    if (!changes) {
+    let inner = known.get(chunk);
+    if (!inner) {
       const removed = before.slice(chunk.fromA, Math.min(chunk.toA, before.length));
       const added = after.slice(chunk.fromB, Math.min(chunk.toB, after.length));
-      changes = removed === "" || added === "" || removed.length + added.length > INNER_DIFF_LIMIT ? [new Change(0, removed.length, 0, added.length)] : presentableDiff(removed, added, DIFF_CONFIG);
-      known.set(chunk, changes);
+      inner = removed === "" || added === "" || removed.length + added.length > INNER_DIFF_LIMIT ? [new Change(0, removed.length, 0, added.length)] : presentableDiff(removed, added, DIFF_CONFIG);
+      known.set(chunk, inner);
     }
-    return changes;
+    return inner;
   };
-  return { chunks, changesOf };
+  return { chunks: lineBlocks(changes, texts), changesOf };
 }

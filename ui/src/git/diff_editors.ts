@@ -2,17 +2,17 @@
 // the after text with each block's removed lines just above its added lines), all read-only. Lines
 // split at LF only, so a CR stays content and chunk offsets are offsets in the texts as received.
 // Long unchanged stretches collapse.
-import type { Chunk } from "@codemirror/merge";
 import { EditorState, Text, type Extension } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { designTokens } from "../shell/theme/tokens";
 import { changeBlocks } from "./change_blocks";
-import { splitLayout, unifiedLayout, type DiffSide } from "./diff_layout";
+import { splitLayout, unifiedLayout, type DiffSide, type LayoutChunk } from "./diff_layout";
+import { diffTexts } from "./diff_texts";
 import { diffSideExtensions } from "./diff_side_view";
 
 export interface VisibleChunk {
   n: number;
-  chunk: Chunk;
+  chunk: LayoutChunk;
 }
 
 export interface DiffEditors {
@@ -58,7 +58,7 @@ function visibleChunks(side: DiffSide, view: EditorView): VisibleChunk[] {
   const last = doc.lineAt(view.viewport.to).number;
   const visible: VisibleChunk[] = [];
   side.blocks.forEach((block, index) => {
-    if (block.firstLine <= last && block.lastLine >= first) visible.push({ n: index + 1, chunk: block.chunk as Chunk });
+    if (block.firstLine <= last && block.lastLine >= first) visible.push({ n: index + 1, chunk: block.chunk });
   });
   return visible;
 }
@@ -76,14 +76,15 @@ export function mountDiff(
   layout: "side-by-side" | "unified",
   onVisible: (chunks: VisibleChunk[]) => void,
 ): DiffEditors {
-  const { chunks, changesOf } = changeBlocks(patch, before, after);
+  const texts = diffTexts(before, after);
+  const { chunks, changesOf } = changeBlocks(patch, texts);
   if (layout === "unified") {
-    const unified = unifiedLayout(before, after, chunks);
+    const unified = unifiedLayout(texts, chunks);
     const view = editor(parent, unified, [baseExtensions(), diffSideExtensions(unified, { changesOf, collapse: COLLAPSE })]);
     onVisible([]);
     return { destroy: () => view.destroy() };
   }
-  const split = splitLayout(before, after, chunks);
+  const split = splitLayout(texts, chunks);
   const frame = parent.appendChild(document.createElement("div"));
   frame.className = "cm-mergeView";
   const row = frame.appendChild(document.createElement("div"));

@@ -2,9 +2,10 @@ import { Chunk } from "@codemirror/merge";
 import { Text } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
 import { LINE_ADDED, LINE_FILLER, LINE_REMOVED, splitLayout, unifiedLayout, type DiffSide } from "./diff_layout";
+import { diffTexts } from "./diff_texts";
 
 const chunksOf = (before: string, after: string) => Chunk.build(Text.of(before.split("\n")), Text.of(after.split("\n")));
-const layoutOf = (before: string, after: string) => unifiedLayout(before, after, chunksOf(before, after));
+const layoutOf = (before: string, after: string) => unifiedLayout(diffTexts(before, after), chunksOf(before, after));
 
 /** A side's lines marked " " unchanged, "-" removed, "+" added, "~" filler. */
 const MARKS: Record<number, string> = { [LINE_REMOVED]: "-", [LINE_ADDED]: "+", [LINE_FILLER]: "~" };
@@ -80,13 +81,13 @@ describe("side-by-side layout", () => {
     { name: "a pure deletion", before: "a\nb\nc\n", after: "a\nc\n", a: [" a", "-b", " c", " "], b: [" a", "~", " c", " "] },
     { name: "CRLF lines keep their CR", before: crlf("a", "b"), after: crlf("a", "X"), a: [" a\r", "-b\r", " "], b: [" a\r", "+X\r", " "] },
   ])("$name", ({ before, after, a, b }) => {
-    const split = splitLayout(before, after, chunksOf(before, after));
+    const split = splitLayout(diffTexts(before, after), chunksOf(before, after));
     expect(markedSide(split.a)).toEqual(a);
     expect(markedSide(split.b)).toEqual(b);
   });
 
   it.each([...cases, { name: "scattered edits", ...scattered }])("$name: both sides keep their text, aligned, with the blocks on the same lines", ({ before, after }) => {
-    const { a, b } = splitLayout(before, after, chunksOf(before, after));
+    const { a, b } = splitLayout(diffTexts(before, after), chunksOf(before, after));
     expect(a.lines.length).toBe(b.lines.length);
     expect(a.lines.filter((_, index) => a.kinds[index] !== LINE_FILLER)).toEqual(before.split("\n"));
     expect(b.lines.filter((_, index) => b.kinds[index] !== LINE_FILLER)).toEqual(after.split("\n"));

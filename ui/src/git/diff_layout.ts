@@ -4,7 +4,8 @@
 // measure. Each editor then draws removed, added and filler lines like any other line, only those
 // in view, however many the diff holds. Lines split at LF only, so a CR stays content; every line
 // of a side's text appears once, in order.
-import { lineOf, lineStarts } from "./hunks";
+import type { DiffTexts } from "./diff_texts";
+import { lineOf } from "./hunks";
 
 /** A change block as character ranges in the two texts. */
 export interface LayoutChunk {
@@ -44,7 +45,7 @@ export interface LayoutBlock {
 
 /** One editor's document: its lines, what each line is, and where the change blocks are. */
 export interface DiffSide {
-  lines: string[];
+  lines: readonly string[];
   /** Per line (index = line number - 1): LINE_CONTEXT, LINE_REMOVED, LINE_ADDED or LINE_FILLER. */
   kinds: Uint8Array;
   /** Per line: its line number in its own text, 0 for none (a removed line of the unified view, a filler). */
@@ -61,118 +62,158 @@ interface ChunkLines {
 }
 
 /** The [first, end) line indexes of the character range [from, to) that starts a line. */
-function lineSpan(starts: number[], count: number, from: number, to: number): [number, number] {
+function lineSpan(starts: Int32Array, from: number, to: number): [number, number] {
   const first = lineOf(starts, from);
-  return [first, to > from ? Math.min(lineOf(starts, to - 1) + 1, count) : first];
+  return [first, to > from ? Math.min(lineOf(starts, to - 1) + 1, starts.length) : first];
 }
 
-function chunkLines(before: string, after: string, chunks: readonly LayoutChunk[]): ChunkLines[] {
-  const startsA = lineStarts(before);
-  const startsB = lineStarts(after);
-  const countA = startsA.length;
-  const countB = startsB.length;
-  return chunks.map((chunk) => ({ chunk, a: lineSpan(startsA, countA, chunk.fromA, chunk.toA), b: lineSpan(startsB, countB, chunk.fromB, chunk.toB) }));
+function chunkLines({ startsA, startsB }: DiffTexts, chunks: readonly LayoutChunk[]): ChunkLines[] {
+  return chunks.map((chunk) => ({ chunk, a: lineSpan(startsA, chunk.fromA, chunk.toA), b: lineSpan(startsB, chunk.fromB, chunk.toB) }));
 }
 
-/** Builds one side's document line by line. */
+/**
+ * Builds one side's document line by line, into arrays sized for its `height` lines. A document
+ * that is its text's lines exactly, nothing inserted, shares that text's array.
+ */
 class SideBuilder {
-  private readonly lines: string[] = [];
-  private readonly kinds: number[] = [];
-  private readonly numbers: number[] = [];
-  private readonly offsets: number[] = [0];
-  private readonly contextRuns: [number, number][] = [];
+  private readonly lines: string[];
+  private readonly kinds: Uint8Array;
+  private readonly numbers: Int32Array;
+  private count = 0;
+  /** The offset in the document of the next line. */
+  private offset = 0;
   readonly blocks: LayoutBlock[] = [];
 
+  constructor(
+    height: number,
+    private readonly shared: readonly string[] | null = null,
+  ) {
+    this.lines = shared ? [] : new Array<string>(height);
+    this.kinds = new Uint8Array(height);
+    this.numbers = new Int32Array(height);
+  }
+
   get lineCount(): number {
-    return this.lines.length;
+    return this.count;
   }
 
-  put(text: string, kind: number, number: number): void {
-    this.lines.push(text);
-    this.kinds.push(kind);
-    this.numbers.push(number);
-    this.offsets.push(this.offsets[this.offsets.length - 1] + text.length + 1);
-    if (kind === LINE_CONTEXT) {
-      const line = this.lines.length;
-      const last = this.contextRuns[this.contextRuns.length - 1];
-      if (last && last[1] === line - 1) last[1] = line;
-      else this.contextRuns.push([line, line]);
+  /** Copies lines [from, to) of `source` as `kind`, each with its number in `source` unless `numbered` is false. */
+  copy(source: readonly string[], from: number, to: number, kind: number, numbered = true): void {
+    const { lines, kinds, numbers, shared } = this;
+    let { count, offset } = this;
+    for (let index = from; index < to; index += 1, count += 1) {
+      const line = source[index];
+      kinds[count] = kind;
+      numbers[count] = numbered ? index + 1 : 0;
+      if (!shared) lines[count] = line;
+      offset += line.length + 1;
     }
-  }
-
-  /** Copies lines [from, to) of `source` (numbered from 1) as `kind`. */
-  copy(source: string[], from: number, to: number, kind: number): void {
-    for (let index = from; index < to; index += 1) this.put(source[index], kind, index + 1);
+    this.count = count;
+    this.offset = offset;
   }
 
   fill(upTo: number): void {
-    while (this.lines.length < upTo) this.put("", LINE_FILLER, 0);
+    for (; this.count < upTo; this.count += 1) {
+      this.kinds[this.count] = LINE_FILLER;
+      this.lines[this.count] = "";
+      this.offset += 1;
+    }
   }
 
-  /** The span of lines [first, end) (0-based) of this document, without the last one's line feed. */
-  span(text: "a" | "b", first: number, end: number): BlockSpan {
-    return { text, from: this.offsets[first], to: end > first ? this.offsets[end] - 1 : this.offsets[first] };
+  /** Copies lines [from, to) of `source` as `kind` and answers their span in this document, without the last line feed. */
+  copySpan(text: "a" | "b", source: readonly string[], from: number, to: number, kind: number, numbered = true): BlockSpan {
+    const start = this.offset;
+    const first = this.count;
+    this.copy(source, from, to, kind, numbered);
+    return { text, from: start, to: this.count > first ? this.offset - 1 : start };
   }
 
   finish(): DiffSide {
-    return { lines: this.lines, kinds: Uint8Array.from(this.kinds), numbers: Int32Array.from(this.numbers), contextRuns: this.contextRuns, blocks: this.blocks };
+    const { count } = this;
+    const lines = this.shared ?? this.lines;
+    return { lines: lines.length === count ? lines : lines.slice(0, count), kinds: this.kinds.subarray(0, count), numbers: this.numbers.subarray(0, count), contextRuns: [], blocks: this.blocks };
   }
 }
 
 /** The unified document of `before` → `after` for `chunks`: in order and line-aligned, as the diff editors compute them. */
-export function unifiedLayout(before: string, after: string, chunks: readonly LayoutChunk[]): DiffSide {
-  const linesA = before.split("\n");
-  const linesB = after.split("\n");
-  const side = new SideBuilder();
+export function unifiedLayout(texts: DiffTexts, chunks: readonly LayoutChunk[]): DiffSide {
+  const { linesA, linesB } = texts;
+  const blocks = chunkLines(texts, chunks);
+  const side = new SideBuilder(blocks.reduce((height, { a }) => height + a[1] - a[0], linesB.length));
   let nextB = 0;
-  for (const { chunk, a, b } of chunkLines(before, after, chunks)) {
+  for (const { chunk, a, b } of blocks) {
     side.copy(linesB, nextB, b[0], LINE_CONTEXT);
     const first = side.lineCount;
-    for (let index = a[0]; index < a[1]; index += 1) side.put(linesA[index], LINE_REMOVED, 0);
-    const added = side.lineCount;
-    side.copy(linesB, b[0], b[1], LINE_ADDED);
+    const removed = side.copySpan("a", linesA, a[0], a[1], LINE_REMOVED, false);
+    const added = side.copySpan("b", linesB, b[0], b[1], LINE_ADDED);
     nextB = b[1];
-    const end = side.lineCount;
-    side.blocks.push({ chunk, firstLine: first + 1, lastLine: Math.max(end, first + 1), spans: [side.span("a", first, added), side.span("b", added, end)] });
+    side.blocks.push({ chunk, firstLine: first + 1, lastLine: Math.max(side.lineCount, first + 1), spans: [removed, added] });
   }
   side.copy(linesB, nextB, linesB.length, LINE_CONTEXT);
-  return side.finish();
+  const unified = side.finish();
+  unified.contextRuns = unchangedRuns(unified.kinds, unified.kinds);
+  return unified;
 }
 
-/** The two side-by-side documents of `before` → `after` for `chunks`, with the same number of lines, each line beside its counterpart. */
-export function splitLayout(before: string, after: string, chunks: readonly LayoutChunk[]): { a: DiffSide; b: DiffSide } {
-  const linesA = before.split("\n");
-  const linesB = after.split("\n");
-  const left = new SideBuilder();
-  const right = new SideBuilder();
+/** The height of both side-by-side documents: each step down the two texts takes as many lines as its longer side. */
+function splitHeight(blocks: readonly ChunkLines[], countA: number, countB: number): number {
+  let height = 0;
   let nextA = 0;
   let nextB = 0;
-  const pair = (toA: number, toB: number, kindA: number, kindB: number) => {
-    left.copy(linesA, nextA, toA, kindA);
-    right.copy(linesB, nextB, toB, kindB);
-    const height = Math.max(left.lineCount, right.lineCount);
-    left.fill(height);
-    right.fill(height);
+  const step = (toA: number, toB: number) => {
+    height += Math.max(toA - nextA, toB - nextB, 0);
     nextA = toA;
     nextB = toB;
   };
-  for (const { chunk, a, b } of chunkLines(before, after, chunks)) {
-    pair(a[0], b[0], LINE_CONTEXT, LINE_CONTEXT);
-    const first = left.lineCount;
-    pair(a[1], b[1], LINE_REMOVED, LINE_ADDED);
-    const end = left.lineCount;
-    const lines = { firstLine: first + 1, lastLine: Math.max(end, first + 1) };
-    left.blocks.push({ chunk, ...lines, spans: [left.span("a", first, first + a[1] - a[0])] });
-    right.blocks.push({ chunk, ...lines, spans: [right.span("b", first, first + b[1] - b[0])] });
+  for (const { a, b } of blocks) {
+    step(a[0], b[0]);
+    step(a[1], b[1]);
   }
-  pair(linesA.length, linesB.length, LINE_CONTEXT, LINE_CONTEXT);
-  const [a, b] = [left.finish(), right.finish()];
+  step(countA, countB);
+  return height;
+}
+
+/** The two side-by-side documents of `before` → `after` for `chunks`, with the same number of lines, each line beside its counterpart. */
+export function splitLayout(texts: DiffTexts, chunks: readonly LayoutChunk[]): { a: DiffSide; b: DiffSide } {
+  const { linesA, linesB } = texts;
+  const blocks = chunkLines(texts, chunks);
+  const height = splitHeight(blocks, linesA.length, linesB.length);
+  // A side as tall as its own text gets no filler lines: its document is the text's lines.
+  const left = new SideBuilder(height, height === linesA.length ? linesA : null);
+  const right = new SideBuilder(height, height === linesB.length ? linesB : null);
+  let nextA = 0;
+  let nextB = 0;
+  const align = () => {
+    const height = Math.max(left.lineCount, right.lineCount);
+    left.fill(height);
+    right.fill(height);
+  };
+  for (const { chunk, a, b } of blocks) {
+    left.copy(linesA, nextA, a[0], LINE_CONTEXT);
+    right.copy(linesB, nextB, b[0], LINE_CONTEXT);
+    align();
+    const first = left.lineCount;
+    const removed = left.copySpan("a", linesA, a[0], a[1], LINE_REMOVED);
+    const added = right.copySpan("b", linesB, b[0], b[1], LINE_ADDED);
+    align();
+    nextA = a[1];
+    nextB = b[1];
+    const lastLine = Math.max(left.lineCount, first + 1);
+    left.blocks.push({ chunk, firstLine: first + 1, lastLine, spans: [removed] });
+    right.blocks.push({ chunk, firstLine: first + 1, lastLine, spans: [added] });
+  }
+  left.copy(linesA, nextA, linesA.length, LINE_CONTEXT);
+  right.copy(linesB, nextB, linesB.length, LINE_CONTEXT);
+  align();
+  const a = left.finish();
+  const b = right.finish();
   // Both editors collapse the same lines, or they would drift apart: only lines unchanged on both sides.
-  a.contextRuns = b.contextRuns = commonRuns(a.kinds, b.kinds);
+  a.contextRuns = b.contextRuns = unchangedRuns(a.kinds, b.kinds);
   return { a, b };
 }
 
-function commonRuns(kindsA: Uint8Array, kindsB: Uint8Array): [number, number][] {
+/** The runs of lines unchanged in both `kindsA` and `kindsB`, as [first, last] line numbers. */
+function unchangedRuns(kindsA: Uint8Array, kindsB: Uint8Array): [number, number][] {
   const runs: [number, number][] = [];
   for (let index = 0; index < kindsA.length; index += 1) {
     if (kindsA[index] !== LINE_CONTEXT || kindsB[index] !== LINE_CONTEXT) continue;

@@ -7,6 +7,7 @@ import { commitPhaseChip, commitRefs, commitType, matchesLogQuery, relativeCommi
 import { humanizeGitError, remoteRejected, wouldOverwrite } from "./humanize_git_error";
 import { chunksToLineRanges, linesText, sha256Hex } from "./hunks";
 import { defaultPanelLayout, readPanelLayout } from "./panel_pref";
+import { diffTexts } from "./diff_texts";
 import { patchBlocks } from "./patch_blocks";
 import { branchStatusLine, syncAction } from "./sync_action";
 
@@ -302,16 +303,18 @@ describe("change blocks from git's patch", () => {
     ["a removed line that looks like a header", "--- x\nb\n", "b\n", "@@ -1,2 +1 @@\n---- x\n b\n", [{ fromA: 0, toA: 6, fromB: 0, toB: 0 }]],
     ["no change", "a\n", "a\n", "", []],
   ])("%s", (_name, before, after, hunks, blocks) => {
-    expect(patchBlocks(hunks === "" ? "" : head + hunks, before, after)).toEqual(blocks);
+    expect(patchBlocks(hunks === "" ? "" : head + hunks, diffTexts(before, after))).toEqual(blocks);
   });
 
   it.each([
     ["a block whose text changed since", "a\nb\n", "a\nX\n", "@@ -1,2 +1,2 @@\n a\n-b\n+B\n"],
     ["a change the patch does not hold", "a\nb\nc\n", "A\nb\nC\n", "@@ -1,2 +1,2 @@\n-a\n+A\n b\n"],
     ["a CR the patch does not hold", "a\nb\r\n", "a\nB\r\n", "@@ -1,2 +1,2 @@\n a\n-b\n+B\n"],
+    ["a line feed the texts' last lines lack", "a\nb", "a\nc", "@@ -1,2 +1,2 @@\n a\n-b\n+c\n"],
+    ["a missing line feed the texts have", "a\nb\n", "a\nc\n", `@@ -1,2 +1,2 @@\n a\n-b\n${noLf}+c\n${noLf}`],
     ["a combined diff", "a\n", "b\n", "@@@ -1 -1 +1 @@@\n- a\n+ b\n"],
     ["binary files", "a\n", "b\n", "Binary files a/f and b/f differ\n"],
   ])("refuses %s", (_name, before, after, hunks) => {
-    expect(patchBlocks(head + hunks, before, after)).toBeNull();
+    expect(patchBlocks(head + hunks, diffTexts(before, after))).toBeNull();
   });
 });

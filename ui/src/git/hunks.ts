@@ -30,7 +30,7 @@ export function lineCount(text: string): number {
 }
 
 /** 0-based index of the line holding the character at `offset`, given the text's `lineStarts`. */
-export function lineOf(starts: number[], offset: number): number {
+export function lineOf(starts: ArrayLike<number>, offset: number): number {
   let low = 0;
   let high = starts.length - 1;
   while (low < high) {

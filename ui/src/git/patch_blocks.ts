@@ -3,8 +3,9 @@
 // edits is either very slow or, when bounded, one block spanning the whole file). A block is a run
 // of removed and added lines between context lines, as character ranges in the texts as received
 // (lines split at LF, a CR stays content). The patch is trusted only if it turns `before` into
-// `after` exactly; otherwise the answer is null and the caller diffs the texts itself.
-import { lineStarts } from "./hunks";
+// `after` exactly; otherwise the answer is null and the caller diffs the texts itself. The patch
+// is read in place, each of its lines compared with the texts' lines, nothing split or copied.
+import { lineOffset, type DiffTexts } from "./diff_texts";
 
 export interface TextBlock {
   fromA: number;
@@ -14,103 +15,107 @@ export interface TextBlock {
 }
 
 const HUNK_HEADER = /^@@ -(\d+)(?:,(\d+))? \+(\d+)(?:,(\d+))? @@/;
+const SPACE = 0x20;
+const MINUS = 0x2d;
+const PLUS = 0x2b;
+const AT = 0x40;
+const BACKSLASH = 0x5c;
 
+/** A block as line indexes: lines [fromA, toA) of `before` became lines [fromB, toB) of `after`. */
 interface LineBlock {
   fromA: number;
   toA: number;
   fromB: number;
   toB: number;
-  removed: string;
-  added: string;
 }
 
 /** Line index of a hunk side's start: an empty side names the line it follows. */
 const firstLine = (start: string, count: string | undefined) => (count === "0" ? Number(start) : Number(start) - 1);
 
-/** The blocks as line indexes with the exact text the patch says each side holds; null for a patch this reader does not follow. */
-function readLineBlocks(patch: string): LineBlock[] | null {
+/**
+ * The blocks as line indexes, each removed and added line checked against the line of its text
+ * at that index, line feed included; null for a patch that does not match or that this reader
+ * does not follow.
+ */
+function readLineBlocks(patch: string, { linesA, linesB }: DiffTexts): LineBlock[] | null {
   const blocks: LineBlock[] = [];
   let open: LineBlock | null = null;
   let inHunk = false;
   let lineA = 0;
   let lineB = 0;
-  let last: "removed" | "added" | null = null;
+  // The last removed or added line: it has a line feed unless the patch line after it says it has none.
+  let pendingLines: readonly string[] | null = null;
+  let pendingIndex = 0;
   const close = () => {
     if (open) blocks.push(open);
     open = null;
   };
-  const lines = patch.split("\n");
-  if (lines[lines.length - 1] === "") lines.pop();
-  for (const line of lines) {
-    if (line.startsWith("@@@")) return null;
-    const header = HUNK_HEADER.exec(line);
-    if (header) {
+  for (let start = 0; start < patch.length; ) {
+    let end = patch.indexOf("\n", start);
+    if (end < 0) end = patch.length;
+    const marker = patch.charCodeAt(start);
+    if (pendingLines) {
+      const isLastLine = pendingIndex === pendingLines.length - 1;
+      if (isLastLine !== (marker === BACKSLASH)) return null;
+      pendingLines = null;
+    }
+    const header = marker === AT ? patch.slice(start, end) : null;
+    if (header?.startsWith("@@@")) return null;
+    const hunk = header === null ? null : HUNK_HEADER.exec(header);
+    if (hunk) {
       close();
       inHunk = true;
-      lineA = firstLine(header[1], header[2]);
-      lineB = firstLine(header[3], header[4]);
-      last = null;
-      continue;
-    }
-    if (!inHunk) continue;
-    const marker = line[0];
-    const content = line.slice(1);
-    if (marker === " ") {
+      lineA = firstLine(hunk[1], hunk[2]);
+      lineB = firstLine(hunk[3], hunk[4]);
+    } else if (!inHunk || marker === BACKSLASH) {
+      // Outside a hunk, or the marker of a line with no line feed at the end of its file (checked above).
+    } else if (marker === SPACE) {
       close();
       lineA += 1;
       lineB += 1;
-      last = null;
-    } else if (marker === "-" || marker === "+") {
-      open ??= { fromA: lineA, toA: lineA, fromB: lineB, toB: lineB, removed: "", added: "" };
-      if (marker === "-") {
-        open.removed += `${content}\n`;
+    } else if (marker === MINUS || marker === PLUS) {
+      const removed = marker === MINUS;
+      const lines = removed ? linesA : linesB;
+      const index = removed ? lineA : lineB;
+      if (index >= lines.length || end - start - 1 !== lines[index].length || !patch.startsWith(lines[index], start + 1)) return null;
+      open ??= { fromA: lineA, toA: lineA, fromB: lineB, toB: lineB };
+      if (removed) {
         lineA += 1;
         open.toA = lineA;
-        last = "removed";
       } else {
-        open.added += `${content}\n`;
         lineB += 1;
         open.toB = lineB;
-        last = "added";
       }
-    } else if (marker === "\\") {
-      // The line before had no line feed at the end of its file.
-      const block = open as LineBlock | null;
-      if (block && last === "removed") block.removed = block.removed.slice(0, -1);
-      else if (block && last === "added") block.added = block.added.slice(0, -1);
-      else if (last === null) return null;
+      pendingLines = lines;
+      pendingIndex = index;
     } else {
       // The hunk ended: a following file's header or something this reader does not know.
       close();
       inHunk = false;
     }
+    start = end + 1;
   }
+  if (pendingLines && pendingIndex === pendingLines.length - 1) return null;
   close();
   return blocks;
 }
 
-const offsetOf = (starts: number[], text: string, line: number) => (line < starts.length ? starts[line] : text.length);
-
 /** The change blocks that turn `before` into `after`, from `patch`; null when the patch does not describe exactly these texts. */
-export function patchBlocks(patch: string, before: string, after: string): TextBlock[] | null {
-  const lineBlocks = readLineBlocks(patch);
+export function patchBlocks(patch: string, texts: DiffTexts): TextBlock[] | null {
+  const lineBlocks = readLineBlocks(patch, texts);
   if (lineBlocks === null) return null;
-  const startsA = lineStarts(before);
-  const startsB = lineStarts(after);
+  const { before, after, startsA, startsB } = texts;
   const blocks: TextBlock[] = [];
   let endA = 0;
   let endB = 0;
   for (const block of lineBlocks) {
-    const fromA = offsetOf(startsA, before, block.fromA);
-    const toA = offsetOf(startsA, before, block.toA);
-    const fromB = offsetOf(startsB, after, block.fromB);
-    const toB = offsetOf(startsB, after, block.toB);
-    if (fromA < endA || fromB < endB) return null;
-    if (before.slice(fromA, toA) !== block.removed || after.slice(fromB, toB) !== block.added) return null;
-    if (before.slice(endA, fromA) !== after.slice(endB, fromB)) return null;
-    blocks.push({ fromA, toA, fromB, toB });
-    endA = toA;
-    endB = toB;
+    const fromA = lineOffset(startsA, before, block.fromA);
+    const fromB = lineOffset(startsB, after, block.fromB);
+    // What lies between two blocks is unchanged: the same text on both sides.
+    if (fromA < endA || fromB < endB || before.slice(endA, fromA) !== after.slice(endB, fromB)) return null;
+    endA = lineOffset(startsA, before, block.toA);
+    endB = lineOffset(startsB, after, block.toB);
+    blocks.push({ fromA, toA: endA, fromB, toB: endB });
   }
   if (before.slice(endA) !== after.slice(endB)) return null;
   return blocks;
