@@ -3,7 +3,8 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { uiStore } from "../shell/store";
 import { FakeShell, settle } from "../test/fake_shell";
 import { sampleBoard } from "../trello/test_board";
-import { HomeBoard, HomeViewSwitch } from "./HomeBoard";
+import { HomeBoard } from "./HomeBoard";
+import { HomeViewSwitch } from "./HomeViewSwitch";
 
 let fake: FakeShell;
 let flow: unknown;

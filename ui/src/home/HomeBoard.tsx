@@ -3,7 +3,7 @@
 // in a popover, and full screen).
 import { useEffect, useId, useRef, useState } from "react";
 import { Button } from "../shell/dialogs/Button";
-import { openSettings, setHomeBoardFullscreen, showHome } from "../shell/navigation";
+import { openSettings, setHomeBoardFullscreen } from "../shell/navigation";
 import { useUiState } from "../shell/store";
 import type { StoreState } from "../shell/store_state";
 import { translate } from "../shell/translate";
@@ -125,28 +125,5 @@ export function HomeBoard() {
         toolbarTrailing={<FullscreenButton />}
       />
     </section>
-  );
-}
-
-const VIEWS = ["list", "board"] as const;
-
-/** The view switch of the Home: "Lista" or "Quadro". */
-export function HomeViewSwitch() {
-  const view = useUiState((state) => state.ui.homeView);
-  return (
-    <div role="radiogroup" aria-label={translate("home.view.label")} className="home-view-switch" data-testid="home-view-switch">
-      {VIEWS.map((item) => (
-        <button
-          key={item}
-          type="button"
-          role="radio"
-          aria-checked={view === item}
-          className="home-view-option text-12"
-          onClick={() => showHome(item)}
-        >
-          {translate(`home.view.${item}`)}
-        </button>
-      ))}
-    </div>
   );
 }

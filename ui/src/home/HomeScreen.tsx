@@ -1,5 +1,5 @@
 // The project's home: who the project is, the next step, its features and the week's summary.
-import { useId, useMemo } from "react";
+import { lazy, Suspense, useId, useMemo } from "react";
 import { useHistory } from "../history/history_cache";
 import { Button } from "../shell/dialogs/Button";
 import { NoGitWarning } from "../shell/main/NoGitWarning";
@@ -13,7 +13,10 @@ import { useBaseStart } from "./base/useBaseStart";
 import { ACTION_OF, featureFolders, featureStatusOf, nextStepOf, type Feature, type HistoryRun } from "./feature_status";
 import { openConversation, runFeatureAction, runNextStep } from "./home_actions";
 import { WeekSummary } from "./WeekSummary";
-import { HomeBoard, HomeViewSwitch } from "./HomeBoard";
+import { HomeViewSwitch } from "./HomeViewSwitch";
+
+// The board view and the Trello board behind it load when the board is first shown.
+const HomeBoard = lazy(() => import("./HomeBoard").then((module) => ({ default: module.HomeBoard })));
 
 const TONES = { building: "accent", done: "success", planReady: "accent-soft", planning: "neutral" } as const;
 
@@ -176,7 +179,9 @@ export function HomeScreen({ project }: { project: string }) {
             <ProjectBaseStrip />
           </>
         )}
-        <HomeBoard />
+        <Suspense fallback={null}>
+          <HomeBoard />
+        </Suspense>
       </div>
     );
   }
