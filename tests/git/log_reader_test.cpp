@@ -114,10 +114,16 @@ std::map<std::string, std::string> build_mixed_history(GitSandbox& sandbox, cons
   repo.git({"tag", "v1.0"});
   repo.git({"merge", "-q", "--no-ff", "-m", "Merge origin/diverged", "origin/diverged"});
   commits["merge"] = repo.head();
+  // git commit would turn Latin-1 into UTF-8: this commit is written byte by byte.
   repo.write("raw.txt", "raw\n");
   repo.git({"add", "raw.txt"});
-  repo.git({"commit", "-q", "--author=Jo\xe3o <joao@korvane.invalid>", "-m", "fix: caf\xe9 sem codifica\xe7\xe3o"});
-  commits["raw"] = repo.head();
+  const std::string when = std::to_string(std::stol(repo.git({"log", "-1", "--format=%ct", "HEAD"})) + 30) + " +0000";
+  repo.write(".git/raw-commit", "tree " + repo.git({"write-tree"}) + "\nparent " + commits["merge"] +
+                                    "\nauthor Jo\xe3o <joao@korvane.invalid> " + when +
+                                    "\ncommitter Korvane Teste <teste@korvane.invalid> " + when +
+                                    "\n\nfix: caf\xe9 sem codifica\xe7\xe3o\n");
+  commits["raw"] = repo.git({"hash-object", "-t", "commit", "-w", ".git/raw-commit"});
+  repo.git({"update-ref", "refs/heads/diverged", commits["raw"]});
   repo.git({"branch", "topic"});
   repo.write("latin.txt", "latin\n");
   repo.git({"add", "latin.txt"});
