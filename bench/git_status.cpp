@@ -1,8 +1,8 @@
 // Korvane's git readers against plain git on generated repositories, measured side by side:
 // git_status on 50k files (clean, 1k modified, 5k untracked) against `git status
 // --porcelain=v2 -z --untracked-files=all`, the parsing alone, and git_log pages at skip 0,
-// 1k and 10k against plain `git log`. Prints the median of each and the ratios; the first log
-// page's target is at most 1.3 times git.
+// 1k and 10k against plain `git log`, then the first page again on a branch with an upstream.
+// Prints the median of each and the ratios; the first log page's target is at most 1.3 times git.
 
 #include <algorithm>
 #include <chrono>
@@ -114,5 +114,12 @@ int main() {
     const double theirs = median_ms([&] { plain(history, {"log", "-n", "20", "--skip=" + std::to_string(skip)}); });
     compare("git_log skip " + std::to_string(skip), ours, theirs, skip == 0 ? " (target <= 1.3)" : "");
   }
+  // The branch gets an upstream five commits behind it: the page now also asks which commits
+  // the upstream holds.
+  git_checked(history, {"branch", "-q", "upstream", "main~5"});
+  git_checked(history, {"branch", "-q", "--set-upstream-to=upstream"});
+  const double ours = median_ms([&] { korvane::read_log(history.string(), 20, 0); });
+  const double theirs = median_ms([&] { plain(history, {"log", "-n", "20"}); });
+  compare("git_log skip 0, with upstream", ours, theirs);
   fs::remove_all(root);
 }

@@ -7,6 +7,7 @@
 #include "git/git_runner.h"
 #include "git/git_text.h"
 #include "git/repo_guards.h"
+#include "git/upstream_config.h"
 
 namespace korvane {
 namespace {
@@ -157,8 +158,10 @@ std::vector<LogEntry> read_log(const std::string& root, std::optional<std::uint6
   if (skip && *skip > 0) args.push_back("--skip=" + std::to_string(*skip));
   args.push_back(kLogFormat);
   // The upstream check needs nothing from the page: its git runs beside `git log` rather than
-  // after it. Its answer (or failure) counts only when the page has entries.
-  auto unpushed = std::async(std::launch::async, unpushed_commits, root);
+  // after it, and not at all when no configuration can name an upstream (git would find none).
+  // Its answer (or failure) counts only when the page has entries.
+  std::future<std::optional<std::vector<std::string>>> unpushed;
+  if (config_may_name_upstream(root)) unpushed = std::async(std::launch::async, unpushed_commits, root);
   const GitOutput log = run_git(root, args);
   // Only a failed `git log` asks whether HEAD has a commit: without one the page is empty.
   if (!log.ok()) {
@@ -166,7 +169,7 @@ std::vector<LogEntry> read_log(const std::string& root, std::optional<std::uint6
     throw GitError(exit_failure_text(git_label(args), log));
   }
   auto entries = parse_log_records(decode(log.out));
-  if (!entries.empty()) mark_upstream(unpushed.get(), entries);
+  if (!entries.empty() && unpushed.valid()) mark_upstream(unpushed.get(), entries);
   return entries;
 }
 

@@ -1,7 +1,11 @@
 #include "git/log_reader.h"
 
+#include <map>
+#include <utility>
+
 #include <gtest/gtest.h>
 
+#include "git/upstream_config.h"
 #include "support/command_harness.h"
 #include "support/git_repo.h"
 
@@ -9,6 +13,7 @@ namespace korvane {
 namespace {
 
 using nlohmann::json;
+using testing::GitRepo;
 using testing::GitSandbox;
 
 std::string refs_of(const LogEntry& e) {
@@ -91,6 +96,111 @@ TEST(LogReader, GitLogReadsTheHistoryScenario) {
   const json page = harness.call("git_log", {{"root", repo.dir()}, {"limit", 2}, {"skip", 4}}).json();
   ASSERT_EQ(page.size(), 2u);
   EXPECT_EQ(page[0]["hash"], log[4]["hash"]);
+}
+
+// The clone's branch `diverged` after a local commit, a commit with trailers, a merge of its
+// upstream, a subject in Latin-1 without an encoding header, one with the header, tags and a
+// second branch; then one more commit on the upstream that the branch does not have.
+std::map<std::string, std::string> build_mixed_history(GitSandbox& sandbox, const GitRepo& repo) {
+  std::map<std::string, std::string> commits;
+  repo.git({"switch", "-q", "diverged"});
+  commits["base"] = repo.rev("HEAD~1");
+  commits["local"] = repo.head();
+  commits["up1"] = repo.rev("origin/diverged~1");
+  commits["up2"] = repo.rev("origin/diverged");
+  repo.write("motor.txt", "motor\n");
+  commits["phase"] = repo.commit_all("(phase-2) feat: motor",
+                                     "Corpo.\n\nKorvane-Phase: 2\nKorvane-Card: card-3\nkorvane-card: card-4\nKorvane-Spec: spec.md");
+  repo.git({"tag", "v1.0"});
+  repo.git({"merge", "-q", "--no-ff", "-m", "Merge origin/diverged", "origin/diverged"});
+  commits["merge"] = repo.head();
+  // git commit would turn Latin-1 into UTF-8: this commit is written byte by byte.
+  repo.write("raw.txt", "raw\n");
+  repo.git({"add", "raw.txt"});
+  const std::string when = std::to_string(std::stol(repo.git({"log", "-1", "--format=%ct", "HEAD"})) + 30) + " +0000";
+  repo.write(".git/raw-commit", "tree " + repo.git({"write-tree"}) + "\nparent " + commits["merge"] +
+                                    "\nauthor Jo\xe3o <joao@korvane.invalid> " + when +
+                                    "\ncommitter Korvane Teste <teste@korvane.invalid> " + when +
+                                    "\n\nfix: caf\xe9 sem codifica\xe7\xe3o\n");
+  commits["raw"] = repo.git({"hash-object", "-t", "commit", "-w", ".git/raw-commit"});
+  repo.git({"update-ref", "refs/heads/diverged", commits["raw"]});
+  repo.git({"branch", "topic"});
+  repo.write("latin.txt", "latin\n");
+  repo.git({"add", "latin.txt"});
+  repo.git({"-c", "i18n.commitEncoding=ISO-8859-1", "commit", "-q", "--author=Jos\xe9 <jose@korvane.invalid>", "-m",
+            "docs: a\xe7\xe3o", "-m", "Korvane-Card: card-\xe9"});
+  commits["latin"] = repo.head();
+  repo.git({"tag", "-a", "v1.1", "-m", "versão 1.1"});
+
+  GitRepo seed(sandbox, sandbox.root() / "remote-seed");
+  seed.git({"switch", "-q", "diverged"});
+  seed.write("later.txt", "later\n");
+  seed.commit_all("feat: diverged later");
+  seed.git({"push", "-q", "origin", "diverged"});
+  repo.git({"fetch", "-q", "origin"});
+  return commits;
+}
+
+// `template_text` with every {name} put as the short hash of that commit and every {name@} as
+// its author date.
+std::string fill_commits(std::string template_text, const GitRepo& repo, const std::map<std::string, std::string>& commits) {
+  for (const auto& [name, full] : commits) {
+    const std::string hash = repo.git({"rev-parse", "--short", full});
+    const std::string date = repo.git({"log", "-1", "--format=%aI", full});
+    for (const auto& [key, value] : {std::pair{"{" + name + "}", hash}, std::pair{"{" + name + "@}", date}})
+      for (auto at = template_text.find(key); at != std::string::npos; at = template_text.find(key, at + value.size()))
+        template_text.replace(at, key.size(), value);
+  }
+  return template_text;
+}
+
+TEST(LogReader, AnswersTheWholePageOfAMixedHistory) {
+  GitSandbox sandbox;
+  const GitRepo repo = sandbox.remote();
+  const auto commits = build_mixed_history(sandbox, repo);
+  const std::string expected = R"([
+    {"hash":"{latin}","message":"docs: ação","author":"José","date":"{latin@}",
+     "refs":[{"name":"diverged","kind":"local"},{"name":"v1.1","kind":"tag"}],"head":true,"parents":["{raw}"],
+     "trailers":{"phase":null,"card":"card-é","spec":null},"inUpstream":false},
+    {"hash":"{raw}","message":"fix: caf\ufffd sem codifica\ufffd\ufffdo","author":"Jo\ufffdo","date":"{raw@}",
+     "refs":[{"name":"topic","kind":"local"}],"head":false,"parents":["{merge}"],
+     "trailers":{"phase":null,"card":null,"spec":null},"inUpstream":false},
+    {"hash":"{merge}","message":"Merge origin/diverged","author":"Korvane Teste","date":"{merge@}",
+     "refs":[],"head":false,"parents":["{phase}","{up2}"],
+     "trailers":{"phase":null,"card":null,"spec":null},"inUpstream":false},
+    {"hash":"{phase}","message":"(phase-2) feat: motor","author":"Korvane Teste","date":"{phase@}",
+     "refs":[{"name":"v1.0","kind":"tag"}],"head":false,"parents":["{local}"],
+     "trailers":{"phase":"2","card":"card-3","spec":"spec.md"},"inUpstream":false},
+    {"hash":"{local}","message":"feat: diverged local","author":"Korvane Teste","date":"{local@}",
+     "refs":[],"head":false,"parents":["{base}"],
+     "trailers":{"phase":null,"card":null,"spec":null},"inUpstream":false},
+    {"hash":"{up2}","message":"feat: diverged 1","author":"Korvane Teste","date":"{up2@}",
+     "refs":[],"head":false,"parents":["{up1}"],
+     "trailers":{"phase":null,"card":null,"spec":null},"inUpstream":true},
+    {"hash":"{up1}","message":"feat: diverged 0","author":"Korvane Teste","date":"{up1@}",
+     "refs":[],"head":false,"parents":["{base}"],
+     "trailers":{"phase":null,"card":null,"spec":null},"inUpstream":true},
+    {"hash":"{base}","message":"feat: base","author":"Korvane Teste","date":"{base@}",
+     "refs":[{"name":"behind","kind":"local"},{"name":"gone","kind":"local"},{"name":"main","kind":"local"},
+             {"name":"origin/ahead","kind":"remote"},{"name":"origin/main","kind":"remote"}],"head":false,"parents":[],
+     "trailers":{"phase":null,"card":null,"spec":null},"inUpstream":true}
+  ])";
+  const auto answer_of = [&] {
+    testing::CommandHarness harness;
+    const auto answer = harness.call("git_log", {{"root", repo.dir()}});
+    EXPECT_TRUE(answer.ok()) << answer.data;
+    return nlohmann::ordered_json::parse(answer.data).dump();
+  };
+  auto want = nlohmann::ordered_json::parse(fill_commits(expected, repo, commits));
+  EXPECT_EQ(answer_of(), want.dump());
+
+  // Without any upstream configured the same page comes back with nothing marked, the
+  // configuration alone telling that there is none.
+  for (const char* branch : {"main", "ahead", "behind", "diverged", "gone"})
+    repo.git({"config", "--remove-section", std::string("branch.") + branch});
+  ASSERT_FALSE(config_may_name_upstream(repo.dir()));
+  for (auto& entry : want) entry["inUpstream"] = false;
+  EXPECT_EQ(answer_of(), want.dump());
 }
 
 TEST(LogReader, EmptyRepositoryAndDetachedHead) {
