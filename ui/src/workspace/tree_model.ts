@@ -142,35 +142,78 @@ export function entriesOf(merged: readonly TreeNode[], folder: string, root: str
   return found;
 }
 
-/** The open rows, top to bottom, with the name field and the listing states in their places. */
+/**
+ * The open rows, top to bottom. An entry row is kept as its node and depth, and its row object is
+ * made only when asked for: a tree opened all the way holds far more rows than ever show.
+ */
+export class TreeRows {
+  constructor(
+    private readonly nodes: ReadonlyArray<TreeNode | null>,
+    private readonly depths: readonly number[],
+    /** The rows that are not entries (the name field, listing states), by place. */
+    private readonly others: ReadonlyMap<number, TreeRow>,
+    private readonly expanded: ReadonlySet<string>,
+  ) {}
+
+  static readonly EMPTY = new TreeRows([], [], new Map(), new Set());
+
+  get length(): number {
+    return this.nodes.length;
+  }
+
+  at(index: number): TreeRow {
+    const node = this.nodes[index];
+    if (!node) return this.others.get(index)!;
+    return { type: "entry", node, depth: this.depths[index], open: node.kind === "dir" && this.expanded.has(node.path), key: node.path };
+  }
+
+  key(index: number): string {
+    return this.nodes[index]?.path ?? this.others.get(index)!.key;
+  }
+
+  /** The place of the entry row of `path`; -1 when no such row is open. */
+  indexOfEntry(path: string): number {
+    return this.nodes.findIndex((node) => node !== null && node.path === path);
+  }
+}
+
+/** The open rows, with the name field and the listing states in their places. */
 export function flattenRows(
   merged: readonly TreeNode[],
   root: string,
   expanded: ReadonlySet<string>,
   listings: Listings,
   field: NameFieldTarget | null,
-): TreeRow[] {
-  const rows: TreeRow[] = [];
-  const fieldRow = (depth: number, node: TreeNode | null): TreeRow => ({ type: "field", depth, target: field!, node, key: "field" });
+): TreeRows {
+  const nodes: Array<TreeNode | null> = [];
+  const depths: number[] = [];
+  const others = new Map<number, TreeRow>();
+  const other = (row: TreeRow) => {
+    others.set(nodes.length, row);
+    nodes.push(null);
+    depths.push(row.depth);
+  };
+  const createIn = field?.mode === "create" ? field.parent : null;
+  const renaming = field?.mode === "rename" ? field.path : null;
   const walk = (list: readonly TreeNode[], depth: number, parent: string) => {
-    if (field?.mode === "create" && field.parent === parent) rows.push(fieldRow(depth, null));
+    if (createIn === parent) other({ type: "field", depth, target: field!, node: null, key: "field" });
     for (const node of list) {
-      if (field?.mode === "rename" && field.path === node.path) {
-        rows.push(fieldRow(depth, node));
+      if (renaming === node.path) {
+        other({ type: "field", depth, target: field!, node, key: "field" });
       } else {
-        const open = node.kind === "dir" && expanded.has(node.path);
-        rows.push({ type: "entry", node, depth, open, key: node.path });
+        nodes.push(node);
+        depths.push(depth);
       }
       if (node.kind !== "dir" || !expanded.has(node.path)) continue;
       walk(node.children ?? [], depth + 1, node.path);
       const listing = node.ignored ? listings.get(node.path) : undefined;
       if (listing && listing.status !== "ok") {
-        rows.push({ type: "status", folder: node.path, depth: depth + 1, listing, key: `status:${node.path}` });
+        other({ type: "status", folder: node.path, depth: depth + 1, listing, key: `status:${node.path}` });
       }
     }
   };
   walk(merged, 0, root);
-  return rows;
+  return new TreeRows(nodes, depths, others, expanded);
 }
 
 /** The folders on the way down to `path` (those it lies strictly under), top first. */
