@@ -149,13 +149,13 @@ export function entriesOf(merged: readonly TreeNode[], folder: string, root: str
 export class TreeRows {
   constructor(
     private readonly nodes: ReadonlyArray<TreeNode | null>,
-    private readonly depths: readonly number[],
+    private readonly depths: ArrayLike<number>,
     /** The rows that are not entries (the name field, listing states), by place. */
     private readonly others: ReadonlyMap<number, TreeRow>,
     private readonly expanded: ReadonlySet<string>,
   ) {}
 
-  static readonly EMPTY = new TreeRows([], [], new Map(), new Set());
+  static readonly EMPTY = new TreeRows([], new Uint16Array(0), new Map(), new Set());
 
   get length(): number {
     return this.nodes.length;
@@ -185,34 +185,45 @@ export function flattenRows(
   listings: Listings,
   field: NameFieldTarget | null,
 ): TreeRows {
-  const nodes: Array<TreeNode | null> = [];
-  const depths: number[] = [];
-  const others = new Map<number, TreeRow>();
-  const other = (row: TreeRow) => {
-    others.set(nodes.length, row);
-    nodes.push(null);
-    depths.push(row.depth);
-  };
   const createIn = field?.mode === "create" ? field.parent : null;
   const renaming = field?.mode === "rename" ? field.path : null;
-  const walk = (list: readonly TreeNode[], depth: number, parent: string) => {
-    if (createIn === parent) other({ type: "field", depth, target: field!, node: null, key: "field" });
-    for (const node of list) {
-      if (renaming === node.path) {
-        other({ type: "field", depth, target: field!, node, key: "field" });
-      } else {
-        nodes.push(node);
-        depths.push(depth);
+  // Two walks: the first counts the rows, so the second fills arrays of their final size
+  // (growing arrays of a hundred thousand rows row by row costs more than the walk itself).
+  const walkRows = (entry: (node: TreeNode, depth: number) => void, other: (row: TreeRow) => void) => {
+    const walk = (list: readonly TreeNode[], depth: number, parent: string) => {
+      if (createIn === parent) other({ type: "field", depth, target: field!, node: null, key: "field" });
+      for (const node of list) {
+        if (renaming === node.path) other({ type: "field", depth, target: field!, node, key: "field" });
+        else entry(node, depth);
+        if (node.kind !== "dir" || !expanded.has(node.path)) continue;
+        walk(node.children ?? [], depth + 1, node.path);
+        const listing = node.ignored ? listings.get(node.path) : undefined;
+        if (listing && listing.status !== "ok") {
+          other({ type: "status", folder: node.path, depth: depth + 1, listing, key: `status:${node.path}` });
+        }
       }
-      if (node.kind !== "dir" || !expanded.has(node.path)) continue;
-      walk(node.children ?? [], depth + 1, node.path);
-      const listing = node.ignored ? listings.get(node.path) : undefined;
-      if (listing && listing.status !== "ok") {
-        other({ type: "status", folder: node.path, depth: depth + 1, listing, key: `status:${node.path}` });
-      }
-    }
+    };
+    walk(merged, 0, root);
   };
-  walk(merged, 0, root);
+  let count = 0;
+  walkRows(
+    () => (count += 1),
+    () => (count += 1),
+  );
+  const nodes = new Array<TreeNode | null>(count).fill(null);
+  const depths = new Uint16Array(count);
+  const others = new Map<number, TreeRow>();
+  let at = 0;
+  walkRows(
+    (node, depth) => {
+      nodes[at] = node;
+      depths[at++] = depth;
+    },
+    (row) => {
+      others.set(at, row);
+      depths[at++] = row.depth;
+    },
+  );
   return new TreeRows(nodes, depths, others, expanded);
 }
 
