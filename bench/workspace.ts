@@ -27,6 +27,12 @@ const report = (name: string, value: number, target: string, ok: boolean) => {
 
 const p95 = (samples: number[]) => [...samples].sort((a, b) => a - b)[Math.min(samples.length - 1, Math.floor(samples.length * 0.95))];
 
+const median = (samples: number[]) => {
+  const sorted = [...samples].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+const EXPAND_ROUNDS = 5;
+
 async function withHost<T>(folder: string, shell: string | null, run: (host: TestHost, page: Page) => Promise<T>): Promise<T> {
   if (shell) process.env.SHELL = shell;
   const host = await startTestHost(folder);
@@ -152,13 +158,38 @@ async function treeFigures(files: number): Promise<{ expand: number; scrollP95: 
   try {
     return await withHost(folder, null, async (_host, page) => {
       await page.locator(`[data-files-tab] button[data-path="${join(folder, "modulo_0")}"]`).waitFor();
-      const expand = await page.evaluate(async () => {
-        const t0 = performance.now();
-        (document.querySelector('[data-action="expand-all"]') as HTMLElement).click();
-        while (document.querySelectorAll(".tree-row-button").length < 30) await new Promise((done) => requestAnimationFrame(() => done(null)));
-        await new Promise((done) => requestAnimationFrame(() => done(null)));
-        return performance.now() - t0;
-      });
+      // "Expandir tudo" from the click until the rows of the opened folders are painted; then
+      // "Recolher tudo" for the next round. The median of several rounds, so a round that meets
+      // the page's own start-up work (lazy chunks, fonts) does not decide the figure.
+      const rounds: number[] = [];
+      for (let round = 0; round < EXPAND_ROUNDS; round += 1) {
+        rounds.push(
+          await page.evaluate(async (nested) => {
+            const frame = () => new Promise((done) => requestAnimationFrame(() => done(null)));
+            const shown = () => document.querySelector(`.tree-row-button[data-path="${nested}"]`) !== null;
+            const until = async (done: () => boolean) => {
+              const limit = performance.now() + 60_000;
+              while (!done()) {
+                if (performance.now() > limit) throw new Error("a árvore não mudou a tempo");
+                await frame();
+              }
+            };
+            await frame();
+            await frame();
+            const t0 = performance.now();
+            (document.querySelector('[data-action="expand-all"]') as HTMLElement).click();
+            await until(shown);
+            await frame();
+            const elapsed = performance.now() - t0;
+            (document.querySelector('[data-action="collapse-all"]') as HTMLElement).click();
+            await until(() => !shown());
+            return elapsed;
+          }, join(folder, "modulo_0", "pasta_0")),
+        );
+      }
+      const expand = median(rounds);
+      await page.locator('[data-action="expand-all"]').click();
+      await page.locator(`.tree-row-button[data-path="${join(folder, "modulo_0", "pasta_0")}"]`).waitFor();
       // A frame's own work, not the wait for the display's next tick (which alone is 16.7 ms at
       // 60 Hz): from the scroll event (a capturing listener runs before the tree's own) to the end
       // of that frame's layout and paint, which a message posted from its animation-frame callback

@@ -93,35 +93,46 @@ describe("byte answers of JSON calls", () => {
 });
 
 describe("loopback host", () => {
-  class FakeEventSource {
-    static last: FakeEventSource;
-    readonly listeners = new Map<string, Array<(event: MessageEvent | Event) => void>>();
-    constructor(readonly url: string) {
-      FakeEventSource.last = this;
-    }
-    addEventListener(name: string, listener: (event: MessageEvent | Event) => void) {
-      this.listeners.set(name, [...(this.listeners.get(name) ?? []), listener]);
-    }
-    fire(name: string, data?: string) {
-      for (const listener of this.listeners.get(name) ?? []) listener(new MessageEvent(name, { data }));
-    }
+  /** The host's event stream: what the test writes reaches the page as the body's bytes. */
+  function eventStream() {
+    const encoder = new TextEncoder();
+    let sink!: ReadableStreamDefaultController<Uint8Array>;
+    const body = new ReadableStream<Uint8Array>({ start: (controller) => void (sink = controller) });
+    return {
+      response: () => new Response(body, { status: 200, headers: { "Content-Type": "text/event-stream" } }),
+      write: (text: string) => sink.enqueue(encoder.encode(text)),
+      close: () => sink.close(),
+    };
+  }
+
+  /** A fetch that answers the event stream itself and the other requests in order from `answers`. */
+  function loopbackFetch(stream: { response(): Response } | null, answers: Response[] = []) {
+    const requests: Array<{ url: string; init: RequestInit }> = [];
+    let streamAsked!: () => void;
+    const streamed = new Promise<void>((resolve) => (streamAsked = resolve));
+    let answerStream!: (response: Response) => void;
+    const streamAnswer = new Promise<Response>((resolve) => (answerStream = resolve));
+    vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
+      requests.push({ url, init });
+      if (url.startsWith("/events?")) {
+        streamAsked();
+        return streamAnswer;
+      }
+      return answers.shift()!;
+    });
+    return { requests, streamed, open: () => answerStream(stream!.response()) };
   }
 
   it("posts commands with the token, reads JSON, bytes and error answers", async () => {
     window.history.replaceState(null, "", "/?label=main&token=t0k");
-    const requests: Array<{ url: string; init: RequestInit }> = [];
-    const answers = [
+    const { requests, streamed } = loopbackFetch(null, [
       new Response('{"a":1}', { status: 200, headers: { "Content-Type": "application/json" } }),
       new Response(new Uint8Array([1, 2]), { status: 200, headers: { "Content-Type": "application/octet-stream" } }),
       new Response('"sem-git"', { status: 400, headers: { "Content-Type": "application/json" } }),
-    ];
-    vi.stubGlobal("EventSource", FakeEventSource);
-    vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
-      requests.push({ url, init });
-      return answers.shift()!;
-    });
+    ]);
     const bridge = hostBridge();
-    expect(FakeEventSource.last.url).toBe("/events?label=main&token=t0k");
+    await streamed;
+    expect(requests.shift()!.url).toBe("/events?label=main&token=t0k");
     await expect(bridge.invoke("git_status", { root: "/p" })).resolves.toEqual({ a: 1 });
     await expect(bridge.invokeRaw("attachments_preview", "x", { "x-korvane-attachments-id": "9" })).resolves.toEqual(
       new Uint8Array([1, 2]),
@@ -137,7 +148,8 @@ describe("loopback host", () => {
 
   it("resolves a listener once the event stream is open and parses each event's data", async () => {
     window.history.replaceState(null, "", "/?label=main&token=t0k");
-    vi.stubGlobal("EventSource", FakeEventSource);
+    const stream = eventStream();
+    const { open } = loopbackFetch(stream);
     const bridge = hostBridge();
     const seen: unknown[] = [];
     let registered = false;
@@ -147,12 +159,46 @@ describe("loopback host", () => {
     });
     await Promise.resolve();
     expect(registered).toBe(false);
-    FakeEventSource.last.fire("open");
+    open();
     const stop = await pending;
-    FakeEventSource.last.fire("app://close-requested", '{"active":[]}');
+    const delivered = new Promise<void>((resolve) => bridge.listen("pty://exit/1", () => resolve()));
+    stream.write(': connected\n\nevent: app://close-requested\ndata: {"active":[]}\n\nevent: pty://data/1\ndata: not json\n\n');
+    stream.write('event: pty://exit/1\ndata: {"code":0}\n\n');
+    await delivered;
     stop();
-    FakeEventSource.last.fire("app://close-requested", '{"active":[1]}');
+    const after = new Promise<void>((resolve) => bridge.listen("pty://exit/2", () => resolve()));
+    stream.write('event: app://close-requested\ndata: {"active":[1]}\n\nevent: pty://exit/2\ndata: null\n\n');
+    await after;
     expect(seen).toEqual([{ active: [] }]);
+  });
+
+  it("asks for the event stream again when it drops, and gives up when the host refuses it", async () => {
+    window.history.replaceState(null, "", "/?label=main&token=t0k");
+    const first = eventStream();
+    const second = eventStream();
+    const answers = [first.response(), second.response(), new Response("token inválido", { status: 403 })];
+    const asked: Array<() => void> = [];
+    let askedAgain = new Promise<void>((resolve) => asked.push(resolve));
+    vi.stubGlobal("fetch", async () => {
+      asked.shift()?.();
+      return answers.shift()!;
+    });
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const bridge = hostBridge();
+    const seen: unknown[] = [];
+    await bridge.listen("fs://changed", (payload) => seen.push(payload));
+    askedAgain = new Promise<void>((resolve) => asked.push(resolve));
+    first.close();
+    await askedAgain;
+    const delivered = new Promise<void>((resolve) => bridge.listen("fs://changed", () => resolve()));
+    second.write('event: fs://changed\ndata: {"path":"/x"}\n\n');
+    await delivered;
+    expect(seen).toEqual([{ path: "/x" }]);
+    askedAgain = new Promise<void>((resolve) => asked.push(resolve));
+    second.close();
+    await askedAgain;
+    await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith(expect.stringContaining("HTTP 403")));
+    expect(answers).toEqual([]);
   });
 
   it("refuses to start outside both hosts", () => {

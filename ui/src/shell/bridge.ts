@@ -1,7 +1,10 @@
 // The page side of the host bridge: how this page reaches the host that shows it. Two hosts speak
 // the same protocol: the desktop host injects `window.__KORVANE_HOST__` and delivers events through
 // `window.__KORVANE_EVENT__`; the loopback test host serves the page with `?label=&token=` and
-// delivers events as Server-Sent Events. Only the command adapter uses this module.
+// delivers events as Server-Sent Events, read from a fetch body. Only the command adapter uses
+// this module.
+
+import { readEventStream } from "./event_stream";
 
 export type HostKind = "desktop" | "loopback";
 
@@ -158,11 +161,12 @@ class DesktopBridge implements Bridge {
   }
 }
 
+/** The pause before the event stream is asked for again after it dropped. */
+const RECONNECT_MS = 1000;
+
 class LoopbackBridge implements Bridge {
   readonly kind = "loopback" as const;
   private readonly listeners = new ListenerTable();
-  private readonly subscribed = new Set<string>();
-  private readonly stream: EventSource;
   private readonly opened: Promise<void>;
 
   constructor(
@@ -170,10 +174,40 @@ class LoopbackBridge implements Bridge {
     private readonly token: string,
   ) {
     const query = new URLSearchParams({ label, token });
-    this.stream = new EventSource(`/events?${query}`);
-    this.opened = new Promise((resolve) => {
-      this.stream.addEventListener("open", () => resolve(), { once: true });
-    });
+    this.opened = new Promise((resolve) => void this.follow(`/events?${query}`, resolve));
+  }
+
+  /**
+   * Follows the event stream for the page's life, asking for it again when it drops; a stream
+   * the host refuses is not asked for again.
+   */
+  private async follow(url: string, opened: () => void): Promise<void> {
+    for (;;) {
+      try {
+        const response = await fetch(url, { headers: { Accept: "text/event-stream" }, cache: "no-store" });
+        if (!response.ok || !response.body) {
+          console.error(`[ui] fluxo de eventos recusado: HTTP ${response.status}`);
+          return;
+        }
+        opened();
+        await readEventStream(response.body, (name, data) => this.deliver(name, data));
+      } catch {
+        // The connection dropped: ask again below.
+      }
+      await new Promise((resume) => setTimeout(resume, RECONNECT_MS));
+    }
+  }
+
+  private deliver(event: string, data: string): void {
+    if (!this.listeners.has(event)) return;
+    let payload: unknown;
+    try {
+      payload = data === "" ? null : JSON.parse(data);
+    } catch (error) {
+      console.error(`[ui] evento ${event} ilegível`, error);
+      return;
+    }
+    this.listeners.dispatch(event, payload);
   }
 
   private url(path: string): string {
@@ -207,13 +241,6 @@ class LoopbackBridge implements Bridge {
   }
 
   async listen(event: string, handler: EventHandler): Promise<() => void> {
-    if (!this.subscribed.has(event)) {
-      this.subscribed.add(event);
-      this.stream.addEventListener(event, (message) => {
-        const data = (message as MessageEvent<string>).data;
-        this.listeners.dispatch(event, data === "" ? null : JSON.parse(data));
-      });
-    }
     const remove = this.listeners.add(event, handler);
     await this.opened;
     return remove;

@@ -7,7 +7,7 @@ import { memo, useCallback, useEffect, useImperativeHandle, useLayoutEffect, use
 import { translate } from "../shell/translate";
 import { FileIcon } from "./FileIcon";
 import { NameField, type NameFieldProps } from "./NameField";
-import type { TreeRow } from "./tree_model";
+import type { TreeRow, TreeRows } from "./tree_model";
 import type { TreeNode } from "./tree_node";
 
 export const ROW_HEIGHT = 22;
@@ -19,7 +19,7 @@ export interface FileTreeHandle {
 }
 
 export interface FileTreeProps {
-  rows: TreeRow[];
+  rows: TreeRows;
   selected: string | null;
   fieldProps: (row: Extract<TreeRow, { type: "field" }>) => Omit<NameFieldProps, "depth">;
   onRowClick: (node: TreeNode) => void;
@@ -34,7 +34,7 @@ export function FileTree({ rows, selected, fieldProps, onRowClick, onRowMenu, on
   const scroller = useRef<HTMLDivElement>(null);
   const pendingFocus = useRef<string | null>(null);
   // Stable functions: the virtualiser recomputes every row's place whenever they change.
-  const getItemKey = useCallback((index: number) => rows[index].key, [rows]);
+  const getItemKey = useCallback((index: number) => rows.key(index), [rows]);
   const getScrollElement = useCallback(() => scroller.current, []);
   // The rows get handlers that never change, so a row whose own props stay the same is not
   // rendered again when the view scrolls or the tab above re-renders.
@@ -71,7 +71,7 @@ export function FileTree({ rows, selected, fieldProps, onRowClick, onRowMenu, on
 
   useImperativeHandle(ref, () => ({
     focusRow(path) {
-      const index = rows.findIndex((row) => row.type === "entry" && row.node.path === path);
+      const index = rows.indexOfEntry(path);
       if (index < 0) return;
       pendingFocus.current = path;
       virtualizer.scrollToIndex(index, { align: "auto" });
@@ -88,7 +88,7 @@ export function FileTree({ rows, selected, fieldProps, onRowClick, onRowMenu, on
     <div ref={scroller} className="tree-scroller" role="tree" aria-label={translate("files.tree")} onClick={onClick} onKeyDown={onKeyDown}>
       <div className="tree-sizer" style={{ height: virtualizer.getTotalSize() }}>
         {virtualizer.getVirtualItems().map((item) => {
-          const row = rows[item.index];
+          const row = rows.at(item.index);
           if (row.type === "entry") {
             return (
               <TreeEntryRow

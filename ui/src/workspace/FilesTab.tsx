@@ -15,6 +15,7 @@ import {
   flattenRows,
   foldersAbove,
   prunedExpansion,
+  TreeRows,
   type NameFieldTarget,
   type TreeRow,
 } from "./tree_model";
@@ -66,7 +67,7 @@ export function FilesTab({ root }: { root: string }) {
   }, [paths, selected, field, root]);
 
   const rows = useMemo(
-    () => (merged ? flattenRows(merged, root, expanded, listings, field) : []),
+    () => (merged ? flattenRows(merged, root, expanded, listings, field) : TreeRows.EMPTY),
     [merged, root, expanded, listings, field],
   );
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { isUnder } from "./path_rules";
-import { indexTree, openIgnoredFolders, prunedExpansion, type Listing } from "./tree_model";
+import { flattenRows, indexTree, openIgnoredFolders, prunedExpansion, type Listing, type NameFieldTarget, type TreeRows } from "./tree_model";
 import type { TreeNode } from "./tree_node";
 import { dir, file } from "../test/tree_nodes";
 
@@ -36,5 +36,41 @@ describe("the tree index", () => {
       new Map([["/p/src/out", { status, children: [], message: null, generation: 1, request: 1 }]]);
     expect(prunedExpansion(index, expanded, listing("loading"), 1, isUnder)).toEqual(new Set(["/p/src", "/p/src/out", "/p/src/out/x/y"]));
     expect(prunedExpansion(index, expanded, listing("ok"), 1, isUnder)).toEqual(new Set(["/p/src", "/p/src/out"]));
+  });
+});
+
+describe("the open rows", () => {
+  const summary = (rows: TreeRows) =>
+    Array.from({ length: rows.length }, (_, at) => {
+      const row = rows.at(at);
+      expect(rows.key(at)).toBe(row.key);
+      return `${row.depth} ${row.type === "entry" ? `${row.key}${row.open ? " open" : ""}` : row.key}`;
+    });
+  const loading = new Map<string, Listing>([["/p/src/out", { status: "loading", children: [], message: null, generation: 1, request: 1 }]]);
+  const open = new Set(["/p/src", "/p/src/out"]);
+  const cases: Array<{ name: string; field: NameFieldTarget | null; expected: string[] }> = [
+    {
+      name: "entries of open folders, a listing still loading below its folder",
+      field: null,
+      expected: ["0 /p/src open", "1 /p/src/a.ts", "1 /p/src/lib", "1 /p/src/out open", "2 /p/src/out/cache", "2 /p/src/out/gen", "2 status:/p/src/out", "0 /p/README.md"],
+    },
+    {
+      name: "a new item's field first in its folder",
+      field: { mode: "create", parent: "/p/src", kind: "file" },
+      expected: ["0 /p/src open", "1 field", "1 /p/src/a.ts", "1 /p/src/lib", "1 /p/src/out open", "2 /p/src/out/cache", "2 /p/src/out/gen", "2 status:/p/src/out", "0 /p/README.md"],
+    },
+    {
+      name: "a rename's field in place of its entry",
+      field: { mode: "rename", path: "/p/src/lib" },
+      expected: ["0 /p/src open", "1 /p/src/a.ts", "1 field", "1 /p/src/out open", "2 /p/src/out/cache", "2 /p/src/out/gen", "2 status:/p/src/out", "0 /p/README.md"],
+    },
+  ];
+  for (const { name, field, expected } of cases) {
+    it(name, () => expect(summary(flattenRows(tree, "/p", open, loading, field))).toEqual(expected));
+  }
+
+  it("finds an entry's place, not a field's", () => {
+    const rows = flattenRows(tree, "/p", open, loading, { mode: "rename", path: "/p/src/lib" });
+    expect([rows.indexOfEntry("/p/src/out"), rows.indexOfEntry("/p/src/lib"), rows.indexOfEntry("/p/gone")]).toEqual([3, -1, -1]);
   });
 });

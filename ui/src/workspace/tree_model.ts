@@ -142,35 +142,89 @@ export function entriesOf(merged: readonly TreeNode[], folder: string, root: str
   return found;
 }
 
-/** The open rows, top to bottom, with the name field and the listing states in their places. */
+/**
+ * The open rows, top to bottom. An entry row is kept as its node and depth, and its row object is
+ * made only when asked for: a tree opened all the way holds far more rows than ever show.
+ */
+export class TreeRows {
+  constructor(
+    private readonly nodes: ReadonlyArray<TreeNode | null>,
+    private readonly depths: ArrayLike<number>,
+    /** The rows that are not entries (the name field, listing states), by place. */
+    private readonly others: ReadonlyMap<number, TreeRow>,
+    private readonly expanded: ReadonlySet<string>,
+  ) {}
+
+  static readonly EMPTY = new TreeRows([], new Uint16Array(0), new Map(), new Set());
+
+  get length(): number {
+    return this.nodes.length;
+  }
+
+  at(index: number): TreeRow {
+    const node = this.nodes[index];
+    if (!node) return this.others.get(index)!;
+    return { type: "entry", node, depth: this.depths[index], open: node.kind === "dir" && this.expanded.has(node.path), key: node.path };
+  }
+
+  key(index: number): string {
+    return this.nodes[index]?.path ?? this.others.get(index)!.key;
+  }
+
+  /** The place of the entry row of `path`; -1 when no such row is open. */
+  indexOfEntry(path: string): number {
+    return this.nodes.findIndex((node) => node !== null && node.path === path);
+  }
+}
+
+/** The open rows, with the name field and the listing states in their places. */
 export function flattenRows(
   merged: readonly TreeNode[],
   root: string,
   expanded: ReadonlySet<string>,
   listings: Listings,
   field: NameFieldTarget | null,
-): TreeRow[] {
-  const rows: TreeRow[] = [];
-  const fieldRow = (depth: number, node: TreeNode | null): TreeRow => ({ type: "field", depth, target: field!, node, key: "field" });
-  const walk = (list: readonly TreeNode[], depth: number, parent: string) => {
-    if (field?.mode === "create" && field.parent === parent) rows.push(fieldRow(depth, null));
-    for (const node of list) {
-      if (field?.mode === "rename" && field.path === node.path) {
-        rows.push(fieldRow(depth, node));
-      } else {
-        const open = node.kind === "dir" && expanded.has(node.path);
-        rows.push({ type: "entry", node, depth, open, key: node.path });
+): TreeRows {
+  const createIn = field?.mode === "create" ? field.parent : null;
+  const renaming = field?.mode === "rename" ? field.path : null;
+  // Two walks: the first counts the rows, so the second fills arrays of their final size
+  // (growing arrays of a hundred thousand rows row by row costs more than the walk itself).
+  const walkRows = (entry: (node: TreeNode, depth: number) => void, other: (row: TreeRow) => void) => {
+    const walk = (list: readonly TreeNode[], depth: number, parent: string) => {
+      if (createIn === parent) other({ type: "field", depth, target: field!, node: null, key: "field" });
+      for (const node of list) {
+        if (renaming === node.path) other({ type: "field", depth, target: field!, node, key: "field" });
+        else entry(node, depth);
+        if (node.kind !== "dir" || !expanded.has(node.path)) continue;
+        walk(node.children ?? [], depth + 1, node.path);
+        const listing = node.ignored ? listings.get(node.path) : undefined;
+        if (listing && listing.status !== "ok") {
+          other({ type: "status", folder: node.path, depth: depth + 1, listing, key: `status:${node.path}` });
+        }
       }
-      if (node.kind !== "dir" || !expanded.has(node.path)) continue;
-      walk(node.children ?? [], depth + 1, node.path);
-      const listing = node.ignored ? listings.get(node.path) : undefined;
-      if (listing && listing.status !== "ok") {
-        rows.push({ type: "status", folder: node.path, depth: depth + 1, listing, key: `status:${node.path}` });
-      }
-    }
+    };
+    walk(merged, 0, root);
   };
-  walk(merged, 0, root);
-  return rows;
+  let count = 0;
+  walkRows(
+    () => (count += 1),
+    () => (count += 1),
+  );
+  const nodes = new Array<TreeNode | null>(count).fill(null);
+  const depths = new Uint16Array(count);
+  const others = new Map<number, TreeRow>();
+  let at = 0;
+  walkRows(
+    (node, depth) => {
+      nodes[at] = node;
+      depths[at++] = depth;
+    },
+    (row) => {
+      others.set(at, row);
+      depths[at++] = row.depth;
+    },
+  );
+  return new TreeRows(nodes, depths, others, expanded);
 }
 
 /** The folders on the way down to `path` (those it lies strictly under), top first. */
