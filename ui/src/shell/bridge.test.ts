@@ -60,9 +60,6 @@ describe("desktop host", () => {
 describe("byte answers of JSON calls", () => {
   function loopback() {
     window.history.replaceState(null, "", "/?label=main&token=t0k");
-    vi.stubGlobal("EventSource", class {
-      addEventListener() {}
-    });
   }
   function desktopHost() {
     window.__KORVANE_HOST__ = { kind: "desktop", label: "main" };
@@ -79,6 +76,8 @@ describe("byte answers of JSON calls", () => {
       new Response('"invalid_range: período inválido"', { status: 400, headers: { "Content-Type": "application/json" } }),
     ];
     vi.stubGlobal("fetch", async (address: string, init: RequestInit) => {
+      // The loopback host's event stream stays open and silent.
+      if (address.startsWith("/events?")) return new Response(new ReadableStream(), { status: 200, headers: { "Content-Type": "text/event-stream" } });
       requests.push({ url: address, init });
       return answers.shift()!;
     });
