@@ -65,11 +65,15 @@ std::optional<LogRef> ref_of(std::string_view piece) {
 }
 
 // The full hashes of HEAD's commits not yet on the current branch's upstream; nothing when the
-// branch has no upstream.
+// branch has no upstream. The listing runs first: only when it fails is git asked whether an
+// upstream exists, so a branch with one costs a single git run.
 std::optional<std::vector<std::string>> unpushed_commits(const std::string& root) {
+  const GitArgs args = {"rev-list", "HEAD", "--not", "@{upstream}"};
+  const GitOutput unpushed = run_git(root, args);
+  if (unpushed.ok()) return collect_lines(decode(unpushed.out));
   const GitOutput upstream = run_git(root, {"rev-parse", "--verify", "-q", "--symbolic-full-name", "@{upstream}"});
   if (!upstream.ok() || decode_trimmed(upstream.out).empty()) return std::nullopt;
-  return collect_lines(decode(run_git_checked(root, {"rev-list", "HEAD", "--not", "@{upstream}"}).out));
+  throw GitError(exit_failure_text(git_label(args), unpushed));
 }
 
 // Marks `in_upstream` on every entry whose hash prefixes no commit missing from the upstream.

@@ -222,9 +222,13 @@ TEST(LogReader, MarksCommitsAlreadyOnTheUpstream) {
   EXPECT_FALSE(log[0].in_upstream);
   EXPECT_FALSE(log[1].in_upstream);
   EXPECT_TRUE(log[2].in_upstream);
-  repo.git({"switch", "-q", "local-only"});
-  log = read_log(repo.dir(), std::nullopt, std::nullopt);
-  for (const auto& e : log) EXPECT_FALSE(e.in_upstream);
+  // No upstream, and one configured whose remote branch was pruned: nothing marked, no failure.
+  for (const char* branch : {"local-only", "gone"}) {
+    repo.git({"switch", "-q", branch});
+    log = read_log(repo.dir(), std::nullopt, std::nullopt);
+    ASSERT_FALSE(log.empty()) << branch;
+    for (const auto& e : log) EXPECT_FALSE(e.in_upstream) << branch;
+  }
 }
 
 }  // namespace
