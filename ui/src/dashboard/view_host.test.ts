@@ -9,7 +9,7 @@ import { PageHost, viewHostOf, type WorkerReply, type WorkerRequest } from "./vi
 const { dataset, globalMonth, ...request } = sampleInput();
 const text = JSON.stringify(dataset);
 const size = new TextEncoder().encode(text).byteLength;
-const answers = (size = Infinity): DatasetAnswers => ({ period: streamOf(text, size), month: null, monthFrom: 0 });
+const answers = (size = Infinity): DatasetAnswers => ({ period: { stream: streamOf(text, size) }, month: null, monthFrom: 0 });
 const always = () => true;
 
 /** A worker in this thread: it answers as the view worker does, or starts in one of the ways a worker can fail. */
@@ -32,8 +32,9 @@ class FakeWorker {
   postMessage(message: WorkerRequest, transfer: Transferable[] = []) {
     this.transferred.push(...(transfer as ArrayBuffer[]));
     queueMicrotask(() => {
-      const answer = this.builder.answer(message.call);
-      if (answer) this.reply({ id: message.id, answer });
+      void this.builder.answer(message.call).then((answer) => {
+        if (answer) this.reply({ id: message.id, answer });
+      });
     });
   }
 
@@ -78,7 +79,7 @@ describe("viewHostOf", () => {
         controller.close();
       },
     });
-    await expect(host.load(1, { period, month: null, monthFrom: 0 }, always)).resolves.toEqual({ projects: ["/p/app"] });
+    await expect(host.load(1, { period: { stream: period }, month: null, monthFrom: 0 }, always)).resolves.toEqual({ projects: ["/p/app"] });
     expect(FakeWorker.started[0].transferred[0].byteLength).toBe(size);
     expect(shared.byteLength).toBe(size + 4);
   });
@@ -98,7 +99,7 @@ describe("viewHostOf", () => {
         cancelled = true;
       },
     });
-    await expect(host.load(1, { period, month: null, monthFrom: 0 }, () => wanted)).resolves.toBeNull();
+    await expect(host.load(1, { period: { stream: period }, month: null, monthFrom: 0 }, () => wanted)).resolves.toBeNull();
     expect(cancelled).toBe(true);
   });
 
@@ -109,7 +110,7 @@ describe("viewHostOf", () => {
       pull: (controller) => controller.enqueue(new TextEncoder().encode(" ")),
       cancel: () => void (cancelled = true),
     });
-    await expect(new PageHost().load(1, { period, month, monthFrom: 0 }, always)).rejects.toBe("conexão perdida");
+    await expect(new PageHost().load(1, { period: { stream: period }, month: { stream: month }, monthFrom: 0 }, always)).rejects.toBe("conexão perdida");
     await vi.waitFor(() => expect(cancelled).toBe(true), { timeout: 5_000 });
   });
 
