@@ -11,9 +11,9 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Page } from "playwright-core";
+import type { Page, Request } from "playwright-core";
 import { STEP_LIMIT_MS, withHostBrowser } from "./bench_page";
-import type { FrameFigures, ReadFigures } from "./painel_loader_page";
+import type { LoadTiming } from "./painel_loader_page";
 import { REPO_ROOT, startTestHost } from "../ui/e2e/support/testhost";
 
 const PAGE_SCRIPT = process.env.KORVANE_BENCH_PAGE_SCRIPT!;
@@ -30,6 +30,59 @@ const report = (name: string, value: number, target: string, ok: boolean) => {
 
 /** The sample of median total time, with the rest of its figures. */
 const medianRead = <T extends ReadFigures>(samples: T[]): T => [...samples].sort((a, b) => a.totalMs - b.totalMs)[samples.length >> 1];
+interface ReadFigures {
+  /** From the call to both datasets parsed in the worker. */
+  totalMs: number;
+  /** From the call to the first byte of the last answer: the backend's work before it sends. */
+  firstByteMs: number;
+  /** From the call to the last byte of the answers received. */
+  transferMs: number;
+  /** The answers' size in bytes. */
+  bytes: number;
+  /** How many `metrics_dataset` calls the load made. */
+  calls: number;
+}
+
+interface FrameFigures extends ReadFigures {
+  longestFrameMs: number;
+  longestTaskMs: number;
+}
+
+const DATASET_CALL = "/ipc/metrics_dataset";
+/** How long the browser's record of a finished call may trail the page's answer. */
+const RECORD_LIMIT_MS = 10_000;
+
+/**
+ * Runs a load in the page and times its `metrics_dataset` calls from the browser's record of
+ * them, which holds the calls of the page's workers too.
+ */
+async function timedLoad<T extends LoadTiming>(page: Page, load: () => Promise<T>): Promise<T & ReadFigures> {
+  const started: Request[] = [];
+  const onRequest = (request: Request) => void (new URL(request.url()).pathname === DATASET_CALL && started.push(request));
+  page.on("request", onRequest);
+  try {
+    const timing = await load();
+    if (started.length === 0) throw new Error("nenhuma leitura de metrics_dataset vista");
+    let limit: ReturnType<typeof setTimeout> | undefined;
+    const recorded = Promise.all(started.map(async (request) => (await request.response())?.finished()));
+    const late = new Promise<never>((_, fail) => {
+      limit = setTimeout(() => fail(new Error("o navegador não registrou o fim das leituras de metrics_dataset")), RECORD_LIMIT_MS);
+    });
+    await Promise.race([recorded, late]).finally(() => clearTimeout(limit));
+    const records = await Promise.all(started.map(async (request) => ({ timing: request.timing(), sizes: await request.sizes() })));
+    const at = (record: (typeof records)[number], offset: number) => record.timing.startTime + offset - timing.startedAt;
+    return {
+      ...timing,
+      firstByteMs: Math.max(...records.map((record) => at(record, record.timing.responseStart))),
+      transferMs: Math.max(...records.map((record) => at(record, record.timing.responseEnd))),
+      bytes: records.reduce((sum, record) => sum + record.sizes.responseBodySize, 0),
+      calls: records.length,
+    };
+  } finally {
+    page.off("request", onRequest);
+  }
+}
+
 const median = (samples: number[]) => [...samples].sort((a, b) => a - b)[samples.length >> 1];
 const mb = (bytes: number) => (bytes / 1e6).toFixed(1);
 
@@ -88,14 +141,14 @@ async function measurePage(page: Page, label: string, larger: boolean): Promise<
   const builds: number[] = [];
   for (let round = 0; round < ROUNDS; round += 1) {
     for (const period of PERIODS) {
-      samples[period].push(await page.evaluate((value) => window.painelLoaderBench.read(value), period));
+      samples[period].push(await timedLoad(page, () => page.evaluate((value) => window.painelLoaderBench.read(value), period)));
       // Each build gets freshly read data, as a load does, so nothing of an earlier build is reused.
       if (period === "90d" && !larger) builds.push(await page.evaluate(() => window.painelLoaderBench.buildMs()));
     }
   }
   const reads = { "7d": medianRead(samples["7d"]), "90d": medianRead(samples["90d"]) };
   for (const period of PERIODS) describe(label, period, reads[period]);
-  const frames = larger ? await page.evaluate(() => window.painelLoaderBench.readWatchingFrames("90d")) : null;
+  const frames = larger ? await timedLoad(page, () => page.evaluate(() => window.painelLoaderBench.readWatchingFrames("90d"))) : null;
   if (frames) describe(`${label}, quadros observados`, "90d", frames);
   return { reads, buildMs: builds.length > 0 ? median(builds) : null, frames };
 }

@@ -1,28 +1,22 @@
 // The page side of the dashboard loader benchmark, added to the interface's page on the test host:
 // the loader's two reads of a period timed from the call to the datasets parsed in the
-// interface's own view worker, which receives the answers as they arrive (split at the last byte
-// received), the dashboard's view built there on the last data read, and the longest frame and
-// task of the page while a load runs.
+// interface's own view worker, which reads the answers itself (the driver splits the time at the
+// first and last byte from the browser's record of the calls), the dashboard's view built there
+// on the last data read, and the longest frame and task of the page while a load runs.
 import { readPainelDatasets } from "../ui/src/dashboard/dataset";
 import { readPainelPrefs } from "../ui/src/dashboard/prefs";
 import type { PainelFilters, Period } from "../ui/src/dashboard/types";
 import type { ViewRequest } from "../ui/src/dashboard/view_builder";
 import { PageHost, viewHostOf, type ViewHost } from "../ui/src/dashboard/view_host";
 
-export interface ReadFigures {
+export interface LoadTiming {
+  /** When the call was made, in milliseconds since the epoch. */
+  startedAt: number;
   /** From the call to both datasets parsed in the worker. */
   totalMs: number;
-  /** From the call to the first byte of the last answer: the backend's work before it sends. */
-  firstByteMs: number;
-  /** From the call to the last byte of the answers received. */
-  transferMs: number;
-  /** The answers' size in bytes. */
-  bytes: number;
-  /** How many `metrics_dataset` calls the load made. */
-  calls: number;
 }
 
-export interface FrameFigures extends ReadFigures {
+export interface FrameTiming extends LoadTiming {
   longestFrameMs: number;
   longestTaskMs: number;
 }
@@ -30,14 +24,13 @@ export interface FrameFigures extends ReadFigures {
 declare global {
   interface Window {
     painelLoaderBench: {
-      read(period: Period): Promise<ReadFigures>;
+      read(period: Period): Promise<LoadTiming>;
       buildMs(): Promise<number>;
-      readWatchingFrames(period: Period): Promise<FrameFigures>;
+      readWatchingFrames(period: Period): Promise<FrameTiming>;
     };
   }
 }
 
-const DATASET_CALL = "/ipc/metrics_dataset";
 const WORKER_SCRIPT = /\/assets\/view\.worker-[\w-]+\.js/;
 
 /** The address of the view worker of the interface's build, found in the scripts the page loaded. */
@@ -67,28 +60,17 @@ const filtersOf = (period: Period): PainelFilters => ({ period, project: null, b
 
 const nextFrame = () => new Promise<number>((done) => requestAnimationFrame(done));
 
-async function read(period: Period): Promise<ReadFigures> {
+async function read(period: Period): Promise<LoadTiming> {
   const host = await workerHost();
   last = null;
-  performance.clearResourceTimings();
   const filters = filtersOf(period);
   const now = new Date();
   const load = ++loads;
   const start = performance.now();
   await host.load(load, await readPainelDatasets(filters, now), () => true);
   const totalMs = performance.now() - start;
-  const answers = performance
-    .getEntriesByType("resource")
-    .filter((entry): entry is PerformanceResourceTiming => entry.name.includes(DATASET_CALL) && entry.startTime >= start);
-  if (answers.length === 0) throw new Error("nenhuma leitura de metrics_dataset vista");
   last = { load, filters, now };
-  return {
-    totalMs,
-    firstByteMs: Math.max(...answers.map((entry) => entry.responseStart)) - start,
-    transferMs: Math.max(...answers.map((entry) => entry.responseEnd)) - start,
-    bytes: answers.reduce((sum, entry) => sum + entry.decodedBodySize, 0),
-    calls: answers.length,
-  };
+  return { startedAt: performance.timeOrigin + start, totalMs };
 }
 
 window.painelLoaderBench = {

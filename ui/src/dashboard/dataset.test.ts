@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { FakeShell } from "../test/fake_shell";
 import { at, NOW, phase, run, session } from "../test/painel_input";
 import { textOf } from "../test/byte_streams";
-import { parseDataset, parsePainelDatasets, readDatasetStream, readPainelDatasets, type DatasetQuery } from "./dataset";
+import { parseDataset, parsePainelDatasets, readDatasetStream, readPainelDatasets, type DatasetAnswer, type DatasetQuery } from "./dataset";
 import type { MetricsDataset, PainelFilters } from "./types";
 import { lastMonthStart, periodWindows } from "./windows";
 
@@ -36,7 +36,8 @@ describe("readPainelDatasets", () => {
     const before = shell.callsOf("metrics_dataset").length;
 
     const answers = await readPainelDatasets(filters, NOW);
-    const texts = [await textOf(answers.period), answers.month && (await textOf(answers.month))] as const;
+    const streamOf = (answer: DatasetAnswer) => ("stream" in answer ? answer.stream : Promise.reject(new Error("this host reads on the page")));
+    const texts = [await textOf(await streamOf(answers.period)), answers.month && (await textOf(await streamOf(answers.month)))] as const;
     expect(parsePainelDatasets(texts[0], texts[1], answers.monthFrom)).toEqual([period, month]);
     expect(shell.callsOf("metrics_dataset").length - before).toBe(reads);
   });

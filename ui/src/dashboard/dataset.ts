@@ -1,7 +1,9 @@
-// Reads the dashboard's metrics datasets from the backend as streams of the answers' bytes, and
-// parses their text, keeping only well-formed arrays. The reading runs on the page; the parsing
-// wherever the view is built (a worker when there is one), so a large answer never stops the page.
-import { invokeCommandStream } from "../shell/adapter";
+// Asks the backend for the dashboard's metrics datasets, and parses their text, keeping only
+// well-formed arrays. Where the host lets a worker send the call itself, the answers are read
+// where the view is built (a worker when there is one); elsewhere the page reads them as streams
+// of bytes and hands them over as they arrive. Either way a large answer never stops the page.
+import { commandStreamRequest, invokeCommandStream } from "../shell/adapter";
+import type { CommandRequest } from "../shell/command_request";
 import type { MetricsDataset, PainelFilters } from "./types";
 import { lastMonthStart, periodWindows } from "./windows";
 
@@ -13,11 +15,14 @@ export interface DatasetQuery {
   model?: string;
 }
 
-/** The answers of a dashboard load, unparsed, as they arrive. */
+/** One answer: the call for its reader to send, or its bytes already arriving on the page. */
+export type DatasetAnswer = { request: CommandRequest } | { stream: ReadableStream<Uint8Array> };
+
+/** The answers of a dashboard load, unparsed. */
 export interface DatasetAnswers {
-  period: ReadableStream<Uint8Array>;
+  period: DatasetAnswer;
   /** The month's own answer; null when the month is cut from the period's rows. */
-  month: ReadableStream<Uint8Array> | null;
+  month: DatasetAnswer | null;
   /** Where the month starts (Unix seconds). */
   monthFrom: number;
 }
@@ -26,6 +31,12 @@ const list = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) 
 
 export function readDatasetStream(query: DatasetQuery): Promise<ReadableStream<Uint8Array>> {
   return invokeCommandStream("metrics_dataset", { query });
+}
+
+/** A dataset's answer: the call itself when the host lets a worker send it, else its bytes as they arrive. */
+async function datasetAnswer(query: DatasetQuery): Promise<DatasetAnswer> {
+  const request = commandStreamRequest("metrics_dataset", { query });
+  return request ? { request } : { stream: await readDatasetStream(query) };
 }
 
 /** A `metrics_dataset` answer's text as a dataset; anything but arrays reads as empty. */
@@ -64,9 +75,9 @@ export async function readPainelDatasets(filters: PainelFilters, now: Date): Pro
   };
   const month: DatasetQuery = { project: null, from: lastMonthStart(now), to: window.to };
   if (period.project === null && !period.engine && !period.model && period.from <= month.from) {
-    return { period: await readDatasetStream(period), month: null, monthFrom: month.from };
+    return { period: await datasetAnswer(period), month: null, monthFrom: month.from };
   }
-  const [periodAnswer, monthAnswer] = await Promise.all([readDatasetStream(period), readDatasetStream(month)]);
+  const [periodAnswer, monthAnswer] = await Promise.all([datasetAnswer(period), datasetAnswer(month)]);
   return { period: periodAnswer, month: monthAnswer, monthFrom: month.from };
 }
 

@@ -1,5 +1,6 @@
-// The dashboard's view worker: decodes and parses the answers' bytes the page hands over as they
-// arrive, and builds the views from them, so neither the parsing nor the build holds up the page.
+// The dashboard's view worker: reads the answers itself where the host allows it (else decodes the
+// bytes the page hands over as they arrive), parses them and builds the views from them, so
+// neither the reading, the parsing nor the build holds up the page.
 import { ViewBuilder } from "./view_builder";
 import type { WorkerReply, WorkerRequest } from "./view_host";
 
@@ -10,7 +11,9 @@ const scope = self as unknown as {
 const builder = new ViewBuilder();
 
 scope.onmessage = (event) => {
-  const answer = builder.answer(event.data.call);
-  if (answer) scope.postMessage({ id: event.data.id, answer });
+  const { id, call } = event.data;
+  void builder.answer(call).then((answer) => {
+    if (answer) scope.postMessage({ id, answer });
+  });
 };
 scope.postMessage({ ready: true });

@@ -1,15 +1,16 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import type { CommandRequest } from "../shell/command_request";
 import { sampleInput } from "../test/painel_input";
 import { buildPainelView } from "./build_view";
 import { streamOf } from "../test/byte_streams";
 import type { DatasetAnswers } from "./dataset";
 import { ViewBuilder } from "./view_builder";
-import { PageHost, viewHostOf, type WorkerReply, type WorkerRequest } from "./view_host";
+import { PageHost, viewHostOf, type ViewHost, type WorkerReply, type WorkerRequest } from "./view_host";
 
 const { dataset, globalMonth, ...request } = sampleInput();
 const text = JSON.stringify(dataset);
 const size = new TextEncoder().encode(text).byteLength;
-const answers = (size = Infinity): DatasetAnswers => ({ period: streamOf(text, size), month: null, monthFrom: 0 });
+const answers = (size = Infinity): DatasetAnswers => ({ period: { stream: streamOf(text, size) }, month: null, monthFrom: 0 });
 const always = () => true;
 
 /** A worker in this thread: it answers as the view worker does, or starts in one of the ways a worker can fail. */
@@ -32,8 +33,9 @@ class FakeWorker {
   postMessage(message: WorkerRequest, transfer: Transferable[] = []) {
     this.transferred.push(...(transfer as ArrayBuffer[]));
     queueMicrotask(() => {
-      const answer = this.builder.answer(message.call);
-      if (answer) this.reply({ id: message.id, answer });
+      void this.builder.answer(message.call).then((answer) => {
+        if (answer) this.reply({ id: message.id, answer });
+      });
     });
   }
 
@@ -57,6 +59,109 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
+/** A dataset call written out for its reader to send; `part` tells the served answers apart. */
+const callOf = (part: string): CommandRequest => ({
+  url: "http://127.0.0.1:9/ipc/metrics_dataset?label=main",
+  headers: { "Content-Type": "application/json", "X-Korvane-Token": "t0k" },
+  body: JSON.stringify({ part }),
+});
+
+/**
+ * A fetch that answers each call with `serve(part)`: an answer's text (sent in pieces of 100 bytes),
+ * null for a body that never ends, or a failed response. Aborting a call errors its body, as a
+ * browser's fetch does. Records the calls, and whether their reading was stopped (aborted or cancelled).
+ */
+function serveCalls(serve: (part: string) => string | null | Response) {
+  const calls: Array<{ url: string; init: RequestInit; stopped: boolean }> = [];
+  vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
+    const call = { url, init, stopped: false };
+    calls.push(call);
+    const served = serve((JSON.parse(String(init.body)) as { part: string }).part);
+    if (served instanceof Response) return served;
+    const body = new ReadableStream<Uint8Array>({
+      cancel: () => void (call.stopped = true),
+      start(controller) {
+        init.signal?.addEventListener("abort", () => {
+          call.stopped = true;
+          controller.error(init.signal!.reason);
+        });
+        if (served === null) return controller.enqueue(new TextEncoder().encode('{"runs":['));
+        streamOf(served, 100).pipeTo(new WritableStream({ write: (piece) => controller.enqueue(piece), close: () => controller.close() }));
+      },
+    });
+    return new Response(body, { status: 200, headers: { "Content-Type": "application/json" } });
+  });
+  return calls;
+}
+
+const hosts: Array<[string, () => Promise<ViewHost>]> = [
+  ["a worker", () => viewHostOf(starting("ready"))()],
+  ["the page", async () => new PageHost()],
+];
+
+describe("answers given as calls", () => {
+  it.each(hosts)("%s sends the calls and reads the answers itself", async (_host, hostOf) => {
+    vi.stubGlobal("Worker", FakeWorker);
+    const calls = serveCalls((part) => JSON.stringify(part === "period" ? dataset : globalMonth));
+    const host = await hostOf();
+    await expect(host.load(1, { period: { request: callOf("period") }, month: { request: callOf("month") }, monthFrom: 0 }, always)).resolves.toEqual({ projects: ["/p/app"] });
+    await expect(host.build(1, request)).resolves.toEqual(buildPainelView({ ...request, dataset, globalMonth }));
+    expect(calls.map((call) => [call.url, call.init.method, new Headers(call.init.headers).get("X-Korvane-Token"), call.init.body])).toEqual([
+      ["http://127.0.0.1:9/ipc/metrics_dataset?label=main", "POST", "t0k", '{"part":"period"}'],
+      ["http://127.0.0.1:9/ipc/metrics_dataset?label=main", "POST", "t0k", '{"part":"month"}'],
+    ]);
+    // Nothing of the answers passed through the page on its way to the worker.
+    expect(FakeWorker.started.flatMap((worker) => worker.transferred)).toEqual([]);
+  });
+
+  it("in a worker, a newer load's reading stops an older one's, which answers nothing", async () => {
+    vi.stubGlobal("Worker", FakeWorker);
+    const calls = serveCalls((part) => (part === "old" ? null : text));
+    const host = await viewHostOf(starting("ready"))();
+    let current = 1;
+    const older = host.load(1, { period: { request: callOf("old") }, month: null, monthFrom: 0 }, () => current === 1);
+    await vi.waitFor(() => expect(calls).toHaveLength(1), { timeout: 5_000 });
+    current = 2;
+    await expect(host.load(2, { period: { request: callOf("new") }, month: null, monthFrom: 0 }, () => current === 2)).resolves.toEqual({ projects: ["/p/app"] });
+    await expect(older).resolves.toBeNull();
+    expect(calls[0].stopped).toBe(true);
+  });
+
+  it.each(hosts)("%s: a refused call fails the load with the host's error value and stops the other reading", async (_host, hostOf) => {
+    vi.stubGlobal("Worker", FakeWorker);
+    const refused = () => new Response('"invalid_range: período inválido"', { status: 400, headers: { "Content-Type": "application/json" } });
+    const calls = serveCalls((part) => (part === "period" ? refused() : null));
+    const host = await hostOf();
+    await expect(host.load(1, { period: { request: callOf("period") }, month: { request: callOf("month") }, monthFrom: 0 }, always)).rejects.toBe("invalid_range: período inválido");
+    await vi.waitFor(() => expect(calls.find((call) => call.init.body === '{"part":"month"}')?.stopped).toBe(true), { timeout: 5_000 });
+  });
+});
+
+describe("answers read on the page", () => {
+  it("pieces already waiting are handed over a few milliseconds at a time, letting other work run between", async () => {
+    const pieceSize = Math.ceil(size / 100);
+    const pieces = Math.ceil(size / pieceSize);
+    let read = 0;
+    const period = streamOf(text, pieceSize).pipeThrough(
+      new TransformStream<Uint8Array, Uint8Array>({
+        transform(piece, controller) {
+          read += 1;
+          // Each piece costs the page a little work, as a large answer's pieces do.
+          const until = performance.now() + 1;
+          while (performance.now() < until);
+          controller.enqueue(piece);
+        },
+      }),
+    );
+    let readWhenTimerRan = -1;
+    setTimeout(() => (readWhenTimerRan = read), 0);
+    await expect(new PageHost().load(1, { period: { stream: period }, month: null, monthFrom: 0 }, always)).resolves.toEqual({ projects: ["/p/app"] });
+    expect(read).toBe(pieces);
+    expect(readWhenTimerRan).toBeGreaterThanOrEqual(0);
+    expect(readWhenTimerRan).toBeLessThan(pieces / 2);
+  });
+});
+
 describe("viewHostOf", () => {
   it("hands the answers to a worker that runs piece by piece, without copying them, and builds there", async () => {
     vi.stubGlobal("Worker", FakeWorker);
@@ -78,7 +183,7 @@ describe("viewHostOf", () => {
         controller.close();
       },
     });
-    await expect(host.load(1, { period, month: null, monthFrom: 0 }, always)).resolves.toEqual({ projects: ["/p/app"] });
+    await expect(host.load(1, { period: { stream: period }, month: null, monthFrom: 0 }, always)).resolves.toEqual({ projects: ["/p/app"] });
     expect(FakeWorker.started[0].transferred[0].byteLength).toBe(size);
     expect(shared.byteLength).toBe(size + 4);
   });
@@ -98,7 +203,7 @@ describe("viewHostOf", () => {
         cancelled = true;
       },
     });
-    await expect(host.load(1, { period, month: null, monthFrom: 0 }, () => wanted)).resolves.toBeNull();
+    await expect(host.load(1, { period: { stream: period }, month: null, monthFrom: 0 }, () => wanted)).resolves.toBeNull();
     expect(cancelled).toBe(true);
   });
 
@@ -109,7 +214,7 @@ describe("viewHostOf", () => {
       pull: (controller) => controller.enqueue(new TextEncoder().encode(" ")),
       cancel: () => void (cancelled = true),
     });
-    await expect(new PageHost().load(1, { period, month, monthFrom: 0 }, always)).rejects.toBe("conexão perdida");
+    await expect(new PageHost().load(1, { period: { stream: period }, month: { stream: month }, monthFrom: 0 }, always)).rejects.toBe("conexão perdida");
     await vi.waitFor(() => expect(cancelled).toBe(true), { timeout: 5_000 });
   });
 

@@ -1,7 +1,9 @@
 // The page's side of the dashboard's view builder: a worker when one starts, the page itself when
-// none can (no worker support, or the host refuses its script). The answers' bytes are handed to
-// the worker piece by piece as they arrive, without a copy; only the small views come back.
-import type { DatasetAnswers } from "./dataset";
+// none can (no worker support, or the host refuses its script). The worker sends the answers'
+// calls and reads them itself where the host allows it; elsewhere the page reads them and hands
+// the bytes over piece by piece as they arrive, without a copy. Only the small views come back.
+import { openCommandStream, type CommandRequest } from "../shell/command_request";
+import type { DatasetAnswer, DatasetAnswers } from "./dataset";
 import type { PainelView } from "./types";
 import { ViewBuilder, type AnswerPart, type BuilderAnswer, type BuilderCall, type LoadSummary, type ViewRequest } from "./view_builder";
 
@@ -14,8 +16,9 @@ export type WorkerReply = { ready: true } | { id: number; answer: BuilderAnswer 
 
 export interface ViewHost {
   /**
-   * Hands a load's answers over as they arrive and answers what the page needs of them; null,
-   * with the answers cancelled, once `wanted` no longer holds.
+   * Has a load's answers read and answers what the page needs of them; null, with their reading
+   * stopped, once `wanted` no longer holds (a reading in the worker stops when a newer load's
+   * reading starts).
    */
   load(load: number, answers: DatasetAnswers, wanted: () => boolean): Promise<LoadSummary | null>;
   /** The view of a load's datasets with the rest of the input. */
@@ -27,16 +30,64 @@ export const WORKER_START_LIMIT_MS = 10_000;
 
 const settled = <T>(answer: BuilderAnswer): Promise<T> => (answer.ok ? Promise.resolve(answer.value as T) : Promise.reject(answer.error));
 
+/** How long the page may hand pieces over in one go before it lets a frame and other work run. */
+export const HANDOVER_SLICE_MS = 8;
+
+/** Resolves in a later task, after what waits on the page (a message to itself: no timer delay). */
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+interface AnswerStreams {
+  period: ReadableStream<Uint8Array>;
+  month: ReadableStream<Uint8Array> | null;
+}
+
+/** A load's answers as streams on the page, the calls left to it sent; when one fails, the others are cancelled. */
+async function pageStreams(answers: DatasetAnswers): Promise<AnswerStreams> {
+  const parts = [answers.period, ...(answers.month ? [answers.month] : [])];
+  const opened = await Promise.allSettled(parts.map((answer) => ("stream" in answer ? answer.stream : openCommandStream(answer.request))));
+  const failure = opened.find((result) => result.status === "rejected");
+  if (failure) {
+    for (const result of opened) if (result.status === "fulfilled") void result.value.cancel();
+    throw failure.reason;
+  }
+  const [period, month = null] = opened.map((result) => (result as PromiseFulfilledResult<ReadableStream<Uint8Array>>).value);
+  return { period, month };
+}
+
+/** The calls of a load's answers, by part, when every one of them is left to the reader to send. */
+function requestsOf(answers: DatasetAnswers): Array<[AnswerPart, CommandRequest]> | null {
+  const parts: Array<[AnswerPart, DatasetAnswer]> = [["period", answers.period]];
+  if (answers.month) parts.push(["month", answers.month]);
+  const requests = parts.flatMap(([part, answer]): Array<[AnswerPart, CommandRequest]> => ("request" in answer ? [[part, answer.request]] : []));
+  return requests.length === parts.length ? requests : null;
+}
+
 /**
- * Reads a load's answers, handing each piece to `post` as it arrives; false once the load is no
- * longer wanted. When one answer fails, the other is cancelled too.
+ * Reads a load's answers on the page, handing each piece to `post` as it arrives; false once the
+ * load is no longer wanted. Pieces that queued up while the page was busy are handed over a few
+ * milliseconds at a time, so they never hold a frame back. When one answer fails, the other is
+ * cancelled too.
  */
-async function handOver(load: number, answers: DatasetAnswers, wanted: () => boolean, post: (call: BuilderCall, transfer: Transferable[]) => void): Promise<boolean> {
+async function handOver(load: number, answers: AnswerStreams, wanted: () => boolean, post: (call: BuilderCall, transfer: Transferable[]) => void): Promise<boolean> {
   let failed = false;
+  let sliceStart = performance.now();
   const pump = async (stream: ReadableStream<Uint8Array>, part: AnswerPart) => {
     const reader = stream.getReader();
     try {
       for (;;) {
+        if (performance.now() - sliceStart >= HANDOVER_SLICE_MS) {
+          await nextTask();
+          sliceStart = performance.now();
+        }
         if (failed || !wanted()) {
           await reader.cancel();
           return false;
@@ -64,12 +115,12 @@ export class PageHost implements ViewHost {
   private readonly builder = new ViewBuilder();
 
   async load(load: number, answers: DatasetAnswers, wanted: () => boolean): Promise<LoadSummary | null> {
-    if (!(await handOver(load, answers, wanted, (call) => this.builder.answer(call)))) return null;
-    return settled(this.builder.answer(answersWhole(load, answers))!);
+    if (!(await handOver(load, await pageStreams(answers), wanted, (call) => void this.builder.answer(call)))) return null;
+    return settled((await this.builder.answer(answersWhole(load, answers)))!);
   }
 
-  build(load: number, request: ViewRequest): Promise<PainelView> {
-    return settled(this.builder.answer({ kind: "build", load, request })!);
+  async build(load: number, request: ViewRequest): Promise<PainelView> {
+    return settled((await this.builder.answer({ kind: "build", load, request }))!);
   }
 }
 
@@ -113,10 +164,22 @@ class WorkerHost implements ViewHost {
   }
 
   async load(load: number, answers: DatasetAnswers, wanted: () => boolean): Promise<LoadSummary | null> {
-    const post = (call: BuilderCall, transfer: Transferable[]) => {
+    const post = (call: BuilderCall, transfer: Transferable[] = []) => {
       if (this.failure === null) this.worker.postMessage({ id: 0, call } satisfies WorkerRequest, transfer);
     };
-    if (!(await handOver(load, answers, wanted, post))) return null;
+    const requests = requestsOf(answers);
+    if (requests) {
+      // The worker reads the answers itself: their bytes never pass through the page.
+      for (const [part, request] of requests) post({ kind: "fetch", load, part, request });
+      try {
+        const summary = await this.send<LoadSummary>(answersWhole(load, answers));
+        return wanted() ? summary : null;
+      } catch (error) {
+        if (wanted()) throw error;
+        return null;
+      }
+    }
+    if (!(await handOver(load, await pageStreams(answers), wanted, post))) return null;
     return this.send(answersWhole(load, answers));
   }
 

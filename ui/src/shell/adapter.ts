@@ -1,6 +1,7 @@
 // The interface's one road to the backend and the desktop shell. Every screen, store action and
 // panel calls these operations; nothing else touches the host bridge.
 import { hostBridge, type EventHandler } from "./bridge";
+import type { CommandRequest } from "./command_request";
 
 export type CommandArgs = Record<string, unknown>;
 
@@ -15,6 +16,15 @@ export function invokeCommand<T = unknown>(command: string, args: CommandArgs = 
  */
 export function invokeCommandStream(command: string, args: CommandArgs = {}): Promise<ReadableStream<Uint8Array>> {
   return hostBridge().invokeStream(command, args);
+}
+
+/**
+ * The command call as a request that a worker of this page can send itself (`openCommandStream`),
+ * so a large answer is read off the page's thread; null where the host offers none, and the page
+ * reads it with `invokeCommandStream`.
+ */
+export function commandStreamRequest(command: string, args: CommandArgs = {}): CommandRequest | null {
+  return hostBridge().streamRequest?.(command, args) ?? null;
 }
 
 /** Calls a backend command with a raw body and request headers. */

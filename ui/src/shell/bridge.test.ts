@@ -1,5 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { commandStreamRequest } from "./adapter";
 import { hostBridge, installBridge } from "./bridge";
+import { openCommandStream } from "./command_request";
 
 afterEach(() => {
   delete window.__KORVANE_HOST__;
@@ -88,6 +90,38 @@ describe("byte answers of JSON calls", () => {
     expect(requests[0].url).toBe(url);
     expect(new Headers(requests[0].init.headers).get("Content-Type")).toBe("application/json");
     expect(requests[0].init.body).toBe('{"query":{"from":1,"to":2}}');
+  });
+
+  it("loopback: the call written out for a worker answers as the page's own call does; the desktop host offers none", async () => {
+    desktopHost();
+    expect(commandStreamRequest("metrics_dataset", { query: { from: 1, to: 2 } })).toBeNull();
+    delete window.__KORVANE_HOST__;
+    installBridge(null);
+
+    loopback();
+    vi.stubGlobal("fetch", async (address: string) => {
+      if (address.startsWith("/events?")) return new Response(new ReadableStream(), { status: 200, headers: { "Content-Type": "text/event-stream" } });
+      throw new Error("the page sent the call itself");
+    });
+    const request = commandStreamRequest("metrics_dataset", { query: { from: 1, to: 2 } })!;
+    expect(request).toEqual({
+      url: new URL("/ipc/metrics_dataset?label=main", window.location.href).href,
+      headers: { "Content-Type": "application/json", "X-Korvane-Token": "t0k" },
+      body: '{"query":{"from":1,"to":2}}',
+    });
+    const answers = [
+      new Response('{"runs":[]}', { status: 200, headers: { "Content-Type": "application/json" } }),
+      new Response('"invalid_range: período inválido"', { status: 400, headers: { "Content-Type": "application/json" } }),
+    ];
+    const sent: Array<{ url: string; init: RequestInit }> = [];
+    vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
+      sent.push({ url, init });
+      return answers.shift()!;
+    });
+    await expect(new Response(await openCommandStream(request)).text()).resolves.toBe('{"runs":[]}');
+    await expect(openCommandStream(request)).rejects.toBe("invalid_range: período inválido");
+    expect(sent[0]).toMatchObject({ url: request.url, init: { method: "POST", body: request.body } });
+    expect(new Headers(sent[0].init.headers).get("X-Korvane-Token")).toBe("t0k");
   });
 });
 

@@ -4,7 +4,9 @@
 // delivers events as Server-Sent Events, read from a fetch body. Only the command adapter uses
 // this module.
 
+import type { CommandRequest } from "./command_request";
 import { readEventStream } from "./event_stream";
+import { readIpcAnswer, readIpcStream } from "./ipc_answer";
 
 export type HostKind = "desktop" | "loopback";
 
@@ -22,6 +24,11 @@ export interface Bridge {
   invokeRaw(command: string, body: BodyInit, headers: Record<string, string>): Promise<unknown>;
   /** Calls a command with a JSON argument object; answers the result's JSON text as a stream of bytes, unparsed. */
   invokeStream(command: string, args: Record<string, unknown>): Promise<ReadableStream<Uint8Array>>;
+  /**
+   * The call written out as a request that a worker of this page can send itself; absent or null
+   * where the host has no such road.
+   */
+  streamRequest?(command: string, args: Record<string, unknown>): CommandRequest | null;
   /** Asks the host for one of its shell operations. */
   shell(operation: string, args: Record<string, unknown>): Promise<unknown>;
   /** Registers a handler for an event addressed to this window; resolves with its remover. */
@@ -82,30 +89,6 @@ class ListenerTable {
   }
 }
 
-/** Reads an HTTP answer of the ipc protocol: 200 JSON or bytes; 400/404 the error value as JSON. */
-async function readIpcAnswer(response: Response): Promise<unknown> {
-  if (!response.ok) return rejectIpcAnswer(response);
-  if ((response.headers.get("Content-Type") ?? "").startsWith("application/octet-stream")) {
-    return new Uint8Array(await response.arrayBuffer());
-  }
-  const text = await response.text();
-  return text === "" ? null : JSON.parse(text);
-}
-
-/** The body of a 200 answer as it arrives; a failure rejects as in `readIpcAnswer`. */
-async function readIpcStream(response: Response): Promise<ReadableStream<Uint8Array>> {
-  if (!response.ok) return rejectIpcAnswer(response);
-  return response.body ?? new ReadableStream({ start: (controller) => controller.close() });
-}
-
-async function rejectIpcAnswer(response: Response): Promise<never> {
-  const text = await response.text();
-  if ((response.headers.get("Content-Type") ?? "").startsWith("application/json")) {
-    throw JSON.parse(text);
-  }
-  throw text || `HTTP ${response.status}`;
-}
-
 function jsonRequest(args: Record<string, unknown>): RequestInit {
   return {
     method: "POST",
@@ -143,7 +126,8 @@ class DesktopBridge implements Bridge {
   }
 
   // The script-message road hands the answer over as one string to parse on the page; the
-  // scheme's road gives its bytes.
+  // scheme's road gives its bytes. It offers no request for a worker: the engine carries a
+  // worker's loads through the page's own loader, so the page reads the answer itself.
   async invokeStream(command: string, args: Record<string, unknown>) {
     return readIpcStream(await fetch(this.ipcUrl(command), jsonRequest(args)));
   }
@@ -234,6 +218,15 @@ class LoopbackBridge implements Bridge {
 
   async invokeStream(command: string, args: Record<string, unknown>) {
     return readIpcStream(await this.request(`/ipc/${encodeURIComponent(command)}`, jsonRequest(args)));
+  }
+
+  // A worker's fetch runs on the worker's own thread here, so a large answer is best read there.
+  streamRequest(command: string, args: Record<string, unknown>): CommandRequest {
+    return {
+      url: new URL(this.url(`/ipc/${encodeURIComponent(command)}`), window.location.href).href,
+      headers: { "Content-Type": "application/json", "X-Korvane-Token": this.token },
+      body: JSON.stringify(args),
+    };
   }
 
   shell(operation: string, args: Record<string, unknown>): Promise<unknown> {
