@@ -204,6 +204,7 @@ async function diffFigures(host: TestHost, folder: string, total: number): Promi
   for (const [path, label] of files) {
     for (const layout of ["side-by-side", "unified"] as const) {
       const ratio = median(app.get(`${path} ${layout}`)!) / median(bare.get(path)!);
+      console.log(`  ${path} ${layout}: diff ${median(app.get(`${path} ${layout}`)!).toFixed(1)} ms, editor puro ${median(bare.get(path)!).toFixed(1)} ms (medianas)`);
       report(`diff ${label} (${layout === "side-by-side" ? "lado a lado" : "unificado"}): primeiro quadro / editor puro`, ratio, "<= 3", ratio <= 3);
     }
   }
