@@ -161,7 +161,7 @@ export function unifiedLayout(texts: DiffTexts, chunks: readonly LayoutChunk[]):
   }
   side.copy(textB, nextB, linesB.length, LINE_CONTEXT);
   const unified = side.finish();
-  unified.contextRuns = unchangedRuns(unified.kinds, unified.kinds);
+  unified.contextRuns = unchangedRuns(unified.blocks, unified.kinds.length);
   return unified;
 }
 
@@ -220,18 +220,21 @@ export function splitLayout(texts: DiffTexts, chunks: readonly LayoutChunk[]): {
   const a = left.finish();
   const b = right.finish();
   // Both editors collapse the same lines, or they would drift apart: only lines unchanged on both sides.
-  a.contextRuns = b.contextRuns = unchangedRuns(a.kinds, b.kinds);
+  a.contextRuns = b.contextRuns = unchangedRuns(a.blocks, a.kinds.length);
   return { a, b };
 }
 
-/** The runs of lines unchanged in both `kindsA` and `kindsB`, as [first, last] line numbers. */
-function unchangedRuns(kindsA: Uint8Array, kindsB: Uint8Array): [number, number][] {
+/**
+ * The runs of lines outside every block, as [first, last] line numbers: the lines unchanged on
+ * both sides, found from the blocks alone rather than line by line.
+ */
+function unchangedRuns(blocks: readonly LayoutBlock[], total: number): [number, number][] {
   const runs: [number, number][] = [];
-  for (let index = 0; index < kindsA.length; index += 1) {
-    if (kindsA[index] !== LINE_CONTEXT || kindsB[index] !== LINE_CONTEXT) continue;
-    const last = runs[runs.length - 1];
-    if (last && last[1] === index) last[1] = index + 1;
-    else runs.push([index + 1, index + 1]);
+  let next = 1;
+  for (const { firstLine, lastLine } of blocks) {
+    if (firstLine > next) runs.push([next, firstLine - 1]);
+    next = Math.max(next, lastLine + 1);
   }
+  if (next <= total) runs.push([next, total]);
   return runs;
 }
