@@ -77,8 +77,8 @@ const sameChunks = (a: readonly VisibleChunk[], b: readonly VisibleChunk[]) => a
 
 /**
  * Keeps the editors' own scrollers at the same height: the one the user scrolls leads and the
- * others follow in the same frame, each then drawing its own lines. Every editor scrolling itself
- * keeps their layouts apart, so one editor's new lines never make the other lay out again.
+ * others follow in the same frame, each then measuring and drawing its own lines in view. Both
+ * documents have the same lines at the same heights, so the same offset aligns them line for line.
  */
 function mirrorScroll(views: readonly EditorView[]): void {
   for (const view of views) {
