@@ -154,10 +154,11 @@ function bareDiffMs(page: Page, host: TestHost, root: string, path: string): Pro
   );
 }
 
-/** Scrolls the open diff from top to bottom, a screen per frame; answers the longest frame in ms. */
-function longestScrollFrame(page: Page): Promise<number> {
-  return page.evaluate(async () => {
-    let scroller = document.querySelector<HTMLElement>(".git-diff-editors .cm-content");
+/** Scrolls the open diff of `path` from top to bottom, a screen per frame; answers the longest frame in ms. */
+function longestScrollFrame(page: Page, path: string): Promise<number> {
+  return page.evaluate(async (path) => {
+    // The diffs opened before stay in their hidden tabs: the scroller is found from this one's editor.
+    let scroller = document.querySelector<HTMLElement>(`.git-diff-view[data-path="${path}"] .git-diff-editors .cm-content`);
     while (scroller && !(scroller.scrollHeight > scroller.clientHeight + 100 && /auto|scroll/.test(getComputedStyle(scroller).overflowY))) scroller = scroller.parentElement;
     if (!scroller) throw new Error("a vista do diff não rola");
     let longest = 0;
@@ -170,7 +171,7 @@ function longestScrollFrame(page: Page): Promise<number> {
       last = now;
     }
     return longest;
-  });
+  }, path);
 }
 
 async function diffFigures(host: TestHost, folder: string, total: number): Promise<void> {
@@ -193,7 +194,7 @@ async function diffFigures(host: TestHost, folder: string, total: number): Promi
         for (const [path] of files) {
           const key = `${path} ${layout}`;
           app.set(key, [...(app.get(key) ?? []), await diffPaintMs(page, path, layout)]);
-          if (round === 0 && layout === "side-by-side" && path === "a_grande.txt") longest = await longestScrollFrame(page);
+          if (round === 0 && layout === "side-by-side" && path === "a_grande.txt") longest = await longestScrollFrame(page, path);
         }
         if (layout === "side-by-side") {
           for (const [path] of files) bare.set(path, [...(bare.get(path) ?? []), await bareDiffMs(page, host, folder, path)]);
@@ -204,6 +205,7 @@ async function diffFigures(host: TestHost, folder: string, total: number): Promi
   for (const [path, label] of files) {
     for (const layout of ["side-by-side", "unified"] as const) {
       const ratio = median(app.get(`${path} ${layout}`)!) / median(bare.get(path)!);
+      console.log(`  ${path} ${layout}: diff ${median(app.get(`${path} ${layout}`)!).toFixed(1)} ms, editor puro ${median(bare.get(path)!).toFixed(1)} ms (medianas)`);
       report(`diff ${label} (${layout === "side-by-side" ? "lado a lado" : "unificado"}): primeiro quadro / editor puro`, ratio, "<= 3", ratio <= 3);
     }
   }

@@ -65,7 +65,13 @@ let editorsModule: EditorsModule | null = null;
 
 const loadEditors = () => import("./diff_editors").then((module) => (editorsModule = module));
 
-function DiffEditorsHost({ diff, layout, onVisible }: { diff: FileDiff; layout: "side-by-side" | "unified"; onVisible: (chunks: VisibleChunk[]) => void }) {
+/** The change blocks in view of one loaded diff: blocks told for an earlier diff are never shown with a later one. */
+interface VisibleBlocks {
+  diff: FileDiff | null;
+  chunks: VisibleChunk[];
+}
+
+function DiffEditorsHost({ diff, layout, onVisible }: { diff: FileDiff; layout: "side-by-side" | "unified"; onVisible: (visible: VisibleBlocks) => void }) {
   const host = useRef<HTMLDivElement>(null);
   const visible = useRef(onVisible);
   visible.current = onVisible;
@@ -75,7 +81,7 @@ function DiffEditorsHost({ diff, layout, onVisible }: { diff: FileDiff; layout: 
     let gone = false;
     const mount = ({ mountDiff }: EditorsModule) => {
       if (gone || !host.current) return;
-      editors = mountDiff(host.current, diff.before, diff.after, diff.patch, layout, (chunks) => visible.current(chunks));
+      editors = mountDiff(host.current, diff.before, diff.after, diff.patch, layout, (chunks) => visible.current({ diff, chunks }));
     };
     if (editorsModule) mount(editorsModule);
     else void loadEditors().then(mount);
@@ -92,11 +98,12 @@ export function DiffView(props: DiffViewProps) {
   const load = useFileDiff(props);
   const layout = useUiState((state) => state.git.diffLayout);
   const busy = useUiState((state) => state.git.operation !== null);
-  const [visible, setVisible] = useState<VisibleChunk[]>([]);
+  const [shown, setShown] = useState<VisibleBlocks>({ diff: null, chunks: [] });
   const [reverting, setReverting] = useState(false);
   const [revertError, setRevertError] = useState<string | null>(null);
   const modeLabel = mode === "commit" ? translate("git.diff.mode.commit", { hash: (props.hash ?? "").slice(0, 7) }) : translate(`git.diff.mode.${mode}`);
   const canRevert = layout === "side-by-side" && mode === "unstaged" && !readOnly && load.state === "ready";
+  const visible = load.state === "ready" && shown.diff === load.diff ? shown.chunks : [];
 
   const revert = async (item: VisibleChunk) => {
     if (load.state !== "ready" || reverting || busy) return;
@@ -127,7 +134,8 @@ export function DiffView(props: DiffViewProps) {
           {translate("git.error.withMessage", { message: revertError })}
         </p>
       )}
-      {canRevert && visible.length > 0 && (
+      {/* The bar stays while the diff has blocks, even with none in view, so the editors below keep their size. */}
+      {canRevert && load.diff.patch !== "" && (
         <div className="git-revert-bar" aria-label={translate("git.diff.revertBar")}>
           {visible.map((item) => (
             <button
@@ -149,7 +157,7 @@ export function DiffView(props: DiffViewProps) {
           {translate("git.error.withMessage", { message: load.message })}
         </p>
       )}
-      {load.state === "ready" && <DiffEditorsHost diff={load.diff} layout={layout} onVisible={setVisible} />}
+      {load.state === "ready" && <DiffEditorsHost diff={load.diff} layout={layout} onVisible={setShown} />}
     </div>
   );
 }

@@ -8,7 +8,7 @@ import { designTokens } from "../shell/theme/tokens";
 import { changeBlocks } from "./change_blocks";
 import { splitLayout, unifiedLayout, type DiffSide, type LayoutChunk } from "./diff_layout";
 import { diffTexts } from "./diff_texts";
-import { diffSideExtensions } from "./diff_side_view";
+import { diffSideExtensions, firstBlockFrom } from "./diff_side_view";
 
 export interface VisibleChunk {
   n: number;
@@ -20,6 +20,7 @@ export interface DiffEditors {
 }
 
 const COLLAPSE = { margin: 3, minSize: 6 };
+const COLLAPSED_HEIGHT = 28;
 
 const theme = EditorView.theme(
   {
@@ -27,7 +28,16 @@ const theme = EditorView.theme(
     "&.cm-focused": { outline: "none" },
     ".cm-scroller": { fontFamily: designTokens.font.editor, lineHeight: "1.5" },
     ".cm-gutters": { backgroundColor: "var(--color-bg-app)", color: "var(--color-text-3)", border: "none" },
-    ".cm-collapsedLines": { backgroundColor: "var(--color-bg-panel)", color: "var(--color-text-3)", padding: "5px 5px 5px 10px", cursor: "pointer" },
+    // A fixed height, the one its widget tells the editor before drawing it, so no measure corrects it.
+    ".cm-collapsedLines": {
+      boxSizing: "border-box",
+      height: `${COLLAPSED_HEIGHT}px`,
+      lineHeight: "18px",
+      backgroundColor: "var(--color-bg-panel)",
+      color: "var(--color-text-3)",
+      padding: "5px 5px 5px 10px",
+      cursor: "pointer",
+    },
     ".cm-diffAddedLine": { backgroundColor: "#2ea04326" },
     ".cm-diffRemovedLine": { backgroundColor: "#f8514926" },
     ".cm-diffFillerLine": { background: "repeating-linear-gradient(135deg, transparent 0 4px, #ffffff0d 4px 6px)" },
@@ -57,17 +67,37 @@ function visibleChunks(side: DiffSide, view: EditorView): VisibleChunk[] {
   const first = doc.lineAt(view.viewport.from).number;
   const last = doc.lineAt(view.viewport.to).number;
   const visible: VisibleChunk[] = [];
-  side.blocks.forEach((block, index) => {
-    if (block.firstLine <= last && block.lastLine >= first) visible.push({ n: index + 1, chunk: block.chunk });
-  });
+  for (let index = firstBlockFrom(side.blocks, first); index < side.blocks.length && side.blocks[index].firstLine <= last; index += 1) {
+    visible.push({ n: index + 1, chunk: side.blocks[index].chunk });
+  }
   return visible;
+}
+
+const sameChunks = (a: readonly VisibleChunk[], b: readonly VisibleChunk[]) => a.length === b.length && a.every((item, index) => item.n === b[index].n);
+
+/**
+ * Keeps the editors' own scrollers at the same height: the one the user scrolls leads and the
+ * others follow in the same frame, each then measuring and drawing its own lines in view. Both
+ * documents have the same lines at the same heights, so the same offset aligns them line for line.
+ */
+function mirrorScroll(views: readonly EditorView[]): void {
+  for (const view of views) {
+    view.scrollDOM.addEventListener("scroll", () => {
+      const top = view.scrollDOM.scrollTop;
+      for (const other of views) {
+        if (other === view || other.scrollDOM.scrollTop === top) continue;
+        other.scrollDOM.scrollTop = top;
+        other.requestMeasure();
+      }
+    });
+  }
 }
 
 function editor(parent: HTMLElement, side: DiffSide, extensions: Extension[]): EditorView {
   return new EditorView({ parent, state: EditorState.create({ doc: Text.of(side.lines), extensions }) });
 }
 
-/** Mounts the diff into `parent`; `onVisible` hears which change blocks are in view. */
+/** Mounts the diff into `parent`; side by side, `onVisible` hears which change blocks are in view. */
 export function mountDiff(
   parent: HTMLElement,
   before: string,
@@ -80,8 +110,7 @@ export function mountDiff(
   const { chunks, changesOf } = changeBlocks(patch, texts);
   if (layout === "unified") {
     const unified = unifiedLayout(texts, chunks);
-    const view = editor(parent, unified, [baseExtensions(), diffSideExtensions(unified, { changesOf, collapse: COLLAPSE })]);
-    onVisible([]);
+    const view = editor(parent, unified, [baseExtensions(), diffSideExtensions(unified, { changesOf, collapse: COLLAPSE, collapsedHeight: COLLAPSED_HEIGHT })]);
     return { destroy: () => view.destroy() };
   }
   const split = splitLayout(texts, chunks);
@@ -92,13 +121,22 @@ export function mountDiff(
   const [wrapA, wrapB] = [row.appendChild(document.createElement("div")), row.appendChild(document.createElement("div"))];
   wrapA.className = wrapB.className = "cm-mergeViewEditor";
   const views: EditorView[] = [];
-  const options = (other: number) => ({ changesOf, collapse: COLLAPSE, linked: () => [views[other]] });
-  const report = (view: EditorView) => onVisible(visibleChunks(split.b, view));
+  const options = (other: number) => ({ changesOf, collapse: COLLAPSE, collapsedHeight: COLLAPSED_HEIGHT, linked: () => [views[other]] });
+  let shown: VisibleChunk[] = [];
+  const report = (view: EditorView) => {
+    const visible = visibleChunks(split.b, view);
+    if (sameChunks(visible, shown)) return;
+    shown = visible;
+    onVisible(visible);
+  };
   views.push(editor(wrapA, split.a, [baseExtensions(), diffSideExtensions(split.a, options(1)), EditorView.editorAttributes.of({ class: "cm-merge-a" })]));
   views.push(editor(wrapB, split.b, [baseExtensions(report), diffSideExtensions(split.b, options(0)), EditorView.editorAttributes.of({ class: "cm-merge-b" })]));
-  report(views[1]);
+  mirrorScroll(views);
+  // The blocks in view are told once the editors have drawn, not while the page waits for their first frame.
+  const firstReport = requestAnimationFrame(() => report(views[1]));
   return {
     destroy: () => {
+      cancelAnimationFrame(firstReport);
       for (const view of views) view.destroy();
       frame.remove();
     },

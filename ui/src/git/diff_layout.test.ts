@@ -1,7 +1,7 @@
 import { Chunk } from "@codemirror/merge";
 import { Text } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
-import { LINE_ADDED, LINE_FILLER, LINE_REMOVED, splitLayout, unifiedLayout, type DiffSide } from "./diff_layout";
+import { LINE_ADDED, LINE_CONTEXT, LINE_FILLER, LINE_REMOVED, splitLayout, unifiedLayout, type DiffSide } from "./diff_layout";
 import { diffTexts } from "./diff_texts";
 
 const chunksOf = (before: string, after: string) => Chunk.build(Text.of(before.split("\n")), Text.of(after.split("\n")));
@@ -44,6 +44,13 @@ function expectSpansPointAtTheirText(side: DiffSide, before: string, after: stri
   }
 }
 
+/** The runs cover exactly the lines unchanged on every given side. */
+function expectRunsAreTheUnchangedLines(runs: [number, number][], ...sides: DiffSide[]) {
+  const inRun = new Array<boolean>(sides[0].kinds.length).fill(false);
+  for (const [first, last] of runs) for (let line = first; line <= last; line += 1) inRun[line - 1] = true;
+  expect(inRun).toEqual(Array.from(sides[0].kinds, (_, index) => sides.every((side) => side.kinds[index] === LINE_CONTEXT)));
+}
+
 describe("unified layout", () => {
   it.each(cases)("$name", ({ before, after, expected }) => {
     expect(marked(before, after)).toEqual(expected);
@@ -57,6 +64,7 @@ describe("unified layout", () => {
       expect(kept).toEqual(after.split("\n"));
       expect(Array.from(layout.numbers).filter((line) => line > 0)).toEqual(kept.map((_, index) => index + 1));
       expectSpansPointAtTheirText(layout, before, after);
+      expectRunsAreTheUnchangedLines(layout.contextRuns, layout);
     },
   );
 
@@ -93,6 +101,7 @@ describe("side-by-side layout", () => {
     expect(b.lines.filter((_, index) => b.kinds[index] !== LINE_FILLER)).toEqual(after.split("\n"));
     expect(a.blocks.map(({ firstLine, lastLine }) => [firstLine, lastLine])).toEqual(b.blocks.map(({ firstLine, lastLine }) => [firstLine, lastLine]));
     expect(a.contextRuns).toEqual(b.contextRuns);
+    expectRunsAreTheUnchangedLines(a.contextRuns, a, b);
     expectSpansPointAtTheirText(a, before, after);
     expectSpansPointAtTheirText(b, before, after);
   });

@@ -71,9 +71,21 @@ function chunkLines({ startsA, startsB }: DiffTexts, chunks: readonly LayoutChun
   return chunks.map((chunk) => ({ chunk, a: lineSpan(startsA, chunk.fromA, chunk.toA), b: lineSpan(startsB, chunk.fromB, chunk.toB) }));
 }
 
+/** A text's lines with their start offsets, as `DiffTexts` holds them. */
+interface SourceLines {
+  lines: readonly string[];
+  starts: Int32Array;
+}
+
+/** The offset just past line `index - 1` of `source`, counting a line feed after every line. */
+function endOffset({ lines, starts }: SourceLines, index: number): number {
+  return index < starts.length ? starts[index] : starts[starts.length - 1] + lines[lines.length - 1].length + 1;
+}
+
 /**
- * Builds one side's document line by line, into arrays sized for its `height` lines. A document
- * that is its text's lines exactly, nothing inserted, shares that text's array.
+ * Builds one side's document, into arrays sized for its `height` lines. A document that is its
+ * text's lines exactly, nothing inserted, shares that text's array, and its lines are never read:
+ * runs of lines are marked with typed-array fills and their offsets come from the line starts.
  */
 class SideBuilder {
   private readonly lines: string[];
@@ -98,30 +110,26 @@ class SideBuilder {
   }
 
   /** Copies lines [from, to) of `source` as `kind`, each with its number in `source` unless `numbered` is false. */
-  copy(source: readonly string[], from: number, to: number, kind: number, numbered = true): void {
-    const { lines, kinds, numbers, shared } = this;
-    let { count, offset } = this;
-    for (let index = from; index < to; index += 1, count += 1) {
-      const line = source[index];
-      kinds[count] = kind;
-      numbers[count] = numbered ? index + 1 : 0;
-      if (!shared) lines[count] = line;
-      offset += line.length + 1;
-    }
-    this.count = count;
-    this.offset = offset;
+  copy(source: SourceLines, from: number, to: number, kind: number, numbered = true): void {
+    if (to <= from) return;
+    const { lines, kinds, numbers, shared, count } = this;
+    kinds.fill(kind, count, count + to - from);
+    if (numbered) for (let index = from; index < to; index += 1) numbers[count + index - from] = index + 1;
+    if (!shared) for (let index = from; index < to; index += 1) lines[count + index - from] = source.lines[index];
+    this.count = count + to - from;
+    this.offset += endOffset(source, to) - source.starts[from];
   }
 
   fill(upTo: number): void {
-    for (; this.count < upTo; this.count += 1) {
-      this.kinds[this.count] = LINE_FILLER;
-      this.lines[this.count] = "";
-      this.offset += 1;
-    }
+    if (upTo <= this.count) return;
+    this.kinds.fill(LINE_FILLER, this.count, upTo);
+    this.lines.fill("", this.count, upTo);
+    this.offset += upTo - this.count;
+    this.count = upTo;
   }
 
   /** Copies lines [from, to) of `source` as `kind` and answers their span in this document, without the last line feed. */
-  copySpan(text: "a" | "b", source: readonly string[], from: number, to: number, kind: number, numbered = true): BlockSpan {
+  copySpan(text: "a" | "b", source: SourceLines, from: number, to: number, kind: number, numbered = true): BlockSpan {
     const start = this.offset;
     const first = this.count;
     this.copy(source, from, to, kind, numbered);
@@ -137,21 +145,23 @@ class SideBuilder {
 
 /** The unified document of `before` → `after` for `chunks`: in order and line-aligned, as the diff editors compute them. */
 export function unifiedLayout(texts: DiffTexts, chunks: readonly LayoutChunk[]): DiffSide {
-  const { linesA, linesB } = texts;
+  const { linesB } = texts;
+  const textA = { lines: texts.linesA, starts: texts.startsA };
+  const textB = { lines: linesB, starts: texts.startsB };
   const blocks = chunkLines(texts, chunks);
   const side = new SideBuilder(blocks.reduce((height, { a }) => height + a[1] - a[0], linesB.length));
   let nextB = 0;
   for (const { chunk, a, b } of blocks) {
-    side.copy(linesB, nextB, b[0], LINE_CONTEXT);
+    side.copy(textB, nextB, b[0], LINE_CONTEXT);
     const first = side.lineCount;
-    const removed = side.copySpan("a", linesA, a[0], a[1], LINE_REMOVED, false);
-    const added = side.copySpan("b", linesB, b[0], b[1], LINE_ADDED);
+    const removed = side.copySpan("a", textA, a[0], a[1], LINE_REMOVED, false);
+    const added = side.copySpan("b", textB, b[0], b[1], LINE_ADDED);
     nextB = b[1];
     side.blocks.push({ chunk, firstLine: first + 1, lastLine: Math.max(side.lineCount, first + 1), spans: [removed, added] });
   }
-  side.copy(linesB, nextB, linesB.length, LINE_CONTEXT);
+  side.copy(textB, nextB, linesB.length, LINE_CONTEXT);
   const unified = side.finish();
-  unified.contextRuns = unchangedRuns(unified.kinds, unified.kinds);
+  unified.contextRuns = unchangedRuns(unified.blocks, unified.kinds.length);
   return unified;
 }
 
@@ -176,6 +186,8 @@ function splitHeight(blocks: readonly ChunkLines[], countA: number, countB: numb
 /** The two side-by-side documents of `before` → `after` for `chunks`, with the same number of lines, each line beside its counterpart. */
 export function splitLayout(texts: DiffTexts, chunks: readonly LayoutChunk[]): { a: DiffSide; b: DiffSide } {
   const { linesA, linesB } = texts;
+  const textA = { lines: linesA, starts: texts.startsA };
+  const textB = { lines: linesB, starts: texts.startsB };
   const blocks = chunkLines(texts, chunks);
   const height = splitHeight(blocks, linesA.length, linesB.length);
   // A side as tall as its own text gets no filler lines: its document is the text's lines.
@@ -189,12 +201,12 @@ export function splitLayout(texts: DiffTexts, chunks: readonly LayoutChunk[]): {
     right.fill(height);
   };
   for (const { chunk, a, b } of blocks) {
-    left.copy(linesA, nextA, a[0], LINE_CONTEXT);
-    right.copy(linesB, nextB, b[0], LINE_CONTEXT);
+    left.copy(textA, nextA, a[0], LINE_CONTEXT);
+    right.copy(textB, nextB, b[0], LINE_CONTEXT);
     align();
     const first = left.lineCount;
-    const removed = left.copySpan("a", linesA, a[0], a[1], LINE_REMOVED);
-    const added = right.copySpan("b", linesB, b[0], b[1], LINE_ADDED);
+    const removed = left.copySpan("a", textA, a[0], a[1], LINE_REMOVED);
+    const added = right.copySpan("b", textB, b[0], b[1], LINE_ADDED);
     align();
     nextA = a[1];
     nextB = b[1];
@@ -202,24 +214,27 @@ export function splitLayout(texts: DiffTexts, chunks: readonly LayoutChunk[]): {
     left.blocks.push({ chunk, firstLine: first + 1, lastLine, spans: [removed] });
     right.blocks.push({ chunk, firstLine: first + 1, lastLine, spans: [added] });
   }
-  left.copy(linesA, nextA, linesA.length, LINE_CONTEXT);
-  right.copy(linesB, nextB, linesB.length, LINE_CONTEXT);
+  left.copy(textA, nextA, linesA.length, LINE_CONTEXT);
+  right.copy(textB, nextB, linesB.length, LINE_CONTEXT);
   align();
   const a = left.finish();
   const b = right.finish();
   // Both editors collapse the same lines, or they would drift apart: only lines unchanged on both sides.
-  a.contextRuns = b.contextRuns = unchangedRuns(a.kinds, b.kinds);
+  a.contextRuns = b.contextRuns = unchangedRuns(a.blocks, a.kinds.length);
   return { a, b };
 }
 
-/** The runs of lines unchanged in both `kindsA` and `kindsB`, as [first, last] line numbers. */
-function unchangedRuns(kindsA: Uint8Array, kindsB: Uint8Array): [number, number][] {
+/**
+ * The runs of lines outside every block, as [first, last] line numbers: the lines unchanged on
+ * both sides, found from the blocks alone rather than line by line.
+ */
+function unchangedRuns(blocks: readonly LayoutBlock[], total: number): [number, number][] {
   const runs: [number, number][] = [];
-  for (let index = 0; index < kindsA.length; index += 1) {
-    if (kindsA[index] !== LINE_CONTEXT || kindsB[index] !== LINE_CONTEXT) continue;
-    const last = runs[runs.length - 1];
-    if (last && last[1] === index) last[1] = index + 1;
-    else runs.push([index + 1, index + 1]);
+  let next = 1;
+  for (const { firstLine, lastLine } of blocks) {
+    if (firstLine > next) runs.push([next, firstLine - 1]);
+    next = Math.max(next, lastLine + 1);
   }
+  if (next <= total) runs.push([next, total]);
   return runs;
 }

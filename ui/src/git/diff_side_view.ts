@@ -16,6 +16,8 @@ export interface DiffSideOptions {
   /** A block's character-level changes, highlighted inside its lines. */
   changesOf: (chunk: LayoutChunk) => readonly LayoutChange[];
   collapse: CollapseConfig | null;
+  /** The height in pixels the collapsed-lines bar is drawn with. */
+  collapsedHeight: number;
   /** The editors showing the other side, which expand the same unchanged lines. */
   linked?: () => EditorView[];
 }
@@ -32,7 +34,7 @@ class ChangeGutterMarker extends GutterMarker {
 const gutterMarks = [null, new ChangeGutterMarker("cm-diffRemovedGutter"), new ChangeGutterMarker("cm-diffAddedGutter"), null];
 
 /** Index of the first block whose lines reach `line` or come after it. */
-function firstBlockFrom(blocks: readonly LayoutBlock[], line: number): number {
+export function firstBlockFrom(blocks: readonly LayoutBlock[], line: number): number {
   let low = 0;
   let high = blocks.length;
   while (low < high) {
@@ -85,6 +87,7 @@ const expandCollapsed = StateEffect.define<number>();
 class CollapsedLinesWidget extends WidgetType {
   constructor(
     readonly lines: number,
+    readonly height: number,
     readonly linked: () => EditorView[],
   ) {
     super();
@@ -107,19 +110,26 @@ class CollapsedLinesWidget extends WidgetType {
     return event instanceof MouseEvent;
   }
   get estimatedHeight() {
-    return 27;
+    return this.height;
   }
 }
 
 /** The unchanged runs longer than `minSize` lines once `margin` lines stay shown at each side of a change. */
-function collapsedRanges(side: DiffSide, lineFrom: (line: number) => number, lineTo: (line: number) => number, { margin, minSize }: CollapseConfig, linked: () => EditorView[]): DecorationSet {
+function collapsedRanges(
+  side: DiffSide,
+  lineFrom: (line: number) => number,
+  lineTo: (line: number) => number,
+  { margin, minSize }: CollapseConfig,
+  height: number,
+  linked: () => EditorView[],
+): DecorationSet {
   const builder = new RangeSetBuilder<Decoration>();
   const total = side.kinds.length;
   for (const [first, last] of side.contextRuns) {
     const from = first === 1 ? 1 : first + margin;
     const to = last === total ? last : last - margin;
     if (to - from + 1 < minSize) continue;
-    builder.add(lineFrom(from), lineTo(to), Decoration.replace({ widget: new CollapsedLinesWidget(to - from + 1, linked), block: true }));
+    builder.add(lineFrom(from), lineTo(to), Decoration.replace({ widget: new CollapsedLinesWidget(to - from + 1, height, linked), block: true }));
   }
   return builder.finish();
 }
@@ -142,7 +152,7 @@ export function diffSideExtensions(side: DiffSide, options: DiffSideOptions): Ex
   const collapsed = StateField.define<DecorationSet>({
     create: (state) =>
       options.collapse
-        ? collapsedRanges(side, (line) => state.doc.line(line).from, (line) => state.doc.line(line).to, options.collapse, linked)
+        ? collapsedRanges(side, (line) => state.doc.line(line).from, (line) => state.doc.line(line).to, options.collapse, options.collapsedHeight, linked)
         : Decoration.none,
     update(deco, transaction) {
       deco = deco.map(transaction.changes);
