@@ -1,7 +1,7 @@
 #pragma once
 // Project search on several threads with the answer of a sequential one: the walk stays on the
-// caller's thread and in its order, worker threads read and scan the files it yields, and the
-// results join the answer in walk order.
+// caller's thread and in its order and hands its files over in batches, worker threads read
+// and scan them, and the results join the answer in walk order.
 
 #include <cstddef>
 #include <string>

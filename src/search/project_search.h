@@ -47,7 +47,7 @@ unsigned default_search_threads();
 // files walked ahead of the answer. The answer is the same either way.
 struct SearchWorkers {
   unsigned threads = default_search_threads();
-  std::size_t read_ahead = 256;
+  std::size_t read_ahead = 1024;
 };
 
 // Searches the project at `root` for `query` (not trimmed; empty finds nothing). Files over

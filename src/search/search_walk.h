@@ -7,14 +7,14 @@
 #include <functional>
 #include <string>
 
+#include "search/walked_file.h"
+
 namespace korvane {
 
-// Calls `visit` with each searchable file's path relative to `root` (names joined with "/")
-// and the path to read it from, until it answers false. Names in a folder come in byte order
-// and a folder's contents right after the folder. A link is visited only when it resolves to
-// a regular file inside `root` (read from its target, listed under its own path). Unreadable
-// folders and broken entries are passed over.
-void walk_searchable_files(const std::string& root,
-                           const std::function<bool(const std::string& relative, const std::string& file)>& visit);
+// Calls `visit` with each searchable file until it answers false. Names in a folder come in
+// byte order and a folder's contents right after the folder. A link is visited only when it
+// resolves to a regular file inside `root` (read from its target, listed under its own path).
+// Unreadable folders and broken entries are passed over.
+void walk_searchable_files(const std::string& root, const std::function<bool(WalkedFile file)>& visit);
 
 }  // namespace korvane
