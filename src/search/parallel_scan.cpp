@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -38,6 +39,7 @@ class ParallelScan {
       std::lock_guard lock(mutex_);
       stopping_ = true;
       queue_.clear();
+      folder_jobs_.clear();
     }
     decided_.store(true, std::memory_order_relaxed);
     job_ready_.notify_all();
@@ -50,6 +52,14 @@ class ParallelScan {
   bool submit(WalkedFile file) {
     filling_->files.push_back(std::move(file));
     return filling_->files.size() < batch_files_ || hand_over();
+  }
+
+  // Runs `job` (reading a folder for the walk) on a worker before any batch: the walk waits
+  // for it.
+  void run_ahead(std::function<void()> job) {
+    std::lock_guard lock(mutex_);
+    folder_jobs_.push_back(std::move(job));
+    if (idle_workers_ > 0) job_ready_.notify_one();
   }
 
   // Hands over the last batch and adds every batch still under way, in order, as they are done.
@@ -136,9 +146,17 @@ class ParallelScan {
     std::unique_lock lock(mutex_);
     for (;;) {
       ++idle_workers_;
-      job_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      job_ready_.wait(lock, [&] { return stopping_ || !folder_jobs_.empty() || !queue_.empty(); });
       --idle_workers_;
       if (stopping_) return;
+      if (!folder_jobs_.empty()) {
+        auto job = std::move(folder_jobs_.front());
+        folder_jobs_.pop_front();
+        lock.unlock();
+        job();  // its failure goes to the walk, which waits for it
+        lock.lock();
+        continue;
+      }
       Batch* batch = queue_.front();
       queue_.pop_front();
       lock.unlock();
@@ -168,6 +186,7 @@ class ParallelScan {
   std::unique_ptr<Batch> filling_;                // the walk's batch being filled (walk thread only)
   std::deque<std::unique_ptr<Batch>> pending_;    // handed over and not yet added, in walk order
   std::deque<Batch*> queue_;                      // handed over and not yet taken by a worker
+  std::deque<std::function<void()>> folder_jobs_;  // folders the walk reads ahead
   std::size_t in_flight_ = 0;                     // files in `pending_`
   unsigned idle_workers_ = 0;
   bool walker_waiting_ = false;
@@ -183,10 +202,13 @@ void scan_in_parallel(const std::string& root, const TextSearch& search, SearchA
   {
     ParallelScan scan(search, answer, threads, read_ahead, failure);
     bool going = true;
-    walk_searchable_files(root, [&](WalkedFile file) {
-      going = scan.submit(std::move(file));
-      return going;
-    });
+    walk_searchable_files(
+        root,
+        [&](WalkedFile file) {
+          going = scan.submit(std::move(file));
+          return going;
+        },
+        [&](std::function<void()> job) { scan.run_ahead(std::move(job)); });
     if (going) scan.finish();
   }
   if (failure) std::rethrow_exception(failure);

@@ -1,7 +1,8 @@
 #pragma once
 // Project search on several threads with the answer of a sequential one: the walk stays on the
 // caller's thread and in its order and hands its files over in batches, worker threads read
-// and scan them, and the results join the answer in walk order.
+// the folders ahead of the walk and read and scan the files, and the results join the answer
+// in walk order.
 
 #include <cstddef>
 #include <string>

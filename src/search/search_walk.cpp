@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,6 +73,27 @@ std::vector<Entry> sorted_entries(const WalkFolder& folder, int descriptor) {
   return entries;
 }
 
+// What the walk needs of a folder before it enters it.
+struct Listing {
+  std::shared_ptr<const WalkFolder> folder;  // none when the folder cannot be opened
+  std::vector<Entry> entries;                // in byte order
+  std::optional<IgnoreRules> rules;          // its ".gitignore"
+};
+
+// Reads the folder `path`, the entry `name` of `parent` (the root when there is no parent).
+Listing list_folder(const std::shared_ptr<const WalkFolder>& parent, const std::string& name, const std::string& path) {
+  Listing listing;
+  const int descriptor = open_folder(parent.get(), name, path);
+  if (descriptor < 0) return listing;
+  listing.folder = WalkFolder::keep(path, descriptor);
+  listing.entries = sorted_entries(*listing.folder, descriptor);
+  listing.rules = IgnoreRules::load(join_path(path, ".gitignore"));
+  return listing;
+}
+
+// Folders read ahead of the walk and not yet entered, at most.
+constexpr std::size_t kMostFoldersAhead = 16;
+
 // The ".gitignore" rules in force: each with the relative path of its folder, outermost first.
 struct Layer {
   std::string folder;
@@ -79,11 +102,18 @@ struct Layer {
 
 class Walk {
  public:
-  Walk(const std::string& root, const std::function<bool(WalkedFile)>& visit) : root_(root), visit_(visit) {}
+  Walk(const std::string& root, const std::function<bool(WalkedFile)>& visit, const RunAhead& run_ahead)
+      : root_(root), visit_(visit), run_ahead_(run_ahead) {}
 
-  void run() { walk_folder(nullptr, "", root_, ""); }
+  void run() { walk_folder(list_folder(nullptr, "", root_), ""); }
 
  private:
+  // The folders of one folder's entries being read ahead, in entry order.
+  struct FoldersAhead {
+    std::deque<std::pair<std::size_t, std::future<Listing>>> listings;  // by entry index
+    std::size_t looked_at = 0;  // entries before this one were considered
+  };
+
   // Nearest ".gitignore" first; a whitelist or an ignore there decides.
   bool ignored(const std::string& relative, bool is_folder) const {
     for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
@@ -98,37 +128,59 @@ class Walk {
     return false;
   }
 
-  // The folder `path`, open for its files to be read while the budget allows, and its
-  // entries; nothing when it cannot be opened.
-  std::optional<std::pair<std::shared_ptr<const WalkFolder>, std::vector<Entry>>> enter(const WalkFolder* parent,
-                                                                                        const std::string& name,
-                                                                                        const std::string& path) {
-    const int descriptor = open_folder(parent, name, path);
-    if (descriptor < 0) return std::nullopt;
-    auto folder = WalkFolder::keep(path, descriptor);
-    auto entries = sorted_entries(*folder, descriptor);
-    return std::pair{std::move(folder), std::move(entries)};
+  static std::string child_relative(const std::string& relative, const std::string& name) {
+    return relative.empty() ? name : relative + "/" + name;
+  }
+
+  // Starts reading the folders among the entries after `current` that the walk will enter,
+  // while fewer than kMostFoldersAhead are read ahead.
+  void read_ahead(const Listing& listing, const std::string& relative, std::size_t current, FoldersAhead& ahead) {
+    if (!run_ahead_) return;
+    ahead.looked_at = std::max(ahead.looked_at, current + 1);
+    for (; ahead.looked_at < listing.entries.size() && folders_ahead_ < kMostFoldersAhead; ++ahead.looked_at) {
+      const Entry& entry = listing.entries[ahead.looked_at];
+      if (entry.kind != EntryKind::Folder || ignored(child_relative(relative, entry.name), true)) continue;
+      auto job = std::make_shared<std::packaged_task<Listing()>>(
+          [parent = listing.folder, name = entry.name, path = join_path(listing.folder->path(), entry.name)] {
+            return list_folder(parent, name, path);
+          });
+      ahead.listings.emplace_back(ahead.looked_at, job->get_future());
+      ++folders_ahead_;
+      run_ahead_([job] { (*job)(); });
+    }
+  }
+
+  // The folder of entry `index`: read ahead, or read now.
+  Listing enter(const Listing& listing, std::size_t index, FoldersAhead& ahead) {
+    const Entry& entry = listing.entries[index];
+    if (ahead.listings.empty() || ahead.listings.front().first != index)
+      return list_folder(listing.folder, entry.name, join_path(listing.folder->path(), entry.name));
+    auto pending = std::move(ahead.listings.front().second);
+    ahead.listings.pop_front();
+    --folders_ahead_;
+    return pending.get();
   }
 
   // Answers false once the visitor asked to stop.
-  bool walk_folder(const WalkFolder* parent, const std::string& name, const std::string& path,
-                   const std::string& relative) {
-    auto entered = enter(parent, name, path);
-    if (!entered) return true;
-    const auto& [folder, entries] = *entered;
-    auto rules = IgnoreRules::load(join_path(path, ".gitignore"));
-    if (rules) layers_.push_back({relative, std::move(*rules)});
+  bool walk_folder(Listing listing, const std::string& relative) {
+    if (!listing.folder) return true;
+    const bool layered = listing.rules.has_value();
+    if (layered) layers_.push_back({relative, std::move(*listing.rules)});
+    FoldersAhead ahead;
     bool going = true;
-    for (const auto& entry : entries) {
-      std::string entry_relative = relative.empty() ? entry.name : relative + "/" + entry.name;
+    for (std::size_t i = 0; going && i < listing.entries.size(); ++i) {
+      read_ahead(listing, relative, i, ahead);
+      const Entry& entry = listing.entries[i];
+      std::string entry_relative = child_relative(relative, entry.name);
       if (ignored(entry_relative, entry.kind == EntryKind::Folder)) continue;
-      if (entry.kind == EntryKind::Folder)
-        going = walk_folder(folder.get(), entry.name, join_path(path, entry.name), entry_relative);
-      else if (entry.kind == EntryKind::File) going = visit_(WalkedFile{folder, entry.name, std::move(entry_relative)});
-      else if (entry.kind == EntryKind::Link) going = visit_link(join_path(path, entry.name), std::move(entry_relative));
-      if (!going) break;
+      if (entry.kind == EntryKind::Folder) going = walk_folder(enter(listing, i, ahead), entry_relative);
+      else if (entry.kind == EntryKind::File)
+        going = visit_(WalkedFile{listing.folder, entry.name, std::move(entry_relative)});
+      else if (entry.kind == EntryKind::Link)
+        going = visit_link(join_path(listing.folder->path(), entry.name), std::move(entry_relative));
     }
-    if (rules) layers_.pop_back();
+    folders_ahead_ -= ahead.listings.size();
+    if (layered) layers_.pop_back();
     return going;
   }
 
@@ -142,13 +194,16 @@ class Walk {
 
   const std::string& root_;
   const std::function<bool(WalkedFile)>& visit_;
+  const RunAhead& run_ahead_;
   std::vector<Layer> layers_;
+  std::size_t folders_ahead_ = 0;
 };
 
 }  // namespace
 
-void walk_searchable_files(const std::string& root, const std::function<bool(WalkedFile file)>& visit) {
-  Walk(root, visit).run();
+void walk_searchable_files(const std::string& root, const std::function<bool(WalkedFile file)>& visit,
+                           const RunAhead& run_ahead) {
+  Walk(root, visit, run_ahead).run();
 }
 
 }  // namespace korvane
