@@ -13,10 +13,11 @@
 namespace korvane {
 
 // Walks `root` and adds each searchable file's scan to `answer` in walk order, scanning on
-// `threads` worker threads (at least one) with at most `read_ahead` files (at least one) walked
-// but not yet added. Once `answer` is decided the walk stops, files not yet started are
-// dropped and the call returns after the workers have ended. A worker's failure (out of
-// memory) is thrown here once every worker has ended.
+// `threads` worker threads (at least one) with at most `read_ahead` files (at least one) handed
+// to them but not yet added, besides the batch the walk is gathering (at most half as many).
+// Once `answer` is decided the walk stops, files not yet started are dropped and the call
+// returns after the workers have ended. A worker's failure (out of memory) is thrown here once
+// every worker has ended.
 void scan_in_parallel(const std::string& root, const TextSearch& search, SearchAnswer& answer, unsigned threads,
                       std::size_t read_ahead);
 
