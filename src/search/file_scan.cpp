@@ -1,18 +1,32 @@
 #include "search/file_scan.h"
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
-#include "platform/regular_file.h"
 #include "search/line_window.h"
 #include "util/utf8.h"
 
 namespace korvane {
 namespace {
 
-// The binary verdict of the file reader: a zero byte or bytes that are not UTF-8.
+// Where the leading run of ASCII bytes of `bytes` ends, looked at eight bytes at a time.
+std::size_t ascii_prefix(std::string_view bytes) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080ull;
+  std::size_t at = 0;
+  for (std::uint64_t word; at + 8 <= bytes.size(); at += 8) {
+    std::memcpy(&word, bytes.data() + at, 8);
+    if (word & high_bits) break;
+  }
+  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+  return at;
+}
+
+// The binary verdict of the file reader: a zero byte or bytes that are not UTF-8. Source
+// files are mostly ASCII, which is valid as it is.
 bool is_text(std::string_view bytes) {
-  return std::memchr(bytes.data(), 0, bytes.size()) == nullptr && is_valid_utf8(bytes);
+  if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr) return false;
+  return is_valid_utf8(bytes.substr(ascii_prefix(bytes)));
 }
 
 std::string_view without_bom(std::string_view text) {
@@ -41,15 +55,15 @@ bool add_line_matches(SearchFile& file, std::size_t wanted, std::uint32_t line, 
 
 }  // namespace
 
-SearchFile scan_file(const TextSearch& search, const std::string& relative, const std::string& path, std::size_t wanted) {
+SearchFile scan_file(const TextSearch& search, FileReader& reader, const WalkedFile& walked, std::size_t wanted) {
   SearchFile file;
-  const auto file_read = read_regular_file(path, kMaxSearchedFileBytes);
-  if (!file_read || !is_text(file_read.bytes)) return file;
-  search.for_each_matching_line(without_bom(file_read.bytes), [&](std::uint32_t line, std::string_view text,
-                                                          const std::vector<TextSpan>& spans) {
+  const auto bytes = reader.read(walked);
+  if (!bytes || !is_text(*bytes)) return file;
+  search.for_each_matching_line(without_bom(*bytes), [&](std::uint32_t line, std::string_view text,
+                                                         const std::vector<TextSpan>& spans) {
     return add_line_matches(file, wanted, line, text, spans);
   });
-  if (!file.matches.empty()) file.path = is_valid_utf8(relative) ? relative : repair_utf8(relative);
+  if (!file.matches.empty()) file.path = is_valid_utf8(walked.relative) ? walked.relative : repair_utf8(walked.relative);
   return file;
 }
 

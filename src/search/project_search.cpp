@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "files/project_paths.h"
+#include "search/file_reader.h"
 #include "search/file_scan.h"
 #include "search/parallel_scan.h"
 #include "search/search_answer.h"
@@ -32,8 +33,9 @@ Result<SearchResult> search_project(std::string_view root, std::string_view quer
   const TextSearch search(std::string(query), case_sensitive);
   SearchAnswer answer;
   if (workers.threads == 0) {
-    walk_searchable_files(*canonical, [&](const std::string& relative, const std::string& path) {
-      return answer.add(scan_file(search, relative, path, answer.wanted()));
+    FileReader reader;
+    walk_searchable_files(*canonical, [&](WalkedFile file) {
+      return answer.add(scan_file(search, reader, file, answer.wanted()));
     });
   } else {
     scan_in_parallel(*canonical, search, answer, workers.threads, workers.read_ahead);

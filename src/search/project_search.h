@@ -44,10 +44,11 @@ unsigned default_search_threads();
 
 // How a search spreads its work. With `threads` 0 the caller's thread reads and scans each file
 // as the walk reaches it; otherwise that many worker threads do, with at most `read_ahead`
-// files walked ahead of the answer. The answer is the same either way.
+// files (and one batch the walk is gathering) walked ahead of the answer. The answer is the
+// same either way.
 struct SearchWorkers {
   unsigned threads = default_search_threads();
-  std::size_t read_ahead = 256;
+  std::size_t read_ahead = 1024;
 };
 
 // Searches the project at `root` for `query` (not trimmed; empty finds nothing). Files over

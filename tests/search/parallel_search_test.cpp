@@ -3,6 +3,9 @@
 // walk short in the middle of a file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "search/project_search.h"
 #include "support/file_tree.h"
 
@@ -50,7 +53,7 @@ TEST(ParallelSearch, AnswersByteForByteWhatTheSequentialSearchAnswers) {
     const char* text;
     bool case_sensitive;
   } queries[] = {{"rarissimo", true}, {"alvo", true}, {"alvo", false}, {"linha 1", true}, {"nada disso", false}};
-  const SearchWorkers spreads[] = {{1, 1}, {2, 3}, {8, 1}, {8, 256}, {default_search_threads(), 16}};
+  const SearchWorkers spreads[] = {{1, 1}, {2, 3}, {8, 1}, {8, 256}, {default_search_threads(), 16}, {2, 1024}, {}};
   for (const auto& query : queries) {
     const std::string reference = answer_text(tree.root(), query.text, query.case_sensitive, {0, 0});
     for (const auto& spread : spreads)
@@ -82,9 +85,39 @@ TEST(ParallelSearch, KeepsTheLimitAtTheSameMatchAsTheSequentialSearch) {
       tree.file(name + ".txt", lines(c.per_file[i]) + "fim\n");
     }
     const std::string reference = answer_text(tree.root(), "alvo", true, {0, 0});
-    for (const SearchWorkers spread : {SearchWorkers{1, 1}, SearchWorkers{4, 2}, SearchWorkers{8, 64}})
+    for (const SearchWorkers spread :
+         {SearchWorkers{1, 1}, SearchWorkers{4, 2}, SearchWorkers{8, 64}, SearchWorkers{2, 1024}, SearchWorkers{}})
       EXPECT_EQ(answer_text(tree.root(), "alvo", true, spread), reference) << c.title << " on " << spread.threads;
   }
+}
+
+// Folders of the walk are kept open to read their files by name, within a budget; past it the
+// files are read by their paths. Both ways find every file, and no descriptor outlives a search,
+// also one the limit stops early.
+TEST(ParallelSearch, FindsEveryFileOfDeepAndWideTreesAndLeavesNoFolderOpen) {
+  FileTree tree;
+  std::string deep;
+  for (int level = 0; level < 150; ++level) {
+    deep += "d/";
+    tree.file(deep + "f.txt", "alvo\n");
+  }
+  for (int i = 0; i < 120; ++i) tree.file("w" + std::to_string(i) + "/f.txt", std::string(20, 'x') + " alvo\n");
+  const auto open_descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const auto before = open_descriptors();
+
+  const std::string reference = answer_text(tree.root(), "alvo", true, {0, 0});
+  const auto parsed = nlohmann::json::parse(reference);
+  EXPECT_EQ(parsed["total"], 270);
+  EXPECT_EQ(parsed["files"].size(), 270u);
+  for (const SearchWorkers spread : {SearchWorkers{1, 1}, SearchWorkers{3, 64}, SearchWorkers{}})
+    EXPECT_EQ(answer_text(tree.root(), "alvo", true, spread), reference) << spread.threads << " threads";
+  for (int i = 0; i < 2000; ++i) tree.file("w" + std::to_string(i % 120) + "/g" + std::to_string(i) + ".txt", "alvo\n");
+  auto stopped = search_project(tree.root(), "alvo", true);
+  ASSERT_TRUE(stopped);
+  EXPECT_TRUE(stopped->truncated);
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 }  // namespace
