@@ -7,15 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/owned_fd.h"
+
 namespace korvane {
 namespace {
-
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 RegularFileRead failed(RegularFileRead::Status status, int error = 0) {
   RegularFileRead read;
@@ -29,7 +24,7 @@ RegularFileRead failed(RegularFileRead::Status status, int error = 0) {
 RegularFileRead read_regular_file(const std::string& path, std::uint64_t max_bytes) {
   using Status = RegularFileRead::Status;
   if (path.empty() || path.find('\0') != std::string::npos) return failed(Status::Failed, path.empty() ? ENOENT : EINVAL);
-  const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  const OwnedFd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0 && errno == ENXIO) return failed(Status::NotAFile);  // a socket
   if (file.fd < 0) return failed(Status::Failed, errno);
   struct stat st {};

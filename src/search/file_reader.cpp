@@ -8,17 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/owned_fd.h"
 #include "search/project_search.h"
 
 namespace korvane {
 namespace {
-
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // Room for the largest file searched and one byte more, which tells a file that grew too large.
 constexpr std::size_t kMostBytes = kMaxSearchedFileBytes + 1;
@@ -35,7 +29,7 @@ void FileReader::reserve(std::size_t bytes, std::size_t kept) {
 }
 
 std::optional<std::string_view> FileReader::read(const WalkedFile& file) {
-  const Descriptor opened{open_walked_file(file)};
+  const OwnedFd opened{open_walked_file(file)};
   if (opened.fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(opened.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/owned_fd.h"
 #include "store/clock.h"
 #include "store/conversation_id.h"
 #include "store/row_owner.h"
@@ -27,13 +28,6 @@ std::string mark_key(const std::string& id) { return "conversation.gap:" + id; }
 std::string system_text(int error) { return std::strerror(error); }
 
 // Closes a descriptor when it leaves scope.
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // Whether the active owner owns the conversation (`id`) or the bare session row (`row_id`).
 Result<bool> conversation_owned(Store& store, const std::optional<std::string>& owner,
                                 const std::optional<std::string>& id, std::int64_t row_id) {
@@ -145,7 +139,7 @@ Result<> append_text(const std::filesystem::path& data_dir, const std::string& i
   std::error_code ec;
   if (std::filesystem::create_directories(folder_of(data_dir), ec)) ::chmod(folder_of(data_dir).c_str(), S_IRWXU);
   if (ec) return Failure{ec.message()};
-  Descriptor file{::open(file_of(data_dir, id).c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600)};
+  OwnedFd file{::open(file_of(data_dir, id).c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600)};
   if (file.fd < 0) return Failure{system_text(errno)};
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) return Failure{system_text(errno)};
@@ -192,7 +186,7 @@ Result<ConversationTranscript> read_conversation(Store& store, const std::filesy
   if (!marked) return Failure{"não foi possível ler a marca do histórico da conversa " + id + ": " + marked.error()};
   transcript.incomplete = *marked;
 
-  Descriptor file{::open(file_of(data_dir, id).c_str(), O_RDONLY | O_CLOEXEC)};
+  OwnedFd file{::open(file_of(data_dir, id).c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) {
     if (errno == ENOENT) return transcript;
     return Failure{"não foi possível ler o histórico da conversa " + id + ": " + system_text(errno)};
