@@ -5,6 +5,7 @@
 // does not grow with the number or size of the change blocks.
 import { RangeSetBuilder, StateEffect, StateField, type Extension, type Range } from "@codemirror/state";
 import { Decoration, EditorView, GutterMarker, ViewPlugin, WidgetType, gutter, lineNumbers, type DecorationSet, type ViewUpdate } from "@codemirror/view";
+import { translate } from "../shell/translate";
 import type { BlockSpan, DiffSide, LayoutBlock, LayoutChange, LayoutChunk } from "./diff_layout";
 
 export interface CollapseConfig {
@@ -99,7 +100,7 @@ class CollapsedLinesWidget extends WidgetType {
     const dom = document.createElement("div");
     dom.setAttribute("role", "button");
     dom.className = "cm-collapsedLines";
-    dom.textContent = view.state.phrase("$ unchanged lines", this.lines);
+    dom.textContent = translate("git.diff.unchangedLines", { count: this.lines });
     dom.addEventListener("click", () => {
       const effects = expandCollapsed.of(view.state.doc.lineAt(view.posAtDOM(dom)).number);
       for (const target of [view, ...this.linked()]) target.dispatch({ effects });

@@ -290,6 +290,7 @@ export const gitTexts: Readonly<Record<string, string>> = {
   "git.diff.layout.unified": "Unificado",
   "git.diff.revert": "Reverter trecho {n}",
   "git.diff.revertBar": "Trechos alterados em vista",
+  "git.diff.unchangedLines": "{count} linhas sem mudança",
 
   "review.loading": "Carregando mudanças…",
   "review.empty.title": "Nenhuma mudança para revisar",
