@@ -39,8 +39,7 @@ std::string WalkFolder::where(const std::string& name) const {
 int open_walked_file(const WalkedFile& file) {
   constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
   if (!file.folder) return ::open(file.name.c_str(), flags);
-  if (file.folder->descriptor() >= 0) return ::openat(file.folder->descriptor(), file.name.c_str(), flags);
-  return ::open(join_path(file.folder->path(), file.name).c_str(), flags);
+  return ::openat(file.folder->at(), file.folder->where(file.name).c_str(), flags);
 }
 
 }  // namespace korvane
