@@ -55,6 +55,7 @@ const frameTexts: Texts = {
   "layout.planejamento": "Planejamento",
   "layout.terminal": "Terminal",
   "layout.loading": "Carregando layout…",
+  "panel.loading": "Carregando…",
   "layout.separator": "Redimensionar painéis",
   "layout.hide.lastPanel": "Pelo menos um painel precisa ficar visível",
   "layout.planejamento.expand": "Expandir Planejamento",

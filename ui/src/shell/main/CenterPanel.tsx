@@ -1,10 +1,8 @@
 // The workbench's center: the current mode's title and the mode screens. The code and
 // conversation hosts stay mounted while a project is open so they keep their state.
 import { lazy, Suspense, type ReactNode } from "react";
-import { DocumentsPanel } from "../../conversations/DocumentsPanel";
-import { DiffTabView } from "../../git/DiffTabView";
-import { EditorArea } from "../../workspace/EditorArea";
 import { HomeScreen } from "../../home/HomeScreen";
+import { lazyPanel } from "../lazy_panel";
 import { PanelActions } from "../layout/PanelActions";
 import { effectiveMode } from "../selectors";
 import { useUiState } from "../store";
@@ -12,12 +10,18 @@ import type { Mode } from "../store_state";
 import { translate } from "../translate";
 import { WelcomeScreen } from "../welcome/WelcomeScreen";
 import { NoGitWarning } from "./NoGitWarning";
-import { provideDiffView } from "../../workspace/EditorArea";
+import { PanelLoading } from "./PanelLoading";
 
+// The hosts of the code and conversation modes mount hidden as soon as a project is open, so
+// their modules load then, after the first screen, instead of with the page's entry.
+const CodeModeScreen = lazyPanel(() => import("./CodeModeScreen").then((module) => module.CodeModeScreen), <PanelLoading />);
+const DocumentsPanel = lazyPanel(
+  () => import("../../conversations/DocumentsPanel").then((module) => module.DocumentsPanel),
+  <PanelLoading />,
+);
 const ReviewScreen = lazy(() => import("../../git/ReviewScreen"));
 // The build screen is loaded when first shown, keeping it out of the first paint.
 const BuildScreen = lazy(() => import("../../runs/BuildScreen").then((module) => ({ default: module.BuildScreen })));
-provideDiffView(DiffTabView);
 
 function ModeHost({ mode, current, children }: { mode: Mode; current: Mode; children?: ReactNode }) {
   return (
@@ -54,12 +58,12 @@ export function CenterPanel() {
         )}
         {hasProject && (
           <ModeHost mode="codigo" current={mode}>
-            <EditorArea />
+            <CodeModeScreen.Component />
           </ModeHost>
         )}
         {hasProject && (
           <ModeHost mode="conversar" current={mode}>
-            <DocumentsPanel />
+            <DocumentsPanel.Component />
           </ModeHost>
         )}
         {mode === "construir" && hasProject && (

@@ -1,13 +1,13 @@
 // The fixed strip at the top of every window: brand, project or focus breadcrumb, modes, the run
 // pill, and the buttons of the dashboard, terminal, palette, notifications and settings.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { NotificationBell } from "../../notifications/NotificationBell";
 import { Button } from "../dialogs/Button";
 import { useOptionalLayout } from "../layout/LayoutProvider";
-import { openPainel } from "../../dashboard/painel_actions";
 import { openSettings, setScreen } from "../navigation";
-import { CommandPalette } from "../palette/CommandPalette";
+import { lazyPanel } from "../lazy_panel";
 import { usePaletteShortcut } from "../palette/usePaletteShortcut";
+import { preloadWhenIdle } from "../preload_when_idle";
 import { uiStore, useUiState } from "../store";
 import { translate } from "../translate";
 import { FocusBreadcrumb } from "./FocusBreadcrumb";
@@ -15,12 +15,18 @@ import { ModeSwitch } from "./ModeSwitch";
 import { ProjectSwitcher } from "./ProjectSwitcher";
 import { RunPill } from "./RunPill";
 
-/** Back to the project screen from the dashboard, else the dashboard on its overview. */
+// The palette loads once the first screen is drawn, before the user is likely to open it.
+const CommandPalette = lazyPanel(() => import("../palette/CommandPalette").then((module) => module.CommandPalette), null);
+
+/**
+ * Back to the project screen from the dashboard, else the dashboard on its overview. The
+ * dashboard's actions load with its screen, out of the page's entry chunk.
+ */
 export function togglePainel(): void {
   if (uiStore.getState().screen === "painel") setScreen("project");
   else {
     uiStore.setSlice("ui", { painelTab: "overview" });
-    void openPainel();
+    void import("../../dashboard/painel_actions").then((actions) => actions.openPainel());
   }
 }
 
@@ -80,6 +86,7 @@ export function TopBar() {
   const focused = useOptionalLayout()?.focused ?? null;
   const painelCurrent = useUiState((state) => state.screen === "painel");
   usePaletteShortcut(() => setPaletteOpen(true));
+  useEffect(() => preloadWhenIdle(CommandPalette.preload), []);
   return (
     <header className="top-bar bg-chrome border-subtle" aria-label={translate("topbar.label")} data-testid="top-bar">
       <div className="topbar-brand" data-topbar="brand">
@@ -123,7 +130,7 @@ export function TopBar() {
       </div>
       <NotificationBell />
       <SettingsButton />
-      {paletteOpen && <CommandPalette onClose={() => setPaletteOpen(false)} />}
+      {paletteOpen && <CommandPalette.Component onClose={() => setPaletteOpen(false)} />}
     </header>
   );
 }
