@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { FakeShell, settle } from "../../test/fake_shell";
 import { uiStore } from "../store";
 import { MainApp } from "./MainApp";
@@ -33,6 +33,12 @@ async function mount(project: typeof PROJECT | null = PROJECT, prefs: Record<str
 const key = (init: KeyboardEventInit, target: Element | Document = document) =>
   act(() => void fireEvent.keyDown(target, { bubbles: true, cancelable: true, ...init }));
 
+/** Opens the palette with Ctrl+K and answers its field once the palette's module has loaded. */
+async function openPalette(): Promise<HTMLElement> {
+  await key({ key: "k", code: "KeyK", ctrlKey: true });
+  return within(await screen.findByTestId("command-palette")).findByRole("combobox");
+}
+
 describe("top bar and modes", () => {
   beforeEach(() => uiStore.reset());
 
@@ -55,7 +61,7 @@ describe("top bar and modes", () => {
     act(() => uiStore.setState({ screen: "settings" }));
     expect(screen.getByTestId("mode-switch").querySelector("[data-active]")).toBeNull();
     act(() => screen.getByTestId("nav-painel").click());
-    expect(uiStore.getState().screen).toBe("painel");
+    await waitFor(() => expect(uiStore.getState().screen).toBe("painel"));
     act(() => screen.getByTestId("nav-painel").click());
     expect(uiStore.getState().screen).toBe("project");
   });
@@ -129,8 +135,8 @@ describe("shortcuts", () => {
     act(() => screen.getByTestId("panel-focus-center").click());
     expect(screen.getByTestId("focus-breadcrumb").textContent).toContain("Área central");
     expect(screen.getByTestId("focus-pill-text").textContent).toBe("Modo foco · Esc para sair");
-    await key({ key: "k", code: "KeyK", ctrlKey: true });
-    const input = screen.getByRole("combobox", { name: "Buscar arquivos, specs e comandos" });
+    const input = await openPalette();
+    expect(input.getAttribute("aria-label")).toBe("Buscar arquivos, specs e comandos");
     await key({ key: "Escape" }, input);
     expect(screen.queryByTestId("command-palette")).toBeNull();
     expect(screen.getByTestId("focus-breadcrumb")).toBeTruthy();
@@ -191,8 +197,7 @@ describe("command palette", () => {
 
   it("Ctrl+K opens it; typing filters; Enter closes it and runs the entry", async () => {
     await mount();
-    await key({ key: "k", code: "KeyK", ctrlKey: true });
-    const input = palette().getByRole("combobox");
+    const input = await openPalette();
     expect(document.activeElement).toBe(input);
     act(() => void fireEvent.change(input, { target: { value: "modo rev" } }));
     const options = palette().getAllByRole("option");
@@ -216,8 +221,7 @@ describe("command palette", () => {
   it("the conversation command for init lands on the Home in inicio with the init screen", async () => {
     await mount();
     act(() => uiStore.setSlice("engines", { items: [{ name: "claude", installed: true, auth: "conectado" }] }));
-    await key({ key: "k", code: "KeyK", ctrlKey: true });
-    const input = palette().getByRole("combobox");
+    const input = await openPalette();
     act(() => void fireEvent.change(input, { target: { value: "Descrever o projeto" } }));
     act(() => palette().getByRole("option").click());
     expect(uiStore.getState().ui).toMatchObject({ mode: "inicio", commandScreen: "init", homeView: "list" });
@@ -229,8 +233,8 @@ describe("command palette", () => {
       "ui.startMode": "codigo",
       layout: { version: 2, panels: { sidebar: "closed", center: "closed", planejamento: "closed" } },
     });
-    await key({ key: "k", code: "KeyK", ctrlKey: true });
-    act(() => void fireEvent.change(palette().getByRole("combobox"), { target: { value: "Esconder Terminal" } }));
+    const input = await openPalette();
+    act(() => void fireEvent.change(input, { target: { value: "Esconder Terminal" } }));
     const option = palette().getByRole("option");
     expect(option.getAttribute("aria-disabled")).toBe("true");
     expect(option.textContent).toContain("Pelo menos um painel precisa ficar visível");
