@@ -16,16 +16,27 @@ import { trelloTexts } from "../trello/texts";
 
 type Texts = Readonly<Record<string, string>>;
 
-/** Joins the areas' texts; a key defined twice is a fault, not an override. */
+/**
+ * Joins the areas' texts; a key defined twice is a fault, not an override. The page builds the
+ * catalogue before its first render, so the join is one native copy: a repeated key shows as
+ * fewer keys than the parts hold together, and only then are the parts walked to name it.
+ */
 export function joinCatalogue(...parts: Texts[]): Texts {
-  const joined: Record<string, string> = {};
+  const joined: Record<string, string> = Object.assign({}, ...parts);
+  const held = parts.reduce((count, part) => count + Object.keys(part).length, 0);
+  if (Object.keys(joined).length !== held) throw new Error(`texto repetido no catálogo: ${firstRepeatedKey(parts)}`);
+  return Object.freeze(joined);
+}
+
+function firstRepeatedKey(parts: Texts[]): string {
+  const seen = new Set<string>();
   for (const part of parts) {
-    for (const [key, text] of Object.entries(part)) {
-      if (key in joined) throw new Error(`texto repetido no catálogo: ${key}`);
-      joined[key] = text;
+    for (const key of Object.keys(part)) {
+      if (seen.has(key)) return key;
+      seen.add(key);
     }
   }
-  return Object.freeze(joined);
+  return "";
 }
 
 const frameTexts: Texts = {

@@ -62,5 +62,9 @@ describe("catalogue", () => {
   it("an area's text defined twice fails the join instead of replacing the other", () => {
     expect(joinCatalogue({ "a.x": "1" }, { "a.y": "2" })).toEqual({ "a.x": "1", "a.y": "2" });
     expect(() => joinCatalogue({ "a.x": "1" }, { "a.x": "2" })).toThrow("texto repetido no catálogo: a.x");
+    // The repeated key is named even among others, in a part past the next one.
+    expect(() => joinCatalogue({ "a.x": "1", "a.y": "2" }, { "b.z": "3" }, { "b.w": "4", "a.y": "5" })).toThrow(
+      "texto repetido no catálogo: a.y",
+    );
   });
 });
