@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef } from "react";
 import { Group, Panel, Separator, type PanelImperativeHandle } from "react-resizable-panels";
 import { ConversationPanel } from "../../conversations/ConversationPanel";
 import { resolveEngines } from "../../engines/engine_store";
-import { TerminalPanel } from "../../terminal/TerminalPanel";
+import { lazyPanel } from "../lazy_panel";
 import { CenterPanel } from "../main/CenterPanel";
 import { useGlobalShortcuts } from "../shortcuts/useGlobalShortcuts";
 import { useUiState } from "../store";
@@ -18,6 +18,12 @@ import { PanelHeader } from "./PanelActions";
 import { SidebarPanel } from "./SidebarPanel";
 import { useCenterReveal } from "./useCenterReveal";
 
+// The terminal pane starts nothing before it is first shown; its module loads beside the first
+// screen's commands and shows the pane's empty body meanwhile.
+const TerminalPanel = lazyPanel(
+  () => import("../../terminal/TerminalPanel").then((module) => module.TerminalPanel),
+  <div className="terminal-panel" />,
+);
 const RAIL = parseInt(designTokens.size.rail, 10);
 const SIZED: readonly PanelName[] = ["sidebar", "planejamento", "terminal"];
 
@@ -154,7 +160,7 @@ export function Workbench() {
               className={body("terminal", "bg-sunken")}
             >
               <PanelHeader title={translate("layout.terminal")} panel="terminal" />
-              <TerminalPanel onRequestEnded={checkEnginesAgain} />
+              <TerminalPanel.Component onRequestEnded={checkEnginesAgain} />
             </Panel>
           </Group>
         </Panel>
