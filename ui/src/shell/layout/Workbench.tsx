@@ -83,10 +83,14 @@ export function Workbench() {
   const workbench = useRef<HTMLDivElement>(null);
   const column = useRef<HTMLDivElement>(null);
   const { driver, bind } = usePanelDriver(workbench, column);
-  const loaded = layout !== null;
+  // The window starts in the code mode and switches to the user's start mode once it is read,
+  // just after the project is asked for: the panels wait for it, so the first screen drawn is the
+  // one the user stays on, not the welcome screen or the code mode for a moment.
+  const startModeKnown = useUiState((state) => state.ui.startMode !== null);
+  const loaded = layout !== null && startModeKnown;
   // The panels' first sizes only; later changes reach them through the driver.
   const first = useRef<EffectiveLayout | null>(null);
-  if (!first.current && layout) first.current = layout;
+  if (!first.current && loaded) first.current = layout;
 
   useGlobalShortcuts();
   useCenterReveal();
@@ -97,7 +101,7 @@ export function Workbench() {
     return () => controller.attachDriver(null);
   }, [controller, driver, loaded]);
 
-  if (!layout) {
+  if (!loaded) {
     return (
       <div className="workbench" data-testid="workbench">
         <div className="workbench-loading text-3" role="status" aria-busy="true">

@@ -152,6 +152,29 @@ describe("screens and modes", () => {
     expect(screen.queryByTestId("mode-host-codigo")).toBeNull();
   });
 
+  it("the workbench waits for the start mode, so the first screen drawn is the start mode's", async () => {
+    const shell = shellWithPrefs({});
+    let giveStartMode: (mode: string) => void = () => undefined;
+    shell.respond("prefs_get", ({ key }) => {
+      if (key === "ui.startMode") return new Promise((resolve) => (giveStartMode = resolve));
+      return key === "ui.profile" ? "guiado" : null;
+    });
+    shell.answer("project_current", { path: "/p", hasGit: true });
+    await mount();
+    // Layout and project are known, the start mode is not: neither the store's first mode (the
+    // code mode) nor any other screen is drawn yet.
+    expect(uiStore.getState().project.current?.path).toBe("/p");
+    expect(screen.getByText("Carregando layout…")).toBeTruthy();
+    expect(screen.queryByTestId("mode-screen-title")).toBeNull();
+    await act(async () => {
+      giveStartMode("inicio");
+      await settle(10);
+    });
+    expect(screen.getByTestId("mode-screen-title").textContent).toBe("Início");
+    expect(screen.getByTestId("mode-host-inicio")).toBeTruthy();
+    expect(screen.queryByText("Carregando layout…")).toBeNull();
+  });
+
   it("with a project the code and conversation hosts stay mounted across modes", async () => {
     const shell = shellWithPrefs({ "ui.profile": "desenvolvedor", "ui.startMode": "codigo" });
     shell.answer("project_current", { path: "/p", hasGit: true });
