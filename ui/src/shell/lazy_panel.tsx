@@ -32,3 +32,8 @@ export function lazyPanel<P extends object>(load: () => Promise<ComponentType<P>
   }
   return { Component, preload: start };
 }
+
+/** Starts loading the panels' modules ahead of their use; a failed load shows when one is used. */
+export function preloadPanels(...panels: ReadonlyArray<Pick<LazyPanel<never>, "preload">>): void {
+  for (const panel of panels) panel.preload().catch(() => undefined);
+}

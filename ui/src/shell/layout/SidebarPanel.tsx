@@ -1,7 +1,7 @@
 // The sidebar: the view of the activity bar's current tab (files, search; git is the git views'),
 // for the current project. Without a project it names the reason.
 import { lazy, Suspense, useEffect } from "react";
-import { lazyPanel } from "../lazy_panel";
+import { lazyPanel, preloadPanels } from "../lazy_panel";
 import { NoGitWarning } from "../main/NoGitWarning";
 import { PanelLoading } from "../main/PanelLoading";
 import { preloadWhenIdle } from "../preload_when_idle";
@@ -14,6 +14,11 @@ import { PanelHeader } from "./PanelActions";
 // idle.
 const FilesTab = lazyPanel(() => import("../../workspace/FilesTab").then((module) => module.FilesTab), <PanelLoading />);
 const SearchView = lazyPanel(() => import("../../search/SearchView").then((module) => module.SearchView), <PanelLoading />);
+/** Starts loading the files view, which mounts with the project, so it is ready when it opens. */
+export function preloadFilesView(): void {
+  preloadPanels(FilesTab);
+}
+
 // The git views are loaded when the git tab is first opened.
 const GitTab = lazy(() => import("../../git/GitTab").then((module) => ({ default: module.GitTab })));
 

@@ -4,8 +4,8 @@ import { useCallback, useEffect, useRef } from "react";
 import { Group, Panel, Separator, type PanelImperativeHandle } from "react-resizable-panels";
 import { ConversationPanel } from "../../conversations/ConversationPanel";
 import { resolveEngines } from "../../engines/engine_store";
-import { lazyPanel } from "../lazy_panel";
-import { CenterPanel } from "../main/CenterPanel";
+import { lazyPanel, preloadPanels } from "../lazy_panel";
+import { CenterPanel, preloadModeHosts } from "../main/CenterPanel";
 import { useGlobalShortcuts } from "../shortcuts/useGlobalShortcuts";
 import { useUiState } from "../store";
 import { translate } from "../translate";
@@ -15,7 +15,7 @@ import { useLayout } from "./LayoutProvider";
 import { MIN_PANEL_SIZES, fitSizes, visibleOf, type EffectiveLayout, type PanelName } from "./layout_model";
 import type { PanelDriver } from "./layout_controller";
 import { PanelHeader } from "./PanelActions";
-import { SidebarPanel } from "./SidebarPanel";
+import { preloadFilesView, SidebarPanel } from "./SidebarPanel";
 import { useCenterReveal } from "./useCenterReveal";
 
 // The terminal pane starts nothing before it is first shown; its module loads beside the first
@@ -94,6 +94,14 @@ export function Workbench() {
 
   useGlobalShortcuts();
   useCenterReveal();
+
+  // The panels that mount as soon as a project is open load while the layout, the project and the
+  // start mode are being read, so the first screen draws them without their loading state.
+  useEffect(() => {
+    preloadPanels(TerminalPanel);
+    preloadModeHosts();
+    preloadFilesView();
+  }, []);
 
   useEffect(() => {
     if (!loaded) return;

@@ -2,7 +2,7 @@
 // conversation hosts stay mounted while a project is open so they keep their state.
 import { lazy, Suspense, type ReactNode } from "react";
 import { HomeScreen } from "../../home/HomeScreen";
-import { lazyPanel } from "../lazy_panel";
+import { lazyPanel, preloadPanels } from "../lazy_panel";
 import { PanelActions } from "../layout/PanelActions";
 import { effectiveMode } from "../selectors";
 import { useUiState } from "../store";
@@ -19,6 +19,11 @@ const DocumentsPanel = lazyPanel(
   () => import("../../conversations/DocumentsPanel").then((module) => module.DocumentsPanel),
   <PanelLoading />,
 );
+/** Starts loading the hosts that mount with the project, so they are ready when it opens. */
+export function preloadModeHosts(): void {
+  preloadPanels(CodeModeScreen, DocumentsPanel);
+}
+
 const ReviewScreen = lazy(() => import("../../git/ReviewScreen"));
 // The build screen is loaded when first shown, keeping it out of the first paint.
 const BuildScreen = lazy(() => import("../../runs/BuildScreen").then((module) => ({ default: module.BuildScreen })));
