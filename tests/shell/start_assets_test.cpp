@@ -1,4 +1,6 @@
 #include <atomic>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,7 +38,7 @@ TEST(StartAssets, HandsOverThePageAndTheFilesItNamesOnceThenLeavesThemToTheTable
 }
 
 TEST(StartAssets, WithoutAPageNothingIsPrepared) {
-  BuiltAssetTable built({{"/assets/index-12345678.js", "export const a = 1;"}});
+  BuiltAssetTable built(std::map<std::string, std::string>{{"/assets/index-12345678.js", "export const a = 1;"}});
   StartAssets start(built.table());
   EXPECT_EQ(start.take("/index.html"), std::nullopt);
   EXPECT_EQ(start.take("/assets/index-12345678.js"), std::nullopt);
