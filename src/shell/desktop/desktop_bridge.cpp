@@ -134,7 +134,8 @@ void DesktopHost::on_scheme_request(WebKitURISchemeRequest* request) {
 void DesktopHost::serve_asset(WebKitURISchemeRequest* request, const std::string& path) {
   if (assets_.empty())
     return respond(request, {500, "text/plain", "a interface não está embutida neste programa: ele foi compilado sem ui/dist"});
-  auto contents = assets_.lookup(path);
+  auto contents = start_assets_.take(path);
+  if (!contents) contents = assets_.lookup(path);
   if (!contents) return respond(request, {404, "text/plain", "arquivo da interface não encontrado: " + path});
   respond(request, {200, std::string(AssetTable::content_type(path)), std::move(*contents)});
 }

@@ -20,7 +20,7 @@ void on_scheme_request_thunk(WebKitURISchemeRequest* request, gpointer host) {
 }  // namespace
 
 DesktopHost::DesktopHost(const AssetTable& assets, const WindowCapabilities& capabilities, DesktopOptions options)
-    : assets_(assets), capabilities_(capabilities), options_(std::move(options)) {
+    : assets_(assets), start_assets_(assets), capabilities_(capabilities), options_(std::move(options)) {
   context_ = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context_, "korvane", on_scheme_request_thunk, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);

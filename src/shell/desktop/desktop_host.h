@@ -20,6 +20,7 @@
 #include "shell/capabilities.h"
 #include "shell/page_calls.h"
 #include "shell/shell.h"
+#include "shell/start_assets.h"
 
 namespace korvane {
 
@@ -99,6 +100,7 @@ class DesktopHost : public Shell {
                        std::function<void(std::string)> reply);
 
   const AssetTable& assets_;
+  StartAssets start_assets_;  // the first window's files, decompressed while its web view starts
   const WindowCapabilities& capabilities_;
   DesktopOptions options_;
   CommandDispatcher dispatcher_;

@@ -35,6 +35,7 @@ export function applyProject(project: ProjectInfo | null): void {
   if (changed) resetProjectBoundState();
   uiStore.setSlice("project", {
     current: project,
+    currentKnown: true,
     error: null,
     ...(changed ? { testCmd: null, stackRule: null, initSteps: null } : {}),
   });
@@ -54,9 +55,14 @@ export async function loadRecentProjects(): Promise<string[]> {
   return recent;
 }
 
-/** `project_current`; a project that comes back becomes the window's project. */
+/** `project_current`; a project that comes back becomes the window's project. Answered or failed, the window then knows what it holds. */
 export async function loadCurrentProject(): Promise<ProjectInfo | null> {
-  const answer = await invokeCommand("project_current");
+  let answer: unknown;
+  try {
+    answer = await invokeCommand("project_current");
+  } finally {
+    uiStore.setSlice("project", { currentKnown: true });
+  }
   if (!isProjectInfo(answer)) return null;
   applyProject(answer);
   refreshProjectSide(answer);

@@ -28,6 +28,8 @@ export interface ProjectInfo {
 
 export interface ProjectSlice {
   current: ProjectInfo | null;
+  /** Whether the window has heard which project it holds: until then it shows neither the welcome nor a project. */
+  currentKnown: boolean;
   recent: string[];
   opening: boolean;
   gitInitRunning: boolean;
@@ -215,6 +217,7 @@ export function initialUiSlice(): UiSlice {
 export function initialProjectSlice(): ProjectSlice {
   return {
     current: null,
+    currentKnown: false,
     recent: [],
     opening: false,
     gitInitRunning: false,

@@ -39,6 +39,7 @@ function ModeHost({ mode, current, children }: { mode: Mode; current: Mode; chil
 export function CenterPanel() {
   const mode = useUiState(effectiveMode);
   const project = useUiState((state) => state.project.current);
+  const projectKnown = useUiState((state) => state.project.currentKnown);
   const hasProject = project !== null;
   const label = translate(`mode.${mode}`);
   return (
@@ -58,7 +59,8 @@ export function CenterPanel() {
       >
         {mode === "inicio" && (
           <div className="mode-host" data-testid="mode-host-inicio">
-            {project !== null ? <HomeScreen project={project.path} /> : <WelcomeScreen />}
+            {/* A window opened on a project shows its home as soon as it hears of it, never the welcome first. */}
+            {project !== null ? <HomeScreen project={project.path} /> : projectKnown && <WelcomeScreen />}
           </div>
         )}
         {hasProject && (

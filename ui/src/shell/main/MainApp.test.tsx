@@ -130,10 +130,26 @@ describe("MainApp start-up loads", () => {
     expect(shell.callsOf("projects_recent")).toHaveLength(2);
   });
 
+  it("shows neither the welcome nor every project's history before it hears of its project", async () => {
+    const shell = shellWithPrefs({ "ui.profile": "desenvolvedor", "ui.startMode": "inicio" });
+    shell.answer("history_list", { runs: [], sessions: [] });
+    const current = shell.defer("project_current");
+    await mount();
+    expect(screen.queryByTestId("welcome-screen")).toBeNull();
+    expect(shell.callsOf("history_list")).toHaveLength(0);
+    await act(async () => {
+      current[0].resolve({ path: "/p", hasGit: true });
+      await settle(20);
+    });
+    expect(screen.queryByTestId("welcome-screen")).toBeNull();
+    expect(shell.callsOf("history_list").map((call) => call.args)).toEqual([{ project: "/p" }]);
+  });
+
   it("failed loads leave the interface usable", async () => {
     const shell = new FakeShell().install();
     await mount();
     expect(screen.getByTestId("mode-screen-title").textContent).toBe("Início");
+    expect(screen.getByTestId("welcome-screen")).toBeTruthy();
     expect(shell.callsOf("project_current")).toHaveLength(1);
     expect(screen.queryByTestId("profile-onboarding")).toBeNull();
   });
