@@ -85,7 +85,7 @@ export function Workbench() {
   const { driver, bind } = usePanelDriver(workbench, column);
   // The window starts in the code mode and switches to the user's start mode once it is read,
   // just after the project is asked for: the panels wait for it, so the first screen drawn is the
-  // one the user stays on, not the welcome screen or the code mode for a moment.
+  // one the user stays on, not the code mode's for a moment.
   const startModeKnown = useUiState((state) => state.ui.startMode !== null);
   const loaded = layout !== null && startModeKnown;
   // The panels' first sizes only; later changes reach them through the driver.
