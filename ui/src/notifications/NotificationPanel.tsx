@@ -6,7 +6,9 @@ import { useUiState } from "../shell/store";
 import { translate } from "../shell/translate";
 import { centerItems, closeCenter, markAllRead } from "./notification_center";
 
-const TIME = new Intl.DateTimeFormat("pt-BR", { hour: "2-digit", minute: "2-digit" });
+// Made on first use: building a formatter costs several milliseconds, and this module loads with the page.
+let timeFormat: Intl.DateTimeFormat | null = null;
+const formatTime = (at: number) => (timeFormat ??= new Intl.DateTimeFormat("pt-BR", { hour: "2-digit", minute: "2-digit" })).format(at);
 
 export function NotificationPanel({ bell }: { bell: RefObject<HTMLButtonElement | null> }) {
   const items = centerItems(useUiState((state) => state.notificationCenter.items));
@@ -79,7 +81,7 @@ export function NotificationPanel({ bell }: { bell: RefObject<HTMLButtonElement 
               <div className="notification-text">
                 <div className="notification-meta text-11 text-3">
                   <span>{translate(`notifications.kind.${item.kind}`)}</span>
-                  <time dateTime={new Date(item.at).toISOString()}>{TIME.format(item.at)}</time>
+                  <time dateTime={new Date(item.at).toISOString()}>{formatTime(item.at)}</time>
                   {!item.read && <span className="sr-only">{translate("notifications.panel.unread")}</span>}
                 </div>
                 <div className="text-13 text-strong">{item.title}</div>

@@ -71,12 +71,13 @@ export function boardLabels(board: BoardView): CardLabel[] {
   return out;
 }
 
-const collator = new Intl.Collator("pt-BR");
+// Made on first use: building a collator costs milliseconds, and this module loads with the page.
+let collator: Intl.Collator | null = null;
 
 export function boardMembers(board: BoardView): TrelloMember[] {
   const byId = new Map<string, TrelloMember>();
   for (const card of board.cards) for (const member of card.members) if (!byId.has(member.id)) byId.set(member.id, member);
-  return [...byId.values()].sort((a, b) => collator.compare(a.fullName, b.fullName));
+  return [...byId.values()].sort((a, b) => (collator ??= new Intl.Collator("pt-BR")).compare(a.fullName, b.fullName));
 }
 
 export function formMembers(board: BoardView): TrelloMember[] {
