@@ -83,6 +83,27 @@ describe("the files tab and the editor", () => {
     expect(existsSync(renamed)).toBe(false);
     expect(errors).toEqual([]);
   });
+
+  it("scrolls a long file inside the editor, its tab and header staying in view", async (context) => {
+    const folder = session.projectFolder();
+    const long = join(folder, "long.txt");
+    writeFileSync(long, Array.from({ length: 400 }, (_, index) => `linha ${index + 1}`).join("\n") + "\n");
+    const { page, errors } = await start(context, folder);
+
+    await treeRow(page, long).click();
+    await page.getByRole("textbox", { name: "Conteúdo de long.txt" }).waitFor();
+    const scroller = page.locator(".file-view .cm-scroller");
+    const box = (await scroller.boundingBox())!;
+    expect(box.y + box.height).toBeLessThanOrEqual(page.viewportSize()!.height);
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.wheel(0, 2_000);
+    await expect.poll(() => scroller.evaluate((element) => element.scrollTop)).toBeGreaterThan(0);
+    const tab = page.locator(`[data-tab-id="file:${long}"]`);
+    expect(await tab.evaluate((element) => element.getBoundingClientRect().top)).toBeGreaterThanOrEqual(0);
+    expect(await page.locator(".center-body").evaluate((element) => element.scrollTop)).toBe(0);
+    await page.screenshot({ path: session.screenshot("workspace-long-file.png") });
+    expect(errors).toEqual([]);
+  });
 });
 
 describe("the project search and the find bar", () => {
