@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include "platform/external_browser.h"
+#include "platform/gpu_presence.h"
 #include "shell/app_handle.h"
 #include "shell/desktop/desktop_host.h"
 
@@ -116,9 +117,16 @@ std::optional<std::string> DesktopHost::build_window(const WindowRecord& record)
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 
-  window->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                              content, "default-content-security-policy",
+  // Without a GPU, accelerated compositing draws the page's layers with OpenGL run on the CPU: it
+  // costs the page's process some 100 MiB and a slower start, and draws no smoother than painting
+  // the page directly, which the page is then left to do.
+  WebKitSettings* settings = webkit_settings_new();
+  if (!has_gpu_render_node())
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  window->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings,
+                                              "user-content-manager", content, "default-content-security-policy",
                                               options_.content_security_policy.c_str(), nullptr));
+  g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(window->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(window->view, "drag-drop", G_CALLBACK(on_drag_drop), window);
