@@ -41,7 +41,8 @@ export function ConversationHeader({ session, existing, documentsToggle }: Props
     return tab ? conversationDisplayTitle(state, tab) : translate("conv.newConversation");
   });
   const command = session.command ?? "chat";
-  const asked = session.asks.length > 0 || session.events.some((event) => (event as { type?: unknown }).type === "ask.user");
+  const events = session.events.items();
+  const asked = session.asks.length > 0 || events.some((event) => (event as { type?: unknown }).type === "ask.user");
   const documents = conversationDocuments(session.artifacts);
   return (
     <header className="conversation-header" data-testid="conversation-header">
@@ -54,7 +55,7 @@ export function ConversationHeader({ session, existing, documentsToggle }: Props
         <dt>{translate("conv.header.model")}</dt>
         <dd>{session.selectedModel ?? session.model ?? translate("conv.header.model.default")}</dd>
         <dt>{translate("conv.header.cost")}</dt>
-        <dd>{costText(headerCost(session.events))}</dd>
+        <dd>{costText(headerCost(events))}</dd>
       </dl>
       {command === "planning" && (
         <ol className="planning-pipeline text-11.5" aria-label={translate("conv.pipeline")}>

@@ -97,7 +97,7 @@ const cases: Case[] = [
     steps: [started("s1"), ...Array.from({ length: 5000 }, (_, n) => sessionEvent("s1", "message.text", { text: `t${n}` }))],
     expect: (s) => {
       expect(s.events.length).toBe(5000);
-      expect((s.events[0] as { text?: string }).text).toBe("t0");
+      expect((s.events.at(0) as { text?: string }).text).toBe("t0");
     },
   },
   {

@@ -182,7 +182,7 @@ export function conversationTitle(tab: ConversationTab, session: SessionState): 
   const slug = (session.artifacts as { slug?: unknown } | null)?.slug;
   if (typeof slug === "string" && slug !== "") return slug;
   if (tab.conversationTitle) return tab.conversationTitle;
-  return firstUserLine(session.events);
+  return firstUserLine(session.events.items());
 }
 
 export function conversationDisplayTitle(state: StoreState, tab: ConversationTab): string {
