@@ -135,6 +135,17 @@ describe("session reducer over event sequences", () => {
     check(run(steps));
   });
 
+  it("undelivered texts come back in the order they were sent, also after one of them changed state", () => {
+    run([
+      started("ordem"),
+      sessionEvent("ordem", "session.message", { messageId: "m1", state: "queued", text: "primeiro" }),
+      sessionEvent("ordem", "session.message", { messageId: "m2", state: "queued", text: "segundo" }),
+      sessionEvent("ordem", "session.message", { messageId: "m1", state: "sent", text: "primeiro" }),
+    ]);
+    endConversations(liveConversations(), null);
+    expect(uiStore.getState().session.composerInbox).toEqual(["primeiro", "segundo"]);
+  });
+
   it("the core's death ends a running session like a failed result and gives undelivered texts back", async () => {
     const fake = coreHost();
     run([started("morte"), sessionEvent("morte", "session.message", { messageId: "m1", state: "queued", text: "depois" })]);
