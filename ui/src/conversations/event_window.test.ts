@@ -73,11 +73,13 @@ describe("the event window", () => {
     expect(Object.isFrozen(next.items())).toBe(true);
   });
 
-  it("finds the newest occurrence of an event and what follows it", () => {
+  it("finds events from either end and never one the cap dropped", () => {
     const event = { type: "message.text" };
-    const window = EventWindow.of([event, "x", event, "y", "z"]);
-    expect(window.lastIndexOf(event)).toBe(2);
-    expect(window.slice(window.lastIndexOf(event) + 1)).toEqual(["y", "z"]);
-    expect(window.lastIndexOf("ausente")).toBe(-1);
+    const window = appendOneByOne(EventWindow.of([]), range(0, EVENT_LIMIT + 2)).append([event, "x", event, "y"]);
+    expect([window.find((item) => item === 5), window.find((item) => item === 6)]).toEqual([undefined, 6]);
+    expect(window.find((item) => typeof item !== "number")).toBe(event);
+    expect(window.lastIndexOf(event)).toBe(EVENT_LIMIT - 2);
+    expect(window.slice(window.lastIndexOf(event) + 1)).toEqual(["y"]);
+    expect([window.lastIndexOf(5), window.lastIndexOf("ausente")]).toEqual([-1, -1]);
   });
 });

@@ -43,6 +43,12 @@ export class EventWindow {
     return index >= 0 && index < this.length ? this.buffer[this.start + index] : undefined;
   }
 
+  /** The oldest event that passes the test, or undefined; looks from the oldest end. */
+  find(test: (event: unknown) => boolean): unknown {
+    for (let index = 0; index < this.length; index += 1) if (test(this.buffer[this.start + index])) return this.buffer[this.start + index];
+    return undefined;
+  }
+
   /** The index of the newest occurrence of the event, or -1; looks from the newest end. */
   lastIndexOf(event: unknown): number {
     for (let index = this.length - 1; index >= 0; index -= 1) if (this.buffer[this.start + index] === event) return index;

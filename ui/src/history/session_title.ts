@@ -2,7 +2,7 @@
 // artifacts' slug, else the tab's stored title, else the first line of its first user message.
 import { findSessionTab } from "../conversations/session_routing";
 import type { EventWindow } from "../conversations/event_window";
-import { firstUserLine } from "../conversations/session_selectors";
+import { isUserMessage, userMessageLine } from "../conversations/session_selectors";
 
 interface FirstUser {
   events: EventWindow;
@@ -11,10 +11,6 @@ interface FirstUser {
 }
 
 const firstUsers = new Map<string, FirstUser>();
-
-function isUserMessage(event: unknown): boolean {
-  return (event as { type?: unknown } | null)?.type === "user.message";
-}
 
 function scan(events: EventWindow, from: number): number {
   for (let index = from; index < events.length; index += 1) if (isUserMessage(events.at(index))) return index;
@@ -58,7 +54,7 @@ export function sessionTitle(appSessionId: string): string | null {
   if (found.tab.conversationTitle) return found.tab.conversationTitle;
   const events = found.session.events;
   const index = firstUserIndex(appSessionId, events);
-  return index < 0 ? null : firstUserLine([events.at(index)]);
+  return index < 0 ? null : userMessageLine(events.at(index));
 }
 
 /** Forgets a session's cached title inputs. */
