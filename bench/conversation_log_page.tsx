@@ -2,6 +2,7 @@
 // session log, beside a bare baseline (the same texts as text nodes in a scrolling div). The
 // Node driver (conversation_log.ts) calls the functions put on the window.
 import { createRoot } from "react-dom/client";
+import { EventWindow } from "../ui/src/conversations/event_window";
 import { SessionLog } from "../ui/src/conversations/SessionLog";
 import { applySessionUpdate } from "../ui/src/conversations/session_routing";
 import { dispatchCoreEvent } from "../ui/src/shell/core/core_dispatch";
@@ -109,7 +110,7 @@ window.benchReady = ready();
 window.appLoad = async (events, lastText) => {
   const root = document.getElementById("app")!;
   const t0 = performance.now();
-  applySessionUpdate(SESSION, { events });
+  applySessionUpdate(SESSION, { events: EventWindow.of(events) });
   await paintedWith(root, lastText);
   return performance.now() - t0;
 };

@@ -62,7 +62,7 @@ async function prepare(): Promise<void> {
   sessionIds.forEach((sessionId, index) => {
     if (index > 0) openTab();
     dispatchCoreEvent({ type: "session.started", sessionId, project: PROJECT, session_id: `a-${sessionId}`, command: "chat", engine: "claude" });
-    uiStore.setSlice("session", (session) => ({ events: [...session.events, { type: "user.message", project: PROJECT, text: "Primeira pergunta" }] }));
+    uiStore.setSlice("session", (session) => ({ events: session.events.append([{ type: "user.message", project: PROJECT, text: "Primeira pergunta" }]) }));
   });
   for (let index = 0; index < PREFILL * SESSIONS; index += 1) {
     dispatchCoreEvent({ type: "message.text", sessionId: sessionIds[index % SESSIONS], project: PROJECT, text: "antes" });

@@ -3,6 +3,7 @@
 import { useUiState } from "../shell/store";
 import { translate } from "../shell/translate";
 import { conversationDocuments, type DocumentKind } from "./conversation_documents";
+import type { EventWindow } from "./event_window";
 import { costText } from "./conversation_format";
 import { readFromHistory } from "./conversation_persistence";
 import { commandLabel, conversationDisplayTitle } from "./session_selectors";
@@ -20,9 +21,9 @@ export function planningPipeline(existing: ReadonlySet<DocumentKind>, asked: boo
 }
 
 /** The cost of the last turn or result after the events read from history; 0 when there is none. */
-export function headerCost(events: readonly unknown[]): unknown {
+export function headerCost(events: EventWindow): unknown {
   for (let index = events.length - 1; index >= 0; index -= 1) {
-    const event = events[index] as { type?: unknown; cost_usd?: unknown };
+    const event = events.at(index) as { type?: unknown; cost_usd?: unknown };
     if (readFromHistory(event)) break;
     if (event?.type === "session.turn" || event?.type === "session.result") return event.cost_usd;
   }
@@ -41,7 +42,7 @@ export function ConversationHeader({ session, existing, documentsToggle }: Props
     return tab ? conversationDisplayTitle(state, tab) : translate("conv.newConversation");
   });
   const command = session.command ?? "chat";
-  const asked = session.asks.length > 0 || session.events.some((event) => (event as { type?: unknown }).type === "ask.user");
+  const asked = session.asks.length > 0 || session.events.find((event) => (event as { type?: unknown }).type === "ask.user") !== undefined;
   const documents = conversationDocuments(session.artifacts);
   return (
     <header className="conversation-header" data-testid="conversation-header">

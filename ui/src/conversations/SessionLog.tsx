@@ -44,7 +44,7 @@ export function SessionLog({ session, readOnly, context, focusToken }: Props) {
 }
 
 const SessionLogView = memo(function SessionLogView({ session, readOnly, context, focusToken }: Props) {
-  const events = session.events;
+  const events = session.events.items();
   const hideCommands = useUiState((state) => state.ui.hideToolCommands);
   const testCommand = useUiState((state) => state.project.testCmd);
   const rows = useMemo(() => logRows(events, session.messages, testCommand), [events, session.messages, testCommand]);

@@ -57,7 +57,7 @@ describe("conversation persistence", () => {
     dispatchCoreEvent(sessionEvent(id, "message.text", { text: "três" }));
     await settle(20);
     expect(appended().slice(1).flatMap((call) => call.texts)).toEqual(["um", "dois", "três"]);
-    expect((uiStore.getState().session.events as Array<{ text?: string }>).map((event) => event.text)).toEqual([
+    expect((uiStore.getState().session.events.items() as Array<{ text?: string }>).map((event) => event.text)).toEqual([
       "antigo",
       undefined,
       "um",

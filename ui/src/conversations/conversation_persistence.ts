@@ -4,12 +4,12 @@ import { errorText, invokeCommand, logToBackend } from "../shell/adapter";
 import { isCoreEvent, textField } from "../shell/core/core_event";
 import { uiStore } from "../shell/store";
 import { translate } from "../shell/translate";
-import { EVENT_LIMIT } from "./session_reducer";
+import { EventWindow } from "./event_window";
 import type { ConversationTab } from "./session_state";
 import { applySessionUpdate, findSessionTab } from "./session_routing";
 
 export interface PersistBefore {
-  events: readonly unknown[];
+  events: EventWindow;
   messageState: string | null;
 }
 
@@ -37,11 +37,11 @@ export function beforeSessionEvent(event: unknown): PersistBefore | null {
 }
 
 /** The events the reduction added: those after the old list's last element, or all when it is gone. */
-function appendedEvents(before: readonly unknown[], after: readonly unknown[]): unknown[] {
+function appendedEvents(before: EventWindow | null, after: EventWindow): unknown[] {
   if (before === after) return [];
-  if (before.length === 0) return [...after];
-  const index = after.lastIndexOf(before[before.length - 1]);
-  return index < 0 ? [...after] : after.slice(index + 1);
+  if (before === null || before.length === 0) return after.slice(0);
+  const index = after.lastIndexOf(before.at(before.length - 1));
+  return after.slice(index < 0 ? 0 : index + 1);
 }
 
 function setNotice(conversationId: string, notice: ConversationTab["historyNotice"]): void {
@@ -107,7 +107,7 @@ export function persistSessionEvent(event: unknown, before: PersistBefore | null
   }
   if (event.type === "session.started") startedInPage.add(sessionId);
   if (!startedInPage.has(sessionId) && !found.tab.resumed) return;
-  const added = appendedEvents(before?.events ?? [], found.session.events);
+  const added = appendedEvents(before?.events ?? null, found.session.events);
   enqueue(
     conversationId,
     added.filter((item) => !(item && typeof item === "object" && fromHistory.has(item))),
@@ -128,9 +128,7 @@ export async function loadConversationHistory(appSessionId: string, conversation
     const found = findSessionTab(appSessionId);
     if (found) {
       for (const item of items) fromHistory.add(item);
-      const events = [...items, ...found.session.events];
-      const kept = events.length > EVENT_LIMIT ? events.slice(events.length - EVENT_LIMIT) : events;
-      applySessionUpdate(appSessionId, { events: kept });
+      applySessionUpdate(appSessionId, { events: EventWindow.of([...items, ...found.session.events.items()]) });
       if (answer?.incomplete === true) setNotice(conversationId, "incomplete");
     }
   } catch (error) {

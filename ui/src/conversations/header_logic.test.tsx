@@ -1,6 +1,7 @@
 import { render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { headerCost, planningPipeline } from "./ConversationHeader";
+import { EventWindow } from "./event_window";
 import { LogEventRow, type LogContext } from "./LogEventRow";
 import { emptySession } from "./session_state";
 import { adjustOfferIndex } from "./adjust_offer";
@@ -16,8 +17,8 @@ describe("conversation header", () => {
   });
 
   it("takes the cost of the last turn or result, 0 without one", () => {
-    expect(headerCost([{ type: "session.turn", cost_usd: 0.02 }, { type: "message.text" }])).toBe(0.02);
-    expect(headerCost([{ type: "message.text" }])).toBe(0);
+    expect(headerCost(EventWindow.of([{ type: "session.turn", cost_usd: 0.02 }, { type: "message.text" }]))).toBe(0.02);
+    expect(headerCost(EventWindow.of([{ type: "message.text" }]))).toBe(0);
   });
 });
 

@@ -9,7 +9,6 @@ import { uiStore } from "../shell/store";
 import { translate } from "../shell/translate";
 import { loadConversationHistory } from "./conversation_persistence";
 import { rememberStart } from "./remembered_starts";
-import { appendEvents } from "./session_reducer";
 import { applySessionUpdate, findSessionTab } from "./session_routing";
 import { canContinueEnded, modelLockReason, nextSessionEngine, sessionStartBlockedReason, tabBusy, tabSummaries } from "./session_selectors";
 import { newAppSessionId, newMessageId } from "./session_ids";
@@ -162,7 +161,7 @@ export async function sendMessage(tabId: string, text: string, attachmentsId?: s
   const { appSessionId, project } = session;
   const messageId = newMessageId();
   applySessionUpdate(appSessionId, (current) => ({
-    events: appendEvents(current.events, [{ type: "user.message", project, text, messageId }]),
+    events: current.events.append([{ type: "user.message", project, text, messageId }]),
     messages: { ...current.messages, [messageId]: { state: "pending", text } },
     busy: true,
     modelNotice: false,

@@ -97,7 +97,7 @@ const cases: Case[] = [
     steps: [started("s1"), ...Array.from({ length: 5000 }, (_, n) => sessionEvent("s1", "message.text", { text: `t${n}` }))],
     expect: (s) => {
       expect(s.events.length).toBe(5000);
-      expect((s.events[0] as { text?: string }).text).toBe("t0");
+      expect((s.events.at(0) as { text?: string }).text).toBe("t0");
     },
   },
   {
@@ -133,6 +133,17 @@ describe("session reducer over event sequences", () => {
 
   it.each(cases)("$name", ({ steps, expect: check }) => {
     check(run(steps));
+  });
+
+  it("undelivered texts come back in the order they were sent, also after one of them changed state", () => {
+    run([
+      started("ordem"),
+      sessionEvent("ordem", "session.message", { messageId: "m1", state: "queued", text: "primeiro" }),
+      sessionEvent("ordem", "session.message", { messageId: "m2", state: "queued", text: "segundo" }),
+      sessionEvent("ordem", "session.message", { messageId: "m1", state: "sent", text: "primeiro" }),
+    ]);
+    endConversations(liveConversations(), null);
+    expect(uiStore.getState().session.composerInbox).toEqual(["primeiro", "segundo"]);
   });
 
   it("the core's death ends a running session like a failed result and gives undelivered texts back", async () => {

@@ -1,8 +1,8 @@
 // The pure reducer of one conversation's session state: what each core event changes.
 import { isCoreEvent, textField, type CoreEvent } from "../shell/core/core_event";
+import { EventWindow } from "./event_window";
 import { emptySession, type MessageEntry, type SessionState } from "./session_state";
 
-export const EVENT_LIMIT = 5000;
 const FINAL_MESSAGE_STATES = new Set(["delivered", "removed", "returned"]);
 /** Messages in a final state kept to recognise late events about them; older ones are forgotten. */
 export const FINAL_MESSAGES_KEPT = 50;
@@ -10,13 +10,6 @@ const SEND_REFUSED = "session.send recusado:";
 const QUEUE_REFUSED = "session.queue recusado:";
 
 export type SessionChange = Partial<SessionState>;
-
-/** The events with new ones added at the end, keeping the last 5,000. */
-export function appendEvents(events: readonly unknown[], added: readonly unknown[]): unknown[] {
-  // One concatenation and at most one cut: a long conversation pays two copies per event, never more.
-  const next = events.concat(added);
-  return next.length > EVENT_LIMIT ? next.slice(next.length - EVENT_LIMIT) : next;
-}
 
 /** Whether the event belongs to the session: same interface id and same project. */
 export function belongs(state: SessionState, event: CoreEvent): boolean {
@@ -114,7 +107,7 @@ function started(state: SessionState, event: CoreEvent): SessionChange {
     command,
     appSessionId: stringOrNull(event.sessionId),
     selectedModel: sameApp ? state.selectedModel : null,
-    events,
+    events: EventWindow.of(events),
     pendingFirstMessage: null,
   };
 }
@@ -122,15 +115,18 @@ function started(state: SessionState, event: CoreEvent): SessionChange {
 /**
  * The messages with one entry set. Undelivered messages are always kept; of those in a final
  * state only the latest are, so a long conversation does not copy an ever-growing map per event.
+ * When older entries leave, the set entry moves to the newest place; otherwise it keeps its own.
  */
 export function withMessage(messages: Record<string, MessageEntry>, id: string, entry: MessageEntry): Record<string, MessageEntry> {
   const ids = Object.keys(messages);
   let excess = -FINAL_MESSAGES_KEPT + (FINAL_MESSAGE_STATES.has(entry.state) ? 1 : 0);
   for (const key of ids) if (key !== id && FINAL_MESSAGE_STATES.has(messages[key].state)) excess += 1;
-  if (excess <= 0) return { ...messages, [id]: entry };
-  const next: Record<string, MessageEntry> = {};
+  const moves = excess > 0;
+  // A prototype-less object is a dictionary from the start: filling a plain object with ever-new
+  // message ids would make the engine derive a new object shape for every message.
+  const next: Record<string, MessageEntry> = Object.create(null);
   for (const key of ids) {
-    if (key === id) continue;
+    if (key === id && moves) continue;
     if (excess > 0 && FINAL_MESSAGE_STATES.has(messages[key].state)) {
       excess -= 1;
       continue;
@@ -149,6 +145,7 @@ function messageUpdate(state: SessionState, event: CoreEvent): SessionChange {
   const messageState = textField(event, "state") as MessageEntry["state"] | null;
   if (messageState === null) return {};
   const text = textField(event, "text") ?? known?.text ?? "";
+  if (known && known.state === messageState && known.text === text) return {};
   const change: SessionChange = { messages: withMessage(state.messages, id, { state: messageState, text }) };
   if (messageState === "returned") {
     change.composerInbox = [...state.composerInbox, text];
@@ -208,7 +205,7 @@ export function sessionReducer(state: SessionState, event: unknown): SessionChan
         active: false,
         busy: false,
         blocked: event,
-        events: appendEvents(state.events, [event]),
+        events: state.events.append([event]),
         pendingFirstMessage: null,
       };
     case "error":
@@ -227,27 +224,27 @@ export function sessionReducer(state: SessionState, event: unknown): SessionChan
     case "message.text":
     case "tool.use":
     case "permission.auto":
-      return { events: appendEvents(state.events, [event]) };
+      return { events: state.events.append([event]) };
     case "session.autoEnd":
       return {
-        events: appendEvents(state.events, [event]),
+        events: state.events.append([event]),
         ...(state.command === "planning" ? { autoEndedPlanning: true } : {}),
       };
     case "session.turn":
       return {
         busy: false,
         turn: typeof event.turn === "number" ? event.turn : state.turn,
-        events: appendEvents(state.events, [event]),
+        events: state.events.append([event]),
         returnedPending: false,
       };
     case "session.message":
       return messageUpdate(state, event);
     case "ask.user":
-      return { events: appendEvents(state.events, [event]), asks: replaceRequest(state.asks, event) };
+      return { events: state.events.append([event]), asks: replaceRequest(state.asks, event) };
     case "permission.request":
-      return { events: appendEvents(state.events, [event]), permissions: replaceRequest(state.permissions, event) };
+      return { events: state.events.append([event]), permissions: replaceRequest(state.permissions, event) };
     case "session.waiting": {
-      const change: SessionChange = { events: appendEvents(state.events, [event]) };
+      const change: SessionChange = { events: state.events.append([event]) };
       if (event.pending === false) {
         const id = event.request_id;
         change.asks = state.asks.filter((item) => (item as CoreEvent).request_id !== id);
@@ -269,7 +266,7 @@ export function sessionReducer(state: SessionState, event: unknown): SessionChan
         asks: [],
         permissions: [],
         tasks: [],
-        events: appendEvents(state.events, [event]),
+        events: state.events.append([event]),
       };
       if (state.returnedPending) {
         change.endedWithReturned = true;

@@ -167,11 +167,16 @@ export function canContinueEnded(session: SessionState): boolean {
   );
 }
 
-/** The first non-blank line of the first user message, cut to 60 characters; null when none. */
-export function firstUserLine(events: readonly unknown[]): string | null {
-  const first = events.find((event) => (event as { type?: unknown }).type === "user.message") as { text?: unknown } | undefined;
-  if (!first || typeof first.text !== "string") return null;
-  const line = first.text.split(/\r?\n/).map((part) => part.trim()).find((part) => part !== "");
+/** Whether the event is a message the user sent. */
+export function isUserMessage(event: unknown): boolean {
+  return (event as { type?: unknown } | null)?.type === "user.message";
+}
+
+/** The first non-blank line of a user message, cut to 60 characters; null when it has none. */
+export function userMessageLine(message: unknown): string | null {
+  const text = (message as { text?: unknown } | null | undefined)?.text;
+  if (typeof text !== "string") return null;
+  const line = text.split(/\r?\n/).map((part) => part.trim()).find((part) => part !== "");
   if (!line) return null;
   const characters = Array.from(line);
   return characters.length > 60 ? `${characters.slice(0, 59).join("")}…` : line;
@@ -182,7 +187,7 @@ export function conversationTitle(tab: ConversationTab, session: SessionState): 
   const slug = (session.artifacts as { slug?: unknown } | null)?.slug;
   if (typeof slug === "string" && slug !== "") return slug;
   if (tab.conversationTitle) return tab.conversationTitle;
-  return firstUserLine(session.events);
+  return userMessageLine(session.events.find(isUserMessage));
 }
 
 export function conversationDisplayTitle(state: StoreState, tab: ConversationTab): string {

@@ -1,4 +1,5 @@
 // The conversation model's fresh values: one session's state and a conversation tab record.
+import { EventWindow } from "./event_window";
 
 export type EngineName = "claude" | "codex" | "cursor";
 
@@ -23,7 +24,7 @@ export interface SessionState {
   permissionMode: string | null;
   turn: number;
   busy: boolean;
-  events: unknown[];
+  events: EventWindow;
   asks: unknown[];
   permissions: unknown[];
   answered: string[];
@@ -82,7 +83,7 @@ export function emptySession(): SessionState {
     permissionMode: null,
     turn: 0,
     busy: false,
-    events: [],
+    events: EventWindow.of([]),
     asks: [],
     permissions: [],
     answered: [],

@@ -86,7 +86,7 @@ describe("history recorder", () => {
     const worktree = "/dados/worktrees/abc";
     uiStore.setSlice("executions", { entries: { [worktree]: { mainProject: PROJECT } } });
     dispatchCoreEvent(started(id, { project: worktree, command: "chat" }));
-    uiStore.setSlice("session", (session) => ({ events: [...session.events, { type: "user.message", text: `  \n${"a".repeat(61)}\nresto` }] }));
+    uiStore.setSlice("session", (session) => ({ events: session.events.append([{ type: "user.message", text: `  \n${"a".repeat(61)}\nresto` }]) }));
     dispatchCoreEvent({ type: "message.text", sessionId: id, project: worktree, text: "ok" });
     await settle(20);
     expect(records()[0]).toMatchObject({ projectPath: PROJECT, worktreePath: worktree });

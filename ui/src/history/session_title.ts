@@ -1,22 +1,19 @@
 // A recorded session's title, cached per session and recomputed only from what changed: the
 // artifacts' slug, else the tab's stored title, else the first line of its first user message.
 import { findSessionTab } from "../conversations/session_routing";
-import { firstUserLine } from "../conversations/session_selectors";
+import type { EventWindow } from "../conversations/event_window";
+import { isUserMessage, userMessageLine } from "../conversations/session_selectors";
 
 interface FirstUser {
-  events: readonly unknown[];
+  events: EventWindow;
   /** Index of the first user message in `events`, or -1 when there is none. */
   index: number;
 }
 
 const firstUsers = new Map<string, FirstUser>();
 
-function isUserMessage(event: unknown): boolean {
-  return (event as { type?: unknown } | null)?.type === "user.message";
-}
-
-function scan(events: readonly unknown[], from: number): number {
-  for (let index = from; index < events.length; index += 1) if (isUserMessage(events[index])) return index;
+function scan(events: EventWindow, from: number): number {
+  for (let index = from; index < events.length; index += 1) if (isUserMessage(events.at(index))) return index;
   return -1;
 }
 
@@ -24,13 +21,13 @@ function scan(events: readonly unknown[], from: number): number {
  * Where the first user message is, from the previous answer for this session: events that were
  * only appended (and dropped from the front at the cap) need only the new part looked at.
  */
-function firstUserIndex(key: string, events: readonly unknown[]): number {
+function firstUserIndex(key: string, events: EventWindow): number {
   const cached = firstUsers.get(key);
   let index: number;
   if (!cached || cached.events.length === 0) index = scan(events, 0);
   else if (cached.events === events) index = cached.index;
   else {
-    const last = events.lastIndexOf(cached.events[cached.events.length - 1]);
+    const last = events.lastIndexOf(cached.events.at(cached.events.length - 1));
     const kept = last + 1;
     if (last < 0 || kept > cached.events.length) index = scan(events, 0);
     else {
@@ -57,7 +54,7 @@ export function sessionTitle(appSessionId: string): string | null {
   if (found.tab.conversationTitle) return found.tab.conversationTitle;
   const events = found.session.events;
   const index = firstUserIndex(appSessionId, events);
-  return index < 0 ? null : firstUserLine([events[index]]);
+  return index < 0 ? null : userMessageLine(events.at(index));
 }
 
 /** Forgets a session's cached title inputs. */
