@@ -33,12 +33,27 @@ declare global {
 
 const WORKER_SCRIPT = /\/assets\/view\.worker-[\w-]+\.js/;
 
-/** The address of the view worker of the interface's build, found in the scripts the page loaded. */
+/**
+ * The address of the view worker of the interface's build: looked for in the scripts the page
+ * loaded and in the chunks they name (the dashboard's own chunk loads only when it opens).
+ */
 async function workerAddress(): Promise<string> {
-  const scripts = performance.getEntriesByType("resource").filter((entry) => new URL(entry.name).pathname.endsWith(".js"));
-  for (const script of scripts) {
-    const found = WORKER_SCRIPT.exec(await (await fetch(script.name)).text());
+  const queue = performance
+    .getEntriesByType("resource")
+    .map((entry) => new URL(entry.name).pathname)
+    .filter((path) => path.endsWith(".js"));
+  const seen = new Set(queue);
+  while (queue.length > 0) {
+    const text = await (await fetch(queue.shift()!)).text();
+    const found = WORKER_SCRIPT.exec(text);
     if (found) return found[0];
+    for (const [name] of text.matchAll(/assets\/[\w.-]+\.js/g)) {
+      const path = `/${name}`;
+      if (!seen.has(path)) {
+        seen.add(path);
+        queue.push(path);
+      }
+    }
   }
   throw new Error("o worker do Painel não está nos scripts da página");
 }
