@@ -134,6 +134,7 @@ async function editorFigures(): Promise<void> {
       }, big);
       await page.locator(`.file-view[data-path="${big}"] .cm-line`).nth(5).click();
       const appTyping = p95(await typingFrames(page, 200));
+      console.log(`  digitar no meio de 5 MB, p95: interface ${appTyping.toFixed(1)} ms, componente puro ${bareTyping.toFixed(1)} ms`);
       report("editor: digitar 200 caracteres, p95 interface / componente puro", appTyping / bareTyping, "<= 1.5", appTyping / bareTyping <= 1.5);
     });
   } finally {
