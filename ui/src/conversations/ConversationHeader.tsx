@@ -42,7 +42,7 @@ export function ConversationHeader({ session, existing, documentsToggle }: Props
     return tab ? conversationDisplayTitle(state, tab) : translate("conv.newConversation");
   });
   const command = session.command ?? "chat";
-  const asked = session.asks.length > 0 || session.events.find((event) => (event as { type?: unknown }).type === "ask.user") !== undefined;
+  const asked = session.asks.length > 0 || session.events.some((event) => (event as { type?: unknown }).type === "ask.user");
   const documents = conversationDocuments(session.artifacts);
   return (
     <header className="conversation-header" data-testid="conversation-header">

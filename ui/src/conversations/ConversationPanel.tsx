@@ -58,7 +58,7 @@ function ConversationBody({ project }: { project: string }) {
   const planReady = planning && phasesPath !== null && (status === "idle" || status === "done");
   const pluginBlocked = !session.appSessionId && isPluginBlock(session.blocked);
   const rejection = tab && tab.rejection !== null && !session.appSessionId && !pluginBlocked ? String(tab.rejection) : null;
-  const resumedEmpty = resumedTab && session.events.find(readFromHistory) === undefined;
+  const resumedEmpty = resumedTab && !session.events.some(readFromHistory);
   const ended = !!session.result && !canContinueEnded(session) && !isResuming(session);
   const historyNotice = tab?.historyNotice && session.appSessionId ? tab.historyNotice : null;
 

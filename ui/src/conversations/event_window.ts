@@ -49,6 +49,11 @@ export class EventWindow {
     return undefined;
   }
 
+  /** Whether any event passes the test. */
+  some(test: (event: unknown) => boolean): boolean {
+    return this.find(test) !== undefined;
+  }
+
   /** The index of the newest occurrence of the event, or -1; looks from the newest end. */
   lastIndexOf(event: unknown): number {
     for (let index = this.length - 1; index >= 0; index -= 1) if (this.buffer[this.start + index] === event) return index;
