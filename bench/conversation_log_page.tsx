@@ -5,9 +5,9 @@ import { createRoot } from "react-dom/client";
 import { EventWindow } from "../ui/src/conversations/event_window";
 import { SessionLog } from "../ui/src/conversations/SessionLog";
 import { applySessionUpdate } from "../ui/src/conversations/session_routing";
-import { dispatchCoreEvent } from "../ui/src/shell/core/core_dispatch";
-import { uiStore, useUiState } from "../ui/src/shell/store";
-import { themeStyleSheet } from "../ui/src/shell/theme/stylesheet";
+import { dispatchCoreEvent } from "../ui/src/base/core/core_dispatch";
+import { uiStore, useUiState } from "../ui/src/base/store";
+import { themeStyleSheet } from "../ui/src/base/theme/stylesheet";
 import { coreHost, PROJECT } from "../ui/src/test/core_events";
 
 const SESSION = "bench-session";

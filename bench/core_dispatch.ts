@@ -5,8 +5,8 @@
 // Bundled and run by scripts/run-bench.
 import { performance } from "node:perf_hooks";
 import { openTab } from "../ui/src/conversations/tabs";
-import { dispatchCoreEvent } from "../ui/src/shell/core/core_dispatch";
-import { uiStore } from "../ui/src/shell/store";
+import { dispatchCoreEvent } from "../ui/src/base/core/core_dispatch";
+import { uiStore } from "../ui/src/base/store";
 import { FakeShell } from "../ui/src/test/fake_shell";
 
 const EVENTS = 100_000;

@@ -2,7 +2,7 @@
 // entries and one keystroke of filtering, timed in Node against the interface's targets
 // (150 ms and 10 ms). Bundled and run by scripts/run-bench.
 import { performance } from "node:perf_hooks";
-import { buildPaletteEntries, filterPaletteEntries, type PaletteActions } from "../ui/src/shell/palette/palette_entries";
+import { buildPaletteEntries, filterPaletteEntries, type PaletteActions } from "../ui/src/workbench/palette/palette_entries";
 import type { TreeNode } from "../ui/src/workspace/tree_node";
 
 const ROOT = "/home/dev/projeto";

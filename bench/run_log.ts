@@ -3,7 +3,7 @@
 // payload texts and calls an empty handler, in the same run. Bundled and run by scripts/run-bench.
 import { performance } from "node:perf_hooks";
 import { dispatchRunEvent, flushRunLog, RUN_LOG_LIMIT } from "../ui/src/runs/run_model";
-import { uiStore } from "../ui/src/shell/store";
+import { uiStore } from "../ui/src/base/store";
 
 const EVENTS = 100_000;
 const TARGET_RATIO = 20;

@@ -5,7 +5,7 @@ import { useState } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { RunLogView } from "../ui/src/runs/RunLogView";
-import { themeStyleSheet } from "../ui/src/shell/theme/stylesheet";
+import { themeStyleSheet } from "../ui/src/base/theme/stylesheet";
 
 interface Frames {
   workMs: number;

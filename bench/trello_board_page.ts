@@ -2,8 +2,8 @@
 // and, beside it, a plain-DOM build of the same tile markup, both put on the page's window.
 import { createElement } from "react";
 import { createRoot } from "react-dom/client";
-import { installBridge, type Bridge } from "../ui/src/shell/bridge";
-import { uiStore } from "../ui/src/shell/store";
+import { installBridge, type Bridge } from "../ui/src/base/bridge";
+import { uiStore } from "../ui/src/base/store";
 import { TrelloBoardView } from "../ui/src/trello/TrelloBoardView";
 import type { BoardView } from "../ui/src/trello/trello_types";
 

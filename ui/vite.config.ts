@@ -1,7 +1,7 @@
 import { defineConfig } from "vitest/config";
 import type { Plugin } from "vite";
 import react from "@vitejs/plugin-react";
-import { themeStyleSheet } from "./src/shell/theme/stylesheet.ts";
+import { themeStyleSheet } from "./src/base/theme/stylesheet.ts";
 
 const THEME_MODULE = "virtual:korvane-theme.css";
 

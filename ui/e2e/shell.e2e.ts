@@ -1,6 +1,6 @@
 // The interface's shell in a real browser against the real backend.
 import { describe, expect, it } from "vitest";
-import { colourEntries } from "../src/shell/theme/tokens";
+import { colourEntries } from "../src/base/theme/tokens";
 import { e2eSession } from "./support/session";
 
 const { start, projectFolder, needBackend, screenshot, host: runningHost } = e2eSession();

@@ -16,9 +16,9 @@ import "./styles/git.css";
 import "./styles/worktrees.css";
 import "./styles/painel.css";
 import "./styles/trello.css";
-import { designTokens } from "./shell/theme/tokens";
-import { logToBackend, ownWindowLabel } from "./shell/adapter";
-import { App } from "./App";
+import { designTokens } from "./base/theme/tokens";
+import { logToBackend, ownWindowLabel } from "./base/adapter";
+import { App } from "./workbench/App";
 
 function startPage(): void {
   const root = document.documentElement;

@@ -1,7 +1,7 @@
 // "Artefatos do /ai-context": what the last /ai-context run changed, one entry per artifact, each
 // changed one with its unified diff (open at first). Diff lines are text, coloured by kind.
 import { useState } from "react";
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import { diffEntries, diffLineKind, type DiffEntry } from "./ai_context_diff";
 
 export function AiContextDiff({ event }: { event: unknown }) {

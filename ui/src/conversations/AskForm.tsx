@@ -1,9 +1,9 @@
 // The assistant's structured questions as a form; its answers go out once, and a refused send
 // gives the form back with its answers and the error.
 import { useEffect, useId, useRef, useState } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 import {
   buildAnswers,
   canSend,

@@ -1,7 +1,7 @@
 // The composer's attached images and files, and the refusals of the last addition.
 import { useEffect, type RefObject } from "react";
-import { onFileDrop, pixelRatio, subscribeUntilTeardown } from "../shell/adapter";
-import { translate } from "../shell/translate";
+import { onFileDrop, pixelRatio, subscribeUntilTeardown } from "../base/adapter";
+import { translate } from "../base/translate";
 import type { ComposerAttachments } from "./useComposerAttachments";
 
 export function AttachmentsTray({ tray }: { tray: ComposerAttachments }) {

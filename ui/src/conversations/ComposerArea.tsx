@@ -5,10 +5,10 @@ import { engineRecord, sessionEngineBlocker, UI_ENGINE_IDS, type EngineId } from
 import { holdEngineModels, modelForNextSession } from "../engines/engine_store";
 import { ModelSelect } from "../engines/ModelSelect";
 import { modelSelectProps } from "../engines/model_select_props";
-import { writePreference } from "../shell/preferences";
-import { Button } from "../shell/dialogs/Button";
-import { uiStore, useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { writePreference } from "../base/preferences";
+import { Button } from "../base/dialogs/Button";
+import { uiStore, useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { ReplyComposer } from "./ReplyComposer";
 import { StartComposer } from "./StartComposer";
 import { cancelSession, endSession, setSessionModel } from "./session_actions";

@@ -1,7 +1,7 @@
 // The active conversation's header: title, intent, assistant, model, cost and, for a planning,
 // the progress through its documents.
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { conversationDocuments, type DocumentKind } from "./conversation_documents";
 import type { EventWindow } from "./event_window";
 import { costText } from "./conversation_format";

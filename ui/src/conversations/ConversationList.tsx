@@ -2,11 +2,11 @@
 import { useMemo, useState } from "react";
 import { useHistory } from "../history/history_cache";
 import { deleteConversation } from "../history/conversation_delete";
-import { Button } from "../shell/dialogs/Button";
-import { Dialog } from "../shell/dialogs/Dialog";
-import { setCommandScreen } from "../shell/navigation";
-import { uiStore, useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { Dialog } from "../base/dialogs/Dialog";
+import { setCommandScreen } from "../base/navigation";
+import { uiStore, useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { durationText, costText, relativeTime } from "./conversation_format";
 import { recentConversations, type RecentConversation } from "./recent_conversations";
 import { closeTabWithCancel, requestCloseTab, resumeSession, type HistorySessionRow } from "./session_actions";

@@ -1,8 +1,8 @@
 // The conversation panel: header, conversations, intent cards, notices, the session log, the
 // plan-ready card and the composer, top to bottom.
 import { useEffect, useState } from "react";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { AiContextDiff } from "./AiContextDiff";
 import { ComposerArea, showsReplyComposer } from "./ComposerArea";
 import { ConversationHeader } from "./ConversationHeader";

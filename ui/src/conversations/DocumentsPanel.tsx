@@ -1,10 +1,10 @@
 // The documents of the active conversation in the center of the mode Conversar, read from disk
 // again whenever the project's files change.
 import { useEffect, useRef, useState } from "react";
-import { errorText, listenOwnWindow, subscribeUntilTeardown } from "../shell/adapter";
-import { Button } from "../shell/dialogs/Button";
-import { uiStore, useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { errorText, listenOwnWindow, subscribeUntilTeardown } from "../base/adapter";
+import { Button } from "../base/dialogs/Button";
+import { uiStore, useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { acquireProjectWatch } from "../workspace/project_watch";
 import { openFile } from "../workspace/editor_tabs";
 import { MarkdownView } from "./markdown/MarkdownView";

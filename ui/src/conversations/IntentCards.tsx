@@ -1,7 +1,7 @@
 // "O que você quer fazer?": one card per intent; choosing one sets the start composer's intent.
-import { setCommandScreen, showHome } from "../shell/navigation";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { setCommandScreen, showHome } from "../base/navigation";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { initStepTitle, nextInitStepIndex, readInitSteps } from "../home/base/base_summary";
 import { commandLabel, sessionStartBlockedReason } from "./session_selectors";
 import { INTENTS } from "./StartComposer";

@@ -1,7 +1,7 @@
 // One shown event of the session log: a message, a card, a notice or the session's end.
 import { memo, useState, type KeyboardEvent } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { translate } from "../base/translate";
 import { AskForm, type AskEvent } from "./AskForm";
 import { MarkdownView } from "./markdown/MarkdownView";
 import { PermissionCard, type PermissionEvent } from "./PermissionCard";

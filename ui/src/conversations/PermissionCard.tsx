@@ -1,7 +1,7 @@
 // A permission request with what the requested command would do and how risky it is.
 import { useEffect, useRef, useState } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { translate } from "../base/translate";
 import { focusUnlessTyping } from "./focus_rule";
 import { classifyPermission } from "./permission_risk";
 

@@ -1,10 +1,10 @@
 // The end of a planning: the phases of its document and the way to build them now.
 import { useEffect, useState } from "react";
-import { errorText } from "../shell/adapter";
-import { Button } from "../shell/dialogs/Button";
-import { openRunDoc } from "../shell/navigation";
-import { useUiState } from "../shell/store";
-import { plural, translate } from "../shell/translate";
+import { errorText } from "../base/adapter";
+import { Button } from "../base/dialogs/Button";
+import { openRunDoc } from "../base/navigation";
+import { useUiState } from "../base/store";
+import { plural, translate } from "../base/translate";
 import { parsePhases, type DocumentPhase } from "../runs/parse_phases";
 import { RunEstimateView } from "../runs/RunEstimateView";
 import { useRunEstimate } from "../runs/use_run_estimate";

@@ -1,8 +1,8 @@
 // The planning composer's "Anexar" menu: images or files into the tray, or one project file whose
 // content the assistant reads as the feature's description.
 import { useEffect, useRef, useState } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { translate } from "../base/translate";
 
 interface Props {
   disabled: boolean;

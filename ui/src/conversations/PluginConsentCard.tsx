@@ -1,6 +1,6 @@
 // The offer to install or update the harness plugin that a blocked start needs.
-import { Button } from "../shell/dialogs/Button";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { translate } from "../base/translate";
 
 interface Props {
   blocked: { code?: unknown; installedVersion?: unknown; bundledVersion?: unknown };

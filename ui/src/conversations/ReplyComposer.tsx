@@ -1,9 +1,9 @@
 // The composer while a session runs or can be continued: the user's answer to the agent, with
 // attachments, and the texts other screens hand over through the session's inbox.
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { uiStore, useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { uiStore, useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { AttachmentsTray, useDropInto } from "./AttachmentsTray";
 import { continueEndedSession, sendMessage } from "./session_actions";
 import { isResuming } from "./session_reducer";

@@ -4,8 +4,8 @@
 // once per animation frame, so a burst of events costs one render of it.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useEffect, useMemo, useRef, useState } from "react";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { activityLineText, logRows, eventKey, type ActivityLine, type LogEvent, type LogRow } from "./log_rows";
 import { LogEventRow, type LogContext } from "./LogEventRow";
 import { adjustOfferIndex } from "./adjust_offer";

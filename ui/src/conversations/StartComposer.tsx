@@ -2,12 +2,12 @@
 // button that starts it.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { relativeDoc } from "../runs/build_targets";
-import { pickFile } from "../shell/adapter";
-import { Button } from "../shell/dialogs/Button";
-import { Dialog } from "../shell/dialogs/Dialog";
-import { setCommandScreen, showHome } from "../shell/navigation";
-import { uiStore, useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { pickFile } from "../base/adapter";
+import { Button } from "../base/dialogs/Button";
+import { Dialog } from "../base/dialogs/Dialog";
+import { setCommandScreen, showHome } from "../base/navigation";
+import { uiStore, useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { aiContextArgs, aiContextFile, AI_CONTEXT_IDS, DEFAULT_AI_CONTEXT, type AiContextOptions } from "./ai_context_args";
 import { AttachmentsTray, useDropInto } from "./AttachmentsTray";
 import { PlanningAttachMenu } from "./PlanningAttachMenu";

@@ -1,5 +1,5 @@
 // The options of an AI-guide update and the command line they stand for.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 
 export const AI_CONTEXT_IDS = [
   "AGENTS",

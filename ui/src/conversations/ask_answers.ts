@@ -1,6 +1,6 @@
 // The question form's state per question and the answers it sends, including the signals that
 // tell the assistant a question is to be discussed or is still unanswered.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 
 export interface AskOption {
   label: string;

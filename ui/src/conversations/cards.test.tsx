@@ -1,8 +1,8 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { dispatchCoreEvent } from "../shell/core/core_dispatch";
-import { uiStore } from "../shell/store";
+import { dispatchCoreEvent } from "../base/core/core_dispatch";
+import { uiStore } from "../base/store";
 import { coreHost, PROJECT, requestsOf, sessionEvent, started } from "../test/core_events";
 import { settle, type FakeShell } from "../test/fake_shell";
 import { AskForm, type AskEvent } from "./AskForm";

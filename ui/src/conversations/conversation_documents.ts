@@ -1,6 +1,6 @@
 // The documents a planning conversation writes (the feature description, the plan, the phases) and reading them
 // back as they are on disk.
-import { invokeCommand } from "../shell/adapter";
+import { invokeCommand } from "../base/adapter";
 import type { FileContent } from "../workspace/file_content";
 
 export type DocumentKind = "spec" | "plan" | "phases";

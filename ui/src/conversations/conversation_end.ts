@@ -2,10 +2,10 @@
 // left their project. Each ends as if the core had answered a failed `session.result`, after its
 // undelivered messages came back to the composer.
 import { recordRunsLostWithCore } from "../history/history_recorder";
-import { onCoreDown } from "../shell/core/core_client";
-import { dispatchLocalEvent } from "../shell/core/core_dispatch";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import { onCoreDown } from "../base/core/core_client";
+import { dispatchLocalEvent } from "../base/core/core_dispatch";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 import { applySessionUpdate } from "./session_routing";
 import type { SessionState } from "./session_state";
 

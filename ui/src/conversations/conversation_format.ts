@@ -1,5 +1,5 @@
 // How the conversation screens write costs, durations and how long ago something started.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 
 /** "US$ 0.10" for a number, "não informado" otherwise. */
 export function costText(cost: unknown): string {

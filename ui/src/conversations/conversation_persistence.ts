@@ -1,9 +1,9 @@
 // Saving each conversation to its conversation file as its events arrive, and reading it back
 // when a conversation is taken up again. Appends of one conversation go out one at a time.
-import { errorText, invokeCommand, logToBackend } from "../shell/adapter";
-import { isCoreEvent, textField } from "../shell/core/core_event";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand, logToBackend } from "../base/adapter";
+import { isCoreEvent, textField } from "../base/core/core_event";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 import { EventWindow } from "./event_window";
 import type { ConversationTab } from "./session_state";
 import { applySessionUpdate, findSessionTab } from "./session_routing";

@@ -1,6 +1,6 @@
 import { render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { FakeShell } from "../test/fake_shell";
 import { conversationDocuments, readDocument } from "./conversation_documents";
 import { DocumentsPanel } from "./DocumentsPanel";

@@ -1,6 +1,6 @@
 // The session log's rows: shown events, with runs of tool uses and automatic permissions folded
 // into activity groups of counted lines (files read, files edited, commands, tests, tools).
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import { matchesTestSegment } from "./permission_risk";
 import { splitShellSegments } from "./shell_segments";
 import type { MessageEntry } from "./session_state";

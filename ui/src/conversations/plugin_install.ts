@@ -1,9 +1,9 @@
 // Installing the harness plugin that a blocked start asked for, then sending the same start again.
-import { errorText } from "../shell/adapter";
-import { coreRequest } from "../shell/core/core_client";
-import type { CoreEvent } from "../shell/core/core_event";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import { errorText } from "../base/adapter";
+import { coreRequest } from "../base/core/core_client";
+import type { CoreEvent } from "../base/core/core_event";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 import { forgetStart, rememberedStart } from "./remembered_starts";
 import { isPluginBlock } from "./session_reducer";
 import { applySessionUpdate } from "./session_routing";

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { dispatchCoreEvent } from "../shell/core/core_dispatch";
-import { uiStore } from "../shell/store";
+import { dispatchCoreEvent } from "../base/core/core_dispatch";
+import { uiStore } from "../base/store";
 import { coreHost, PROJECT, requestsOf, sessionEvent, started } from "../test/core_events";
 import { settle, type FakeShell } from "../test/fake_shell";
 import { answerAsk, resumeSession, sendMessage, startSession, type HistorySessionRow } from "./session_actions";

@@ -3,10 +3,10 @@
 import { ENGINE_CLI_NAMES, engineRecord, sessionEngineBlocker, type EngineId } from "../engines/engine_readiness";
 import { engineItems, loadDefaultModel, modelForNextSession, requestModels } from "../engines/engine_store";
 import { refreshSessionTitle } from "../history/history_recorder";
-import { errorText, invokeCommand, logToBackend } from "../shell/adapter";
-import { coreRequest } from "../shell/core/core_client";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand, logToBackend } from "../base/adapter";
+import { coreRequest } from "../base/core/core_client";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 import { loadConversationHistory } from "./conversation_persistence";
 import { rememberStart } from "./remembered_starts";
 import { applySessionUpdate, findSessionTab } from "./session_routing";

@@ -1,5 +1,5 @@
 // The pure reducer of one conversation's session state: what each core event changes.
-import { isCoreEvent, textField, type CoreEvent } from "../shell/core/core_event";
+import { isCoreEvent, textField, type CoreEvent } from "../base/core/core_event";
 import { EventWindow } from "./event_window";
 import { emptySession, type MessageEntry, type SessionState } from "./session_state";
 

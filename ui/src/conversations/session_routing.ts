@@ -1,6 +1,6 @@
 // Routing each core event to the conversation it concerns and applying the reducer there.
-import { isCoreEvent, textField, type CoreEvent } from "../shell/core/core_event";
-import { uiStore } from "../shell/store";
+import { isCoreEvent, textField, type CoreEvent } from "../base/core/core_event";
+import { uiStore } from "../base/store";
 import { isResuming, sessionReducer, type SessionChange } from "./session_reducer";
 import type { ConversationTab, SessionState } from "./session_state";
 import { rejectTab } from "./tabs";

@@ -1,7 +1,7 @@
 import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { coreHost, PROJECT, requestsOf } from "../test/core_events";
 import type { FakeShell } from "../test/fake_shell";
 import { IntentCards } from "./IntentCards";

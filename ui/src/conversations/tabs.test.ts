@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { coreHost, PROJECT } from "../test/core_events";
 import { sessionStartBlockedReason, startConflict } from "./session_selectors";
 import { claimTab, closeTab, openTab, rejectTab, releaseTab, switchTab, TAB_LIMIT } from "./tabs";

@@ -1,6 +1,6 @@
 // The conversation tabs: at most five, the active one's session in the store's `session` slice,
 // the others' saved in their tab records.
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { emptySession, newConversationTab, unboundTabFields, type ConversationTab, type SessionState } from "./session_state";
 
 export const TAB_LIMIT = 5;

@@ -1,8 +1,8 @@
 // The attachments tray of a composer: pasted images uploaded into the attachments folder of the
 // batch, files referenced by path, refusals by name, and the text that lists them.
 import { useCallback, useEffect, useRef, useState, type ClipboardEvent } from "react";
-import { errorCode, invokeCommand, invokeRaw, logToBackend, pastedImageFile, pickFiles, readClipboardImage, type ClipboardImage } from "../shell/adapter";
-import { translate } from "../shell/translate";
+import { errorCode, invokeCommand, invokeRaw, logToBackend, pastedImageFile, pickFiles, readClipboardImage, type ClipboardImage } from "../base/adapter";
+import { translate } from "../base/translate";
 import { attachablePath, composeWithAttachments } from "./compose_attachments";
 
 export interface TrayItem {

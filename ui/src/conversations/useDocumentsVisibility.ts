@@ -1,11 +1,11 @@
 // Whether the center shows the conversation's documents in the mode Conversar: shown when the
 // session has documents, hidden otherwise, unless the user chose by hand for that session.
 import { useEffect } from "react";
-import { useOptionalLayout } from "../shell/layout/LayoutProvider";
-import { visibleOf } from "../shell/layout/layout_model";
-import { goToMode } from "../shell/navigation";
-import { effectiveMode } from "../shell/selectors";
-import { uiStore, useUiState } from "../shell/store";
+import { useOptionalLayout } from "../base/layout/LayoutProvider";
+import { visibleOf } from "../base/layout/layout_model";
+import { goToMode } from "../base/navigation";
+import { effectiveMode } from "../base/selectors";
+import { uiStore, useUiState } from "../base/store";
 
 const chosenByHand = new Map<string, boolean>();
 

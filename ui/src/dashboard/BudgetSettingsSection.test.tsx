@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { FakeShell } from "../test/fake_shell";
 import { BudgetSettingsSection } from "./BudgetSettingsSection";
 import { parseNumber } from "./budget_form";

@@ -1,11 +1,11 @@
 // The settings section of the dashboard: month budget, exchange rate, goals, the publish-failure
 // window and each saved board's in-progress list. Only changed entries are written.
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { errorText, invokeCommand } from "../shell/adapter";
-import { Button } from "../shell/dialogs/Button";
-import { Select } from "../shell/controls/Select";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand } from "../base/adapter";
+import { Button } from "../base/dialogs/Button";
+import { Select } from "../base/controls/Select";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 import { SectionHeader } from "../settings/controls";
 import { mainProjectOf } from "../runs/executions";
 import { formEntries, hasErrors, type BudgetForm, type FieldErrors } from "./budget_form";

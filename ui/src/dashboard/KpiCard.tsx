@@ -1,5 +1,5 @@
 // One indicator card: name, value, goal line, variation, sparkline and note.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import { Sparkline } from "./charts/Sparkline";
 import { goalLine, kpiVariationLine, noteText, outcomeText } from "./painel_text";
 import type { Currency, Kpi, KpiId } from "./types";

@@ -1,8 +1,8 @@
 // The dashboard's filters: period, project, board, engine or model, and currency.
-import { SegmentedControl } from "../shell/controls/SegmentedControl";
-import { Select, type SelectOption } from "../shell/controls/Select";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { SegmentedControl } from "../base/controls/SegmentedControl";
+import { Select, type SelectOption } from "../base/controls/Select";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { projectName } from "./format";
 import { changePainelCurrency, changePainelFilters } from "./painel_actions";
 import { PERIODS, type Currency, type PainelView } from "./types";

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { FakeShell } from "../test/fake_shell";
 import { emptyDataset, run, session } from "../test/painel_input";
 import { sparklinePath } from "./charts/sparkline_path";

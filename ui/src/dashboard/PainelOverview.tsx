@@ -1,9 +1,9 @@
 // The dashboard's overview: header with the period summary, filters and export, the six
 // indicator cards and the blocks. Trello-fed cards and blocks show skeletons until their feeds arrive.
 import { useEffect, useState } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { ActivityBlock } from "./blocks/ActivityBlock";
 import { CostPerDayBlock } from "./blocks/CostPerDayBlock";
 import { EnginesBlock } from "./blocks/EnginesBlock";

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
-import { rovingTarget } from "../shell/controls/roving";
+import { uiStore } from "../base/store";
+import { rovingTarget } from "../base/controls/roving";
 import { FakeShell } from "../test/fake_shell";
 import { emptyDataset } from "../test/painel_input";
 import { PainelScreen, refreshesPainel } from "./PainelScreen";

@@ -2,11 +2,11 @@
 // button, the overview or a history list below, and the live refresh while the overview shows.
 import { useEffect, useRef } from "react";
 import { HistoryView } from "../history/HistoryView";
-import { TabBar } from "../shell/controls/TabBar";
-import { openPainelTab } from "../shell/navigation";
-import { uiStore, useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
-import { listenOwnWindow, subscribeUntilTeardown } from "../shell/adapter";
+import { TabBar } from "../base/controls/TabBar";
+import { openPainelTab } from "../base/navigation";
+import { uiStore, useUiState } from "../base/store";
+import { translate } from "../base/translate";
+import { listenOwnWindow, subscribeUntilTeardown } from "../base/adapter";
 import { loadPainel, openPainel, refreshPainelSilently } from "./painel_actions";
 import { PainelOverview } from "./PainelOverview";
 

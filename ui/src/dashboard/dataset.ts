@@ -2,8 +2,8 @@
 // well-formed arrays. Where the host lets a worker send the call itself, the answers are read
 // where the view is built (a worker when there is one); elsewhere the page reads them as streams
 // of bytes and hands them over as they arrive. Either way a large answer never stops the page.
-import { commandStreamRequest, invokeCommandStream } from "../shell/adapter";
-import type { CommandRequest } from "../shell/command_request";
+import { commandStreamRequest, invokeCommandStream } from "../base/adapter";
+import type { CommandRequest } from "../base/command_request";
 import type { MetricsDataset, PainelFilters } from "./types";
 import { lastMonthStart, periodWindows } from "./windows";
 

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { FakeShell } from "../test/fake_shell";
 import { at, emptyDataset, run, sampleFeed } from "../test/painel_input";
 import { changePainelCurrency, changePainelFilters, exportFailureText, exportPainelPdf, loadPainel, openPainel } from "./painel_actions";

@@ -1,9 +1,9 @@
 // The dashboard's actions on the store: opening it, changing filters or currency, loading the
 // datasets and Trello feeds (a newer load drops an older one's answers), and exporting the report.
-import { errorText, invokeRaw } from "../shell/adapter";
-import { setScreen } from "../shell/navigation";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import { errorText, invokeRaw } from "../base/adapter";
+import { setScreen } from "../base/navigation";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 import { mainProjectOf } from "../runs/executions";
 import { readPainelDatasets } from "./dataset";
 import { painelFilters, type PainelSlice } from "./painel_slice";

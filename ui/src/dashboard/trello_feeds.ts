@@ -1,7 +1,7 @@
 // The dashboard's reads of Trello: the connection flag, each project's board, the board names and
 // each board's feed (its lists' preferences and its card moves, cached by board and start time).
-import { errorText, invokeCommand } from "../shell/adapter";
-import { readPreference } from "../shell/preferences";
+import { errorText, invokeCommand } from "../base/adapter";
+import { readPreference } from "../base/preferences";
 import { trelloState } from "../trello/trello_store";
 import { readListId, readNonEmpty } from "./prefs";
 import type { BoardFeed, BoardMoves } from "./types";

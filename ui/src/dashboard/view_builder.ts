@@ -3,7 +3,7 @@
 // they come, parsed when whole and kept by load, so the view is built next to them and only the
 // small view travels. Runs in the view worker, or on the page when there is no worker; calls
 // arrive as messages of one shape in both places.
-import { openCommandStream, type CommandRequest } from "../shell/command_request";
+import { openCommandStream, type CommandRequest } from "../base/command_request";
 import { buildPainelView } from "./build_view";
 import { parsePainelDatasets } from "./dataset";
 import type { MetricsDataset, PainelInput, PainelView } from "./types";

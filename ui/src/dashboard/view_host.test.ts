@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { CommandRequest } from "../shell/command_request";
+import type { CommandRequest } from "../base/command_request";
 import { sampleInput } from "../test/painel_input";
 import { buildPainelView } from "./build_view";
 import { streamOf } from "../test/byte_streams";

@@ -2,7 +2,7 @@
 // none can (no worker support, or the host refuses its script). The worker sends the answers'
 // calls and reads them itself where the host allows it; elsewhere the page reads them and hands
 // the bytes over piece by piece as they arrive, without a copy. Only the small views come back.
-import { openCommandStream, type CommandRequest } from "../shell/command_request";
+import { openCommandStream, type CommandRequest } from "../base/command_request";
 import type { DatasetAnswer, DatasetAnswers } from "./dataset";
 import type { PainelView } from "./types";
 import { ViewBuilder, type AnswerPart, type BuilderAnswer, type BuilderCall, type LoadSummary, type ViewRequest } from "./view_builder";

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import type { ModelsRecord } from "../shell/store_state";
+import type { ModelsRecord } from "../base/store_state";
 import { ModelSelect } from "./ModelSelect";
 import { modelSelectProps, type ModelSelectProps } from "./model_select_props";
 

@@ -1,7 +1,7 @@
 // A model chooser: a button with the current choice that opens a searchable list of the engine's
 // models, "Padrão da engine" (no choice) first.
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import type { ModelOption, ModelSelectProps } from "./model_select_props";
 
 interface Props extends ModelSelectProps {

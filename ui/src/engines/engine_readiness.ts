@@ -1,8 +1,8 @@
 // Whether each assistant engine can run a session, from the engine records of the store. Records
 // are keyed by executable name; the interface names the third engine "cursor", its executable is
 // "agent".
-import { translate } from "../shell/translate";
-import type { StoreState } from "../shell/store_state";
+import { translate } from "../base/translate";
+import type { StoreState } from "../base/store_state";
 
 export const UI_ENGINE_IDS = ["claude", "codex", "cursor"] as const;
 export type EngineId = (typeof UI_ENGINE_IDS)[number];

@@ -1,9 +1,9 @@
 // The engine store's writing side: API keys in the system keyring, login in the terminal panel,
 // default models and the default assistant of the build screen.
-import { errorText, invokeCommand } from "../shell/adapter";
-import { uiStore } from "../shell/store";
-import type { ModelsRecord } from "../shell/store_state";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand } from "../base/adapter";
+import { uiStore } from "../base/store";
+import type { ModelsRecord } from "../base/store_state";
+import { translate } from "../base/translate";
 import { queueTerminalRequest } from "../terminal/terminal_requests";
 import { ENGINE_CLI_NAMES, UI_ENGINE_IDS, type EngineId } from "./engine_readiness";
 import { engineItems, type EngineItem } from "./engine_store";

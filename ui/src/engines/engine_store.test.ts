@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { dispatchCoreEvent } from "../shell/core/core_dispatch";
-import { uiStore } from "../shell/store";
+import { dispatchCoreEvent } from "../base/core/core_dispatch";
+import { uiStore } from "../base/store";
 import { coreHost, requestsOf } from "../test/core_events";
 import { settle, type FakeShell } from "../test/fake_shell";
 import { engineItems, loadDefaultBuildEngine, loadDefaultModel, mergeEnginesReport, resolveEngines } from "./engine_store";

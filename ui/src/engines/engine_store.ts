@@ -1,13 +1,13 @@
 // The engine store's reading side: where each assistant's executable is (the backend's report),
 // what the core says of it (installed, login, version), the models it offers and the default
 // assistant of the build screen.
-import { errorText, invokeCommand } from "../shell/adapter";
-import { coreRequest } from "../shell/core/core_client";
-import type { CoreEvent } from "../shell/core/core_event";
-import { readPreference, writePreference } from "../shell/preferences";
-import { uiStore } from "../shell/store";
-import type { ModelsRecord } from "../shell/store_state";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand } from "../base/adapter";
+import { coreRequest } from "../base/core/core_client";
+import type { CoreEvent } from "../base/core/core_event";
+import { readPreference, writePreference } from "../base/preferences";
+import { uiStore } from "../base/store";
+import type { ModelsRecord } from "../base/store_state";
+import { translate } from "../base/translate";
 import { ENGINE_CLI_NAMES, UI_ENGINE_IDS, type EngineId } from "./engine_readiness";
 
 export interface EngineItem {

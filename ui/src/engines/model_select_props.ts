@@ -1,5 +1,5 @@
 // What a model selector shows for one engine: the choice, the listed models and the list's state.
-import type { ModelsRecord } from "../shell/store_state";
+import type { ModelsRecord } from "../base/store_state";
 
 export interface ModelOption {
   id: string;

@@ -1,9 +1,9 @@
 // The branch bar: the selector, the sync button and the branch's state against its remote, with
 // one shared inline error.
 import { useState } from "react";
-import { invokeCommand } from "../shell/adapter";
-import { Button } from "../shell/dialogs/Button";
-import { translate } from "../shell/translate";
+import { invokeCommand } from "../base/adapter";
+import { Button } from "../base/dialogs/Button";
+import { translate } from "../base/translate";
 import { BranchMenu, type MenuDialogRequest } from "./BranchMenu";
 import { BranchSelector, type SwitchDialogRequest } from "./BranchSelector";
 import { inlineCommand } from "./git_actions";

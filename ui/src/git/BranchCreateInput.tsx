@@ -1,6 +1,6 @@
 // The text box that names a new branch: Enter creates it, Escape or a press outside closes it.
 import { useEffect, useRef, useState } from "react";
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import { createBranch } from "./git_actions";
 
 export function BranchCreateInput({ root, names, busy, onClose }: { root: string; names: string[]; busy: boolean; onClose: () => void }) {

@@ -1,8 +1,8 @@
 // The branch bar's "Branch" menu: new branch, merge, rebase, stash, pull, pull request (not yet
 // available) and delete, each unavailable with its reason.
 import { useRef, useState } from "react";
-import { errorText, invokeCommand } from "../shell/adapter";
-import { plural, translate } from "../shell/translate";
+import { errorText, invokeCommand } from "../base/adapter";
+import { plural, translate } from "../base/translate";
 import { branchMenuReasons, defaultMergeTarget } from "./branch_rules";
 import { inlineCommand } from "./git_actions";
 import { deleteBranchFlow, withStash, type DeleteStep } from "./git_flows";

@@ -1,9 +1,9 @@
 // The branch selector of the branch bar: a button that opens a searchable list of local and
 // remote branches, creates a branch from the typed name and switches to the chosen one.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
-import { invokeCommand } from "../shell/adapter";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
+import { invokeCommand } from "../base/adapter";
 import { BranchCreateInput } from "./BranchCreateInput";
 import { GitIcon } from "./GitIcons";
 import { createBranch, inlineCommand } from "./git_actions";

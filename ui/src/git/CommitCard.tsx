@@ -1,9 +1,9 @@
 // The commit card: the message box, the split commit button with its menu (commit and push,
 // commit and sync, amend), the count of files the commit includes and the amend confirmation.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { Dialog } from "../shell/dialogs/Dialog";
-import { plural, translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { Dialog } from "../base/dialogs/Dialog";
+import { plural, translate } from "../base/translate";
 import { amend, commit, commitAndFollowUp } from "./git_actions";
 import { commitButtonText, commitFileCount, commitMenuReasons, type CommitContext } from "./commit_reasons";
 import { SuggestMessageButton } from "./SuggestMessageButton";

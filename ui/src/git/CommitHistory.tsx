@@ -2,8 +2,8 @@
 // chips, the files of the expanded commit, a search over the loaded entries and paging by a
 // marker at the end of the list.
 import { useEffect, useRef } from "react";
-import { copyText, logToBackend } from "../shell/adapter";
-import { translate } from "../shell/translate";
+import { copyText, logToBackend } from "../base/adapter";
+import { translate } from "../base/translate";
 import { stripPhaseTag } from "./commit_subjects";
 import type { CommitFile, LogEntry } from "./git_types";
 import { showToast } from "./git_slice";

@@ -1,15 +1,15 @@
 // The git tab's section "Histórico de commits": the builds switch and search toggle in its header,
 // the commit history fed from the git slice in its body.
 import { useState } from "react";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { CommitHistory } from "./CommitHistory";
 import { loadMoreLog } from "./git_refresh";
 import { selectCommit } from "./git_actions";
 import { joinRoot, selectCommitFile } from "./git_selection";
 import type { BoardCard } from "./history_model";
 import { openFile } from "../workspace/editor_tabs";
-import { setSidebarTab } from "../shell/navigation";
+import { setSidebarTab } from "../base/navigation";
 import { GitSection } from "./StatusTree";
 import { changePanelLayout } from "./panel_layout";
 

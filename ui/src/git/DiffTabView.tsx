@@ -1,6 +1,6 @@
 // The editor's diff tab: the diff view of the tab's file in the open project, loaded on first use.
 import { lazy, Suspense } from "react";
-import { useUiState } from "../shell/store";
+import { useUiState } from "../base/store";
 import type { DiffTab } from "../workspace/editor_tabs";
 import type { DiffMode } from "./git_types";
 

@@ -1,9 +1,9 @@
 // A file's diff from the backend, side by side or unified, with "Reverter trecho {n}" for the
 // change blocks in view of an unstaged file. The editors load on first use.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import { errorText, invokeCommand, listenOwnWindow, subscribeUntilTeardown } from "../shell/adapter";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand, listenOwnWindow, subscribeUntilTeardown } from "../base/adapter";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import type { DiffEditors, VisibleChunk } from "./diff_editors";
 import { revertHunk } from "./git_actions";
 import { setGit } from "./git_slice";

@@ -1,9 +1,9 @@
 // The dialogs of the git views: discard, stash before switching or pulling, amend confirmation.
 // Each closes before its confirmation runs.
 import { useRef, type ReactNode } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { Dialog } from "../shell/dialogs/Dialog";
-import { plural, translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { Dialog } from "../base/dialogs/Dialog";
+import { plural, translate } from "../base/translate";
 import { AmendConfirmDialog } from "./CommitCard";
 
 export type GitDialogRequest =

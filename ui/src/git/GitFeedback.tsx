@@ -1,8 +1,8 @@
 // How git actions report: the inline error with its details, the operation bar with the live
 // step, the progress strip and the toast.
 import { useEffect, useState, type ReactNode } from "react";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { dismissResult } from "./git_slice";
 import { operationLabel } from "./git_operation";
 import type { GitOperation } from "./git_types";

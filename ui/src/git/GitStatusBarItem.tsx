@@ -1,15 +1,15 @@
 // The git item of the status bar: the current branch (a click goes to the branch selector), the
 // checkout and merge pickers, the ahead/behind badge and the publish or sync button.
 import { useState } from "react";
-import { useOptionalLayout } from "../shell/layout/LayoutProvider";
-import { setSidebarTab } from "../shell/navigation";
-import { uiStore, useUiState } from "../shell/store";
-import { plural, translate } from "../shell/translate";
+import { useOptionalLayout } from "../base/layout/LayoutProvider";
+import { setSidebarTab } from "../base/navigation";
+import { uiStore, useUiState } from "../base/store";
+import { plural, translate } from "../base/translate";
 import { BranchCreateInput } from "./BranchCreateInput";
 import { GitIcon } from "./GitIcons";
 import { checkoutPanel, mergePanel } from "./git_actions";
 import { runPanelOperation } from "./git_operation";
-import { invokeCommand } from "../shell/adapter";
+import { invokeCommand } from "../base/adapter";
 import { publishReason } from "./sync_action";
 import { useMenuKeys } from "./useMenuKeys";
 

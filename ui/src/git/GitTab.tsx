@@ -1,10 +1,10 @@
 // The sidebar's git tab: header with refresh, branch bar, conflict banner, commit card, the
 // working-tree changes and the commit history, with the toast, progress strip and operation bar.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { errorText } from "../shell/adapter";
-import { setSidebarTab } from "../shell/navigation";
-import { useUiState } from "../shell/store";
-import { plural, translate } from "../shell/translate";
+import { errorText } from "../base/adapter";
+import { setSidebarTab } from "../base/navigation";
+import { useUiState } from "../base/store";
+import { plural, translate } from "../base/translate";
 import { openFile } from "../workspace/editor_tabs";
 import { BranchBar } from "./BranchBar";
 import { CommitCard } from "./CommitCard";

@@ -3,9 +3,9 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useHistory } from "../history/history_cache";
-import { setMode } from "../shell/navigation";
-import { uiStore, useUiState } from "../shell/store";
-import { plural, translate } from "../shell/translate";
+import { setMode } from "../base/navigation";
+import { uiStore, useUiState } from "../base/store";
+import { plural, translate } from "../base/translate";
 import { DiffView } from "./DiffView";
 import { discardOne } from "./git_actions";
 import type { FileDiff } from "./git_types";

@@ -1,10 +1,10 @@
 // "Salvar versão": the message, the choice of files, saving them as one commit, publishing and
 // discarding everything, from the review screen.
 import { useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { Dialog } from "../shell/dialogs/Dialog";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { Dialog } from "../base/dialogs/Dialog";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { checkoutPanel, commit, discardAll, inlineCommand, stagePaths, unstagePaths } from "./git_actions";
 import { gitSlice } from "./git_slice";
 import type { BranchesInfo, GitStatus } from "./git_types";

@@ -2,7 +2,7 @@
 // Rows are virtualised, so a status of thousands of files keeps only what shows in the page.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useCallback, useMemo, useRef, type ReactNode } from "react";
-import { plural, translate } from "../shell/translate";
+import { plural, translate } from "../base/translate";
 import { FileIcon } from "../workspace/FileIcon";
 import type { GitStatus, WorkingMode } from "./git_types";
 import {

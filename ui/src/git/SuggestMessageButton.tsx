@@ -1,9 +1,9 @@
 // "Sugerir com IA" of the commit card and "Sugerir" of "Salvar versão": asks the assistant for a
 // commit message, fills the box with it, or shows why there is none.
 import { useState } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { suggestCommitMessage, suggestionReason, type SuggestionScope } from "./suggest_commit_message";
 
 export function SuggestMessageButton({ root, scope, label, title, onMessage }: { root: string; scope: SuggestionScope; label: string; title: string; onMessage: (message: string) => void }) {

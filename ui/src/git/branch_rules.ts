@@ -1,5 +1,5 @@
 // Which branch actions are available (first reason that applies) and the default merge target.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import type { BranchesInfo, GitStatus } from "./git_types";
 
 export interface BranchMenuReasons {

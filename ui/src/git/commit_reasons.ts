@@ -1,5 +1,5 @@
 // Why the commit card's actions are unavailable, first reason that applies; and its labels.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import type { BranchesInfo, GitStatus, LogEntry } from "./git_types";
 
 export interface CommitContext {

@@ -4,7 +4,7 @@
 // Long unchanged stretches collapse.
 import { EditorState, Text, type Extension } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
-import { designTokens } from "../shell/theme/tokens";
+import { designTokens } from "../base/theme/tokens";
 import { changeBlocks } from "./change_blocks";
 import { splitLayout, unifiedLayout, type DiffSide, type LayoutChunk } from "./diff_layout";
 import { diffTexts } from "./diff_texts";

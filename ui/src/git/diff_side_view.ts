@@ -5,7 +5,7 @@
 // does not grow with the number or size of the change blocks.
 import { RangeSetBuilder, StateEffect, StateField, type Extension, type Range } from "@codemirror/state";
 import { Decoration, EditorView, GutterMarker, ViewPlugin, WidgetType, gutter, lineNumbers, type DecorationSet, type ViewUpdate } from "@codemirror/view";
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import type { BlockSpan, DiffSide, LayoutBlock, LayoutChange, LayoutChunk } from "./diff_layout";
 
 export interface CollapseConfig {

@@ -1,6 +1,6 @@
 // The git actions of the interface: each calls the backend's commands through the operation frame.
-import { errorText, invokeCommand } from "../shell/adapter";
-import { plural, translate } from "../shell/translate";
+import { errorText, invokeCommand } from "../base/adapter";
+import { plural, translate } from "../base/translate";
 import { refreshGit } from "./git_refresh";
 import { bumpWorktreeChange, currentProjectPath, gitSlice, recordResult, setGit } from "./git_slice";
 import { runInlineOperation, runPanelOperation, type InlineAnswer } from "./git_operation";

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { FakeShell, settle } from "../test/fake_shell";
 import { BranchSelector } from "./BranchSelector";
 import { CommitCard } from "./CommitCard";

@@ -1,7 +1,7 @@
 // Operations wrapped in a stash (switching and pulling with local changes) and the deletion of a
 // branch in steps that can be resumed where they failed.
-import { errorText, invokeCommand } from "../shell/adapter";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand } from "../base/adapter";
+import { translate } from "../base/translate";
 import { STASH_CONFLICT_CODE } from "./humanize_git_error";
 import { runInlineOperation, type InlineAnswer } from "./git_operation";
 import type { OperationKind } from "./git_types";

@@ -1,8 +1,8 @@
 // The common frame of every git action: the operation in progress with its steps, the refresh
 // afterwards, and the outcome (a result line for panel actions; an answer for inline ones, whose
 // caller shows a toast or an inline error).
-import { errorText } from "../shell/adapter";
-import { translate } from "../shell/translate";
+import { errorText } from "../base/adapter";
+import { translate } from "../base/translate";
 import { refreshGit } from "./git_refresh";
 import { cancelResultClearing, gitSlice, recordResult, setGit } from "./git_slice";
 import type { GitOperation, GitResult, OperationKind } from "./git_types";

@@ -1,7 +1,7 @@
 // Refreshing the git slice from the backend (status, log, branches) and paging the history.
 // Answers are last-writer-wins: a newer refresh or a project switch makes an older answer stale.
-import { errorText, invokeCommand, logToBackend } from "../shell/adapter";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand, logToBackend } from "../base/adapter";
+import { translate } from "../base/translate";
 import { currentProjectPath, gitSlice, recordResult, setGit } from "./git_slice";
 import type { BranchesInfo, GitSlice, GitStatus, LogEntry } from "./git_types";
 

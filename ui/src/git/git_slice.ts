@@ -1,5 +1,5 @@
 // Reading and writing the window's git slice, the result line and the toast.
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import type { GitResult, GitSlice, OperationKind } from "./git_types";
 
 export const TOAST_MS = 3000;

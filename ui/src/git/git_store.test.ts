@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { FakeShell, settle } from "../test/fake_shell";
 import { commit, stagePaths } from "./git_actions";
 import { deleteBranchFlow, withStash } from "./git_flows";

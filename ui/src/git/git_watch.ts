@@ -1,7 +1,7 @@
 // Watching a project's repository: the first subscriber of a root starts the folder watch and a
 // refresh, and every tree change refreshes again. A burst of changes keeps at most one refresh
 // running and one waiting per root; later changes fold into the waiting one.
-import { listenOwnWindow, subscribeUntilTeardown } from "../shell/adapter";
+import { listenOwnWindow, subscribeUntilTeardown } from "../base/adapter";
 import { acquireProjectWatch } from "../workspace/project_watch";
 import { refreshGit } from "./git_refresh";
 

@@ -1,6 +1,6 @@
 // What the commit history shows of a log entry: its type, time, ref chips, phase chip and
 // whether it matches the search.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import { commitPhaseTag, parseConventionalCommit, type ConventionalType } from "./commit_subjects";
 import type { LogEntry } from "./git_types";
 

@@ -1,6 +1,6 @@
 // Git's failure texts in plain words: the first matching rule gives a kind and a short message;
 // the raw text stays available behind "Ver detalhes".
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 
 export type GitErrorKind = "stashConflict" | "timeout" | "auth" | "overwrite" | "remoteAhead" | "notMerged" | "generic";
 

@@ -1,8 +1,8 @@
 // The git panel's layout in the ui slice, stored per project as a preference.
-import { errorText, invokeCommand, logToBackend } from "../shell/adapter";
-import { readPreference } from "../shell/preferences";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand, logToBackend } from "../base/adapter";
+import { readPreference } from "../base/preferences";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 import { panelPrefKey, panelPrefValue, readPanelLayout, type PanelLayout } from "./panel_pref";
 
 function currentLayout(): PanelLayout {

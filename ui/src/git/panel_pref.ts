@@ -1,6 +1,6 @@
 // The git panel's layout as the preference `git.panel:<project path>`: a stored value that does
 // not have the right shape gives the defaults as a whole.
-import type { UiSlice } from "../shell/store_state";
+import type { UiSlice } from "../base/store_state";
 
 export interface PanelLayout {
   sections: UiSlice["gitSections"];

@@ -1,7 +1,7 @@
 // The review screen's groups: the changes not saved yet, then one read-only group per phase of
 // the last build's commits, filled as each commit's files arrive.
 import { useEffect, useSyncExternalStore } from "react";
-import { invokeCommand } from "../shell/adapter";
+import { invokeCommand } from "../base/adapter";
 import { phaseCommitsSince, phaseNumber } from "./commit_subjects";
 import type { ChangeKind, CommitFile, FileDiff, GitStatus, LogEntry } from "./git_types";
 

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { subscribeCore } from "../shell/core/core_client";
-import { uiStore } from "../shell/store";
+import { subscribeCore } from "../base/core/core_client";
+import { uiStore } from "../base/store";
 import { coreHost, PROJECT } from "../test/core_events";
 import { settle, type FakeShell } from "../test/fake_shell";
 import type { GitStatus } from "./git_types";

@@ -7,12 +7,12 @@ import { applySessionUpdate } from "../conversations/session_routing";
 import { newAppSessionId } from "../conversations/session_ids";
 import { claimTab, isFresh, TAB_LIMIT } from "../conversations/tabs";
 import { engineRecord, sessionEngineBlocker } from "../engines/engine_readiness";
-import { errorText, invokeCommand, listenOwnWindow } from "../shell/adapter";
-import { coreRequest } from "../shell/core/core_client";
-import { isCoreEvent, type CoreEvent } from "../shell/core/core_event";
-import { uiStore } from "../shell/store";
-import type { StoreState } from "../shell/store_state";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand, listenOwnWindow } from "../base/adapter";
+import { coreRequest } from "../base/core/core_client";
+import { isCoreEvent, type CoreEvent } from "../base/core/core_event";
+import { uiStore } from "../base/store";
+import type { StoreState } from "../base/store_state";
+import { translate } from "../base/translate";
 import type { FileDiff, GitStatus, WorkingMode } from "./git_types";
 
 export type SuggestionScope = "staged" | "unsaved";

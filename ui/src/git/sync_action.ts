@@ -1,6 +1,6 @@
 // The sync button's action from the branch's state, the branch status line, and the conflicts
 // that count while a merge or rebase is in progress.
-import { plural, translate } from "../shell/translate";
+import { plural, translate } from "../base/translate";
 import type { BranchesInfo, GitOperation, GitStatus } from "./git_types";
 
 export type SyncKind = "push" | "pull" | "sync" | "publish" | "upToDate";

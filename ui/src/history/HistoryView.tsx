@@ -5,9 +5,9 @@ import { formatCost, formatDuration, formatTimeOfDay, formatTokens } from "../da
 import { displayStatusOf, filterRuns, filterSessions, runTokens, specNameOf, type HistoryFilters, type Period, type RunRow, type SessionRow } from "../runs/history_rows";
 import type { RunDisplayStatus } from "../runs/run_history";
 import { RunStatusBadge } from "../runs/RunStatusBadge";
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { costFigure, runsFigure, sessionsFigure, tokensFigure, type Figure } from "./history_figures";
 import { useHistory } from "./history_cache";
 import { RunDetail } from "./RunDetail";

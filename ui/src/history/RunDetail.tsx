@@ -2,14 +2,14 @@
 // again, open its document, copy its command or view it read-only.
 import { useEffect, useRef, useState } from "react";
 import { formatCost, formatDuration, formatFullTime, formatTokens } from "../dashboard/format";
-import { copyText } from "../shell/adapter";
-import { requestRunSnapshot } from "../shell/core/core_client";
-import { Button } from "../shell/dialogs/Button";
-import { Dialog } from "../shell/dialogs/Dialog";
-import { goToMode } from "../shell/navigation";
-import { openProject } from "../shell/project_flow";
-import { uiStore, useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { copyText } from "../base/adapter";
+import { requestRunSnapshot } from "../base/core/core_client";
+import { Button } from "../base/dialogs/Button";
+import { Dialog } from "../base/dialogs/Dialog";
+import { goToMode } from "../base/navigation";
+import { openProject } from "../workbench/project_flow";
+import { uiStore, useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { openFile } from "../workspace/editor_tabs";
 import { closeBuildSummary, closeHistoricalRun, formOfOptions, openHistoricalRun } from "../runs/run_actions";
 import { currentRunForm, runCommandLine, type RunForm } from "../runs/run_form";

@@ -1,7 +1,7 @@
 // Deleting a recent conversation: its file and its rows' link, through the backend.
-import { errorText, invokeCommand } from "../shell/adapter";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand } from "../base/adapter";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 
 export interface ConversationGroup {
   conversationId: string;

@@ -1,7 +1,7 @@
 // The window's cache of `history_list` answers and the hook that reads through it.
 import { useCallback, useEffect, useSyncExternalStore } from "react";
-import { invokeCommand } from "../shell/adapter";
-import { useUiState } from "../shell/store";
+import { invokeCommand } from "../base/adapter";
+import { useUiState } from "../base/store";
 import { cacheKey, KeyedCache } from "./keyed_cache";
 
 export interface HistoryAnswer {

@@ -1,7 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { dispatchCoreEvent } from "../shell/core/core_dispatch";
-import { uiStore } from "../shell/store";
+import { dispatchCoreEvent } from "../base/core/core_dispatch";
+import { uiStore } from "../base/store";
 import { coreHost, PROJECT, sessionEvent, started } from "../test/core_events";
 import { settle, type FakeShell } from "../test/fake_shell";
 import { useHistory } from "./history_cache";

@@ -2,10 +2,10 @@
 // them. Writes for one session row run one after another; failures never reach the dispatcher.
 import { findSessionTab } from "../conversations/session_routing";
 import { mainProjectOf, worktreePathOf } from "../runs/executions";
-import { invokeCommand } from "../shell/adapter";
-import { requestRunSnapshot } from "../shell/core/core_client";
-import { isCoreEvent, textField, type CoreEvent } from "../shell/core/core_event";
-import { uiStore } from "../shell/store";
+import { invokeCommand } from "../base/adapter";
+import { requestRunSnapshot } from "../base/core/core_client";
+import { isCoreEvent, textField, type CoreEvent } from "../base/core/core_event";
+import { uiStore } from "../base/store";
 import { costValue, snapshotPhases, tokenCount, unixSeconds } from "./history_fields";
 import { forgetSessionTitle, sessionTitle } from "./session_title";
 

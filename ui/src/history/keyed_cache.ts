@@ -1,6 +1,6 @@
 // A per-window cache of answers keyed by user epoch, history version and project: loading a key
 // drops the project's older keys; the last good answer of each project outlives them.
-import { errorText } from "../shell/adapter";
+import { errorText } from "../base/adapter";
 
 export interface CacheEntry<T> {
   status: "loading" | "ready" | "error";

@@ -1,8 +1,8 @@
 // The window's cache of the dashboard's metrics dataset per project, and the per-run samples
 // that estimates use.
 import { useEffect, useMemo, useSyncExternalStore } from "react";
-import { invokeCommand } from "../shell/adapter";
-import { useUiState } from "../shell/store";
+import { invokeCommand } from "../base/adapter";
+import { useUiState } from "../base/store";
 import { useHistory } from "./history_cache";
 import { cacheKey, KeyedCache } from "./keyed_cache";
 

@@ -1,6 +1,6 @@
 import { act, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { coreHost, PROJECT } from "../test/core_events";
 import type { SessionRow } from "../runs/history_rows";
 import { sessionActionOf, SessionsTable } from "./SessionsTable";

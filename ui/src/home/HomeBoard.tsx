@@ -2,11 +2,11 @@
 // card for a disconnected Trello, the running feature on the active card, the current automation
 // in a popover, and full screen).
 import { useEffect, useId, useRef, useState } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { openSettings, setHomeBoardFullscreen } from "../shell/navigation";
-import { useUiState } from "../shell/store";
-import type { StoreState } from "../shell/store_state";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { openSettings, setHomeBoardFullscreen } from "../base/navigation";
+import { useUiState } from "../base/store";
+import type { StoreState } from "../base/store_state";
+import { translate } from "../base/translate";
 import { loadFlow } from "../trello/automation_actions";
 import { sortedLists } from "../trello/board_model";
 import { ruleSentence } from "../trello/flow_labels";

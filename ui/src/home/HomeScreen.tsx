@@ -1,12 +1,12 @@
 // The project's home: who the project is, the next step, its features and the week's summary.
 import { lazy, Suspense, useId, useMemo } from "react";
 import { useHistory } from "../history/history_cache";
-import { Button } from "../shell/dialogs/Button";
-import { NoGitWarning } from "../shell/main/NoGitWarning";
-import { changeCount, needsYou } from "../shell/selectors";
-import { useUiState } from "../shell/store";
-import type { StoreState } from "../shell/store_state";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { NoGitWarning } from "../git/NoGitWarning";
+import { changeCount, needsYou } from "../base/selectors";
+import { useUiState } from "../base/store";
+import type { StoreState } from "../base/store_state";
+import { translate } from "../base/translate";
 import { useProjectTree } from "../workspace/useProjectTree";
 import { ProjectBaseStrip } from "./base/ProjectBaseStrip";
 import { useBaseStart } from "./base/useBaseStart";

@@ -1,7 +1,7 @@
 // The Home's view switch: the lists ("Lista") or the project's Trello board ("Quadro").
-import { showHome } from "../shell/navigation";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { showHome } from "../base/navigation";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 
 const VIEWS = ["list", "board"] as const;
 

@@ -2,10 +2,10 @@
 import { formatCount, formatMoney, formatPercent } from "../dashboard/format";
 import { useMetrics } from "../history/metrics_cache";
 import { mainProjectOf } from "../runs/executions";
-import { Button } from "../shell/dialogs/Button";
-import { openPainelTab } from "../shell/navigation";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { openPainelTab } from "../base/navigation";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 import { weekValues } from "./week_summary";
 
 function openWeekInPainel() {

@@ -1,5 +1,5 @@
 // What the Home's buttons do: open a conversation, build a feature, follow the next step.
-import { focusCommandScreen, goToMode, openRunDoc, switchMode } from "../shell/navigation";
+import { focusCommandScreen, goToMode, openRunDoc, switchMode } from "../base/navigation";
 import { featureDoc, type FeatureAction, type NextStepKind } from "./feature_status";
 
 export function openConversation(command: string): void {

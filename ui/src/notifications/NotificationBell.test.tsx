@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { addNotification, badgeText } from "./notification_center";
 import { bellLabel, NotificationBell } from "./NotificationBell";
 

@@ -1,8 +1,8 @@
 // The top bar's bell: the unread count and the notification centre under it.
 import { useRef } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { badgeText, toggleCenter, unreadCount } from "./notification_center";
 import { NotificationPanel } from "./NotificationPanel";
 

@@ -1,9 +1,9 @@
 // The notification centre under the bell: this window's notices, newest first.
 import { useEffect, useId, useLayoutEffect, useRef, type KeyboardEvent, type RefObject } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { openSettings } from "../shell/navigation";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { openSettings } from "../base/navigation";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { centerItems, closeCenter, markAllRead } from "./notification_center";
 
 // Made on first use: building a formatter costs several milliseconds, and this module loads with the page.

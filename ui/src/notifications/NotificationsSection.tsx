@@ -1,8 +1,8 @@
 // "Notificações": mute everything, the sound and the system popup.
 import { useEffect } from "react";
-import { Callout } from "../shell/dialogs/Callout";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Callout } from "../base/dialogs/Callout";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { SectionHeader, SettingRow, Switch } from "../settings/controls";
 import { clearPopupNotice, toggleMuted, togglePopup, toggleSound } from "./notification_prefs";
 

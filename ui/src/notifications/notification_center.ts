@@ -1,5 +1,5 @@
 // The window's notification centre: the last 200 notices, newest last, with their read marks.
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 
 export type NotificationKind = "ask" | "permission" | "session" | "run" | "trello";
 

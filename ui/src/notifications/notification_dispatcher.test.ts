@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { CoreEvent } from "../shell/core/core_event";
-import { uiStore } from "../shell/store";
+import type { CoreEvent } from "../base/core/core_event";
+import { uiStore } from "../base/store";
 import { FakeShell } from "../test/fake_shell";
 import { centerItems } from "./notification_center";
 import { NotificationDispatcher, projectName } from "./notification_dispatcher";

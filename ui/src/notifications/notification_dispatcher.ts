@@ -1,10 +1,10 @@
 // Turns core events into notifications: each one at most once per window, recorded in the centre,
 // then played and shown by the user's preferences and the window's focus. Sessions the user ended
 // himself give no notice of their end.
-import type { CoreEvent } from "../shell/core/core_event";
-import { errorText, logToBackend, notifyPopup, notifySound, windowHasFocus } from "../shell/adapter";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import type { CoreEvent } from "../base/core/core_event";
+import { errorText, logToBackend, notifyPopup, notifySound, windowHasFocus } from "../base/adapter";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 import { addNotification, type NotificationKind } from "./notification_center";
 
 interface Pending {

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { FakeShell } from "../test/fake_shell";
 import { loadNotificationPrefs, parseNotificationPrefs, toggleMuted, togglePopup, toggleSound } from "./notification_prefs";
 

@@ -1,8 +1,8 @@
 // The user's notification preferences: stored as one JSON object under `notifications`, read
 // leniently, followed across windows, and switched from the settings.
-import { notificationPermissionGranted, requestNotificationPermission } from "../shell/adapter";
-import { readPreference, writePreference } from "../shell/preferences";
-import { uiStore } from "../shell/store";
+import { notificationPermissionGranted, requestNotificationPermission } from "../base/adapter";
+import { readPreference, writePreference } from "../base/preferences";
+import { uiStore } from "../base/store";
 
 export interface NotificationPrefs {
   muted: boolean;

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { coreRequest } from "../shell/core/core_client";
-import { dispatchCoreEvent } from "../shell/core/core_dispatch";
-import { uiStore } from "../shell/store";
+import { coreRequest } from "../base/core/core_client";
+import { dispatchCoreEvent } from "../base/core/core_dispatch";
+import { uiStore } from "../base/store";
 import { coreHost, PROJECT } from "../test/core_events";
 import { settle, type FakeShell } from "../test/fake_shell";
 import { centerItems } from "./notification_center";

@@ -1,9 +1,9 @@
 // Connects the window's notification dispatcher to the core client, the store and the window's
 // focus.
 import { switchTab } from "../conversations/tabs";
-import { onWindowFocus } from "../shell/adapter";
-import { installCoreHook } from "../shell/core/core_hooks";
-import { uiStore } from "../shell/store";
+import { onWindowFocus } from "../base/adapter";
+import { installCoreHook } from "../base/core/core_hooks";
+import { uiStore } from "../base/store";
 import { NotificationDispatcher, windowEffects } from "./notification_dispatcher";
 
 /** Brings forward the conversation tab that holds the session with this interface id. */

@@ -2,12 +2,12 @@
 // and the start (or stop) button. Enter in a field never starts a run.
 import { useEffect, useId, useMemo, useState, type KeyboardEvent } from "react";
 import { engineRecord, sessionEngineBlocker } from "../engines/engine_readiness";
-import { coreRequest } from "../shell/core/core_client";
-import { copyText } from "../shell/adapter";
-import { Button } from "../shell/dialogs/Button";
-import { openSettings, switchMode, focusCommandScreen } from "../shell/navigation";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { coreRequest } from "../base/core/core_client";
+import { copyText } from "../base/adapter";
+import { Button } from "../base/dialogs/Button";
+import { openSettings, switchMode, focusCommandScreen } from "../base/navigation";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { useProjectTree } from "../workspace/useProjectTree";
 import { buildTargets, relativeDoc } from "./build_targets";
 import { BuildTargetsDialog } from "./BuildTargetsDialog";

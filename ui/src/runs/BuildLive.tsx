@@ -3,9 +3,9 @@
 import { useEffect, useState } from "react";
 import { formatCost, formatElapsed } from "../dashboard/format";
 import { useRunSamples } from "../history/metrics_cache";
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { CancelRunDialog } from "./CancelRunDialog";
 import { forecastMinutes } from "./estimate";
 import { minutesText } from "./estimate_texts";

@@ -1,5 +1,5 @@
 // The build mode's screen: the live run, a past run, the finished run's summary or the form.
-import { useUiState } from "../shell/store";
+import { useUiState } from "../base/store";
 import { BuildForm } from "./BuildForm";
 import { BuildLive } from "./BuildLive";
 import { BuildSummary } from "./BuildSummary";

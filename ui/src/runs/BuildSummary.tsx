@@ -1,16 +1,16 @@
 // The finished run: its outcome, numbers and what to do next.
 import { useEffect, useState } from "react";
 import { formatCost, formatDuration } from "../dashboard/format";
-import { Button } from "../shell/dialogs/Button";
-import { goToMode } from "../shell/navigation";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { goToMode } from "../base/navigation";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { countChangedFiles } from "./changed_files";
 import { helpMessage } from "./help_message";
 import { closeBuildSummary, reopenRunForm, resumePhase } from "./run_actions";
 import { RunLogView } from "./RunLogView";
 import { runEndSeconds, runName, runStartSeconds, runView } from "./run_view";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { WorktreeBanner } from "../worktrees/WorktreeBanner";
 
 function useChangedFiles(root: string | null, start: number | null, runId: string | null): string {

@@ -1,10 +1,10 @@
 // Picks the phases document to build among the project's targets, or any file through the
 // native dialog.
 import { useEffect, useId, useState } from "react";
-import { pickFile } from "../shell/adapter";
-import { Button } from "../shell/dialogs/Button";
-import { Dialog } from "../shell/dialogs/Dialog";
-import { translate } from "../shell/translate";
+import { pickFile } from "../base/adapter";
+import { Button } from "../base/dialogs/Button";
+import { Dialog } from "../base/dialogs/Dialog";
+import { translate } from "../base/translate";
 import type { BuildTarget } from "./build_targets";
 import { INITIAL_TARGET_SORT, nextTargetSort, sortTargets, type TargetColumn, type TargetSort } from "./target_sort";
 import { readDocPhases, type DocPhases } from "./use_doc_phases";

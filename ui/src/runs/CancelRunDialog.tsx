@@ -1,8 +1,8 @@
 // Asks before stopping a run; confirming stops it.
 import { useRef } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { Dialog } from "../shell/dialogs/Dialog";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { Dialog } from "../base/dialogs/Dialog";
+import { translate } from "../base/translate";
 import { cancelRun } from "./run_actions";
 
 export function CancelRunDialog({ onClose }: { onClose(): void }) {

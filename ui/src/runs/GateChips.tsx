@@ -1,6 +1,6 @@
 // The four gates of a phase as small chips: icon, name, state.
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import type { GateState } from "./run_view";
 
 const ICONS: Record<GateState, string> = { pending: "○", run: "◌", pass: "✓", skip: "–", fail: "✕" };

@@ -2,10 +2,10 @@
 // project's own latest run shows live from the run model, so its panel follows it and offers to
 // resume or stop it.
 import { formatDuration, formatElapsed } from "../dashboard/format";
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import type { StoreState } from "../shell/store_state";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import type { StoreState } from "../base/store_state";
+import { translate } from "../base/translate";
 import { closeHistoricalRun, runBusy } from "./run_actions";
 import { historicalRunFields, runTokens, type RunRow } from "./history_rows";
 import { RunPanel } from "./RunPanel";

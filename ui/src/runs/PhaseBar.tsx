@@ -1,5 +1,5 @@
 // One segment per phase, coloured by status, and the count of phases done.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import type { PhaseView } from "./run_view";
 
 export function phaseStatusText(status: string): string {

@@ -1,9 +1,9 @@
 // A run's phases with their gates, status, retry explanation and, when expanded, tasks and last
 // log lines. Follows the current phase until the user scrolls the list.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { rememberFailedGates, retryText } from "./failed_gates";
 import { GateChips } from "./GateChips";
 import { phaseStatusText } from "./PhaseBar";

@@ -1,6 +1,6 @@
 // The run panel's details row; the run id and model only with technical details on.
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import type { RunDetails } from "./run_details";
 
 export function RunDetailsRow({ details }: { details: RunDetails }) {

@@ -1,5 +1,5 @@
 // The estimate block: its label, the time and, when known, the cost.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import type { RunEstimate } from "./estimate";
 import { costText, minutesText } from "./estimate_texts";
 

@@ -3,7 +3,7 @@
 // per frame adds a few blocks to lay out, not thousands of rows to position.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useEffect, useId, useMemo, useRef } from "react";
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import { parsedLog, type ParsedLog } from "./log_line_cache";
 import { logLineOf, logPhases, type LogLine } from "./run_log_lines";
 

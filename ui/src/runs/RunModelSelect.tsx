@@ -4,8 +4,8 @@ import { engineRecord, sessionEngineBlocker, type EngineId } from "../engines/en
 import { holdEngineModels } from "../engines/engine_store";
 import { ModelSelect } from "../engines/ModelSelect";
 import { modelSelectProps } from "../engines/model_select_props";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { updateRunForm } from "./run_form";
 
 export function RunModelSelect({ engine, model, busy }: { engine: EngineId; model: string | null | undefined; busy: boolean }) {

@@ -3,9 +3,9 @@
 // the waiting banner and, unless read-only, the actions that resume or stop it.
 import { useEffect, useState } from "react";
 import { formatCost, formatTokens } from "../dashboard/format";
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { runBadgeStatus } from "./BuildLive";
 import { CancelRunDialog } from "./CancelRunDialog";
 import { PhaseBar } from "./PhaseBar";

@@ -1,5 +1,5 @@
 // A run's display status as a small pill with a dot.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import type { RunDisplayStatus } from "./run_history";
 
 export type BadgeStatus = RunDisplayStatus | "pendente" | "pulada";

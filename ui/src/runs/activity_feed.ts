@@ -1,5 +1,5 @@
 // The activity feed: the log lines that say what the assistant is doing, as short sentences.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 
 // Colour and other terminal control sequences, and carriage returns.
 const CONTROL = /\u001b\[[0-9;?]*[ -/]*[@-~]|\u001b[@-_]|\r/g;

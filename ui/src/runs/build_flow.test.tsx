@@ -2,10 +2,10 @@
 // metrics dataset is not there yet, so no estimate shows.
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { coreHost, PROJECT } from "../test/core_events";
-import { CenterPanel } from "../shell/main/CenterPanel";
-import { LayoutProvider } from "../shell/layout/LayoutProvider";
+import { CenterPanel } from "../workbench/main/CenterPanel";
+import { LayoutProvider } from "../base/layout/LayoutProvider";
 import { dispatchRunEvent, flushRunLog } from "./run_model";
 
 const tree = [{ name: ".spec", path: `${PROJECT}/.spec`, kind: "dir", children: [{ name: "features", path: "f", kind: "dir", children: [{ name: "login", path: "l", kind: "dir", children: [{ name: "PHASES.md", path: "p", kind: "file" }] }] }] }];

@@ -1,6 +1,6 @@
 // How many files a run's phase commits changed: the phase commits among the last 100 of the
 // project made at or after the run's start, and the distinct paths they touch.
-import { invokeCommand } from "../shell/adapter";
+import { invokeCommand } from "../base/adapter";
 
 const PHASE_SUBJECT = /^\(phase-\d+\) /;
 

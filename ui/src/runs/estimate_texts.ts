@@ -1,5 +1,5 @@
 // The estimate's time and cost as the user reads them.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import type { Range } from "./estimate";
 
 /** "{value} min" when both ends agree, else "{low} a {high} min". */

@@ -1,5 +1,5 @@
 // The window's active executions as the `executions` slice keeps them, by the folder they work in.
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 
 interface ExecutionEntry {
   mainProject?: unknown;

@@ -1,6 +1,6 @@
 // Which gates of each phase have failed in a run, for the last 8 runs seen, and the retry
 // explanations they give.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import type { PhaseView } from "./run_view";
 
 const MAX_RUNS = 8;

@@ -1,6 +1,6 @@
 // The message "Pedir ajuda à IA" prepares for a failed run: which run and phase, then the end of
 // the failed phase's log (else of the whole log).
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import { logLineOf } from "./run_log_lines";
 
 const HELP_LINES = 20;

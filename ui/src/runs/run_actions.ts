@@ -2,12 +2,12 @@
 // open a past run; and why starting or stopping is not possible right now.
 import { engineRecord, sessionEngineBlocker } from "../engines/engine_readiness";
 import { loadDefaultBuildEngine, loadDefaultModel } from "../engines/engine_store";
-import { errorText } from "../shell/adapter";
-import { coreRequest } from "../shell/core/core_client";
-import { goToMode } from "../shell/navigation";
-import { uiStore } from "../shell/store";
-import type { StoreState } from "../shell/store_state";
-import { translate } from "../shell/translate";
+import { errorText } from "../base/adapter";
+import { coreRequest } from "../base/core/core_client";
+import { goToMode } from "../base/navigation";
+import { uiStore } from "../base/store";
+import type { StoreState } from "../base/store_state";
+import { translate } from "../base/translate";
 import { acceptsEffort, currentRunForm, effectiveRunForm, isEngineId, runOptionsFromForm, type RunForm, type RunOptions } from "./run_form";
 import { relativeDoc } from "./build_targets";
 import { resetRunFields, type RunFields } from "./run_model";

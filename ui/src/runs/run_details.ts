@@ -1,6 +1,6 @@
 // The details row of a run's full view: project, engine, status (with the exit code), current
 // phase, cycle, gate and activity, read from the run's last state and end.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import type { RunFields } from "./run_model";
 import type { RunView } from "./run_view";
 

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { defaultRunForm, runCommandLine, runOptionsFromForm, shellQuote, withRunProfile, type EffectiveRunForm } from "./run_form";
 
 function form(change: Partial<EffectiveRunForm> = {}): EffectiveRunForm {

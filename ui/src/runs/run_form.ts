@@ -1,8 +1,8 @@
 // The run form: what the user typed, the form with every default filled in, the `run.start`
 // options it gives and the equivalent command line.
 import { engineRecord, sessionEngineBlocker, type EngineId } from "../engines/engine_readiness";
-import { uiStore } from "../shell/store";
-import type { ModelsRecord, StoreState } from "../shell/store_state";
+import { uiStore } from "../base/store";
+import type { ModelsRecord, StoreState } from "../base/store_state";
 
 export const PROJECT_PHASES_DOC = ".spec/init/project-phases.md";
 export const RUN_SCRIPT = "scripts/vizorurur.ir";

@@ -1,8 +1,8 @@
 // Watches the open project's run lock every 2 s so a build started from a terminal blocks the
 // start button. Only while a project is open and no run of this window is busy.
-import { invokeCommand } from "../shell/adapter";
-import { uiStore } from "../shell/store";
-import type { StoreState } from "../shell/store_state";
+import { invokeCommand } from "../base/adapter";
+import { uiStore } from "../base/store";
+import type { StoreState } from "../base/store_state";
 
 export const RUN_LOCK_POLL_MS = 2000;
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { coreHost, PROJECT, requestsOf } from "../test/core_events";
 import { settle, type FakeShell } from "../test/fake_shell";
 import { cancelRun, runCancelBlockedReason, runStartBlockedReason, startRun } from "./run_actions";

@@ -1,9 +1,9 @@
 // The window's run model: the reducer of run events, their routing to the displayed run or to a
 // parked one, and the displayed log's pending lines, committed at most once per animation frame.
-import { installCoreHook } from "../shell/core/core_hooks";
-import type { CoreEvent } from "../shell/core/core_event";
-import { uiStore } from "../shell/store";
-import type { RunSlice } from "../shell/store_state";
+import { installCoreHook } from "../base/core/core_hooks";
+import type { CoreEvent } from "../base/core/core_event";
+import { uiStore } from "../base/store";
+import type { RunSlice } from "../base/store_state";
 import { LogRing } from "./log_ring";
 
 export const RUN_LOG_LIMIT = 5000;

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { coreHost, PROJECT, requestsOf } from "../test/core_events";
 import { settle, type FakeShell } from "../test/fake_shell";
 import { feedItemOf } from "./activity_feed";

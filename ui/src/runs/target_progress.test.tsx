@@ -1,7 +1,7 @@
 import { render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { metricsCache } from "../history/metrics_cache";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { coreHost, PROJECT } from "../test/core_events";
 import { BuildTargetsDialog } from "./BuildTargetsDialog";
 import { namesDocument, targetDone } from "./target_progress";

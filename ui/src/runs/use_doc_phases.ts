@@ -1,6 +1,6 @@
 // The phases of a phases document of the project, read with `file_read` and parsed.
 import { useEffect, useState } from "react";
-import { invokeCommand } from "../shell/adapter";
+import { invokeCommand } from "../base/adapter";
 import { parsePhases, type DocumentPhase } from "./parse_phases";
 
 export interface DocPhases {

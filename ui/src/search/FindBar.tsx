@@ -5,7 +5,7 @@ import { SearchQuery, closeSearchPanel, findNext, findPrevious, getSearchQuery, 
 import { EditorSelection } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import { countMatches, firstMatchFrom } from "./find_count";
 
 export interface FindBarProps {

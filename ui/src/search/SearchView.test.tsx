@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { FakeShell, settle } from "../test/fake_shell";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { SearchView } from "./SearchView";
 
 const result = (path: string, total = 1, truncated = false) => ({

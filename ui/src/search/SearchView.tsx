@@ -1,9 +1,9 @@
 // The sidebar's project search: runs on Enter only, keeps only the newest request's answer, and
 // lists the matches grouped by file; choosing one opens the file with the match selected.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { errorText, invokeCommand } from "../shell/adapter";
-import { uiStore, useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand } from "../base/adapter";
+import { uiStore, useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { openFile } from "../workspace/editor_tabs";
 import { FileIcon } from "../workspace/FileIcon";
 import { matchSnippet, type SnippetMatch } from "./match_snippet";

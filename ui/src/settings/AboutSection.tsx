@@ -1,9 +1,9 @@
 // "Sobre": the application's and the embedded harness's versions, the documentation and the
 // terminal command.
 import { useEffect, useState } from "react";
-import { appVersion } from "../shell/adapter";
-import { fetchHarnessVersion } from "../shell/core/core_client";
-import { translate } from "../shell/translate";
+import { appVersion } from "../base/adapter";
+import { fetchHarnessVersion } from "../base/core/core_client";
+import { translate } from "../base/translate";
 import { CliCommandPanel } from "./CliCommandPanel";
 import { SectionHeader } from "./controls";
 import { ExternalLinkButton } from "./ExternalLinkButton";

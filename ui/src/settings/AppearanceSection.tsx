@@ -1,8 +1,8 @@
 // "Aparência e perfil": profile, start mode, technical details and the assistant's tool commands.
-import { applyProfile, setHideToolCommands, setStartMode, setTechnicalDetails } from "../shell/profile";
-import { useUiState } from "../shell/store";
-import type { Profile, StartMode } from "../shell/store_state";
-import { translate } from "../shell/translate";
+import { applyProfile, setHideToolCommands, setStartMode, setTechnicalDetails } from "../base/profile";
+import { useUiState } from "../base/store";
+import type { Profile, StartMode } from "../base/store_state";
+import { translate } from "../base/translate";
 import { RadioGroup, SectionHeader, SettingRow, Switch } from "./controls";
 
 const ignore = () => undefined;

@@ -1,8 +1,8 @@
 // Whether a `korvane` command is installed for terminals, with the button that installs or removes it.
 import { useEffect, useState } from "react";
-import { errorText, invokeCommand } from "../shell/adapter";
-import { Button } from "../shell/dialogs/Button";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand } from "../base/adapter";
+import { Button } from "../base/dialogs/Button";
+import { translate } from "../base/translate";
 
 interface CliStatus {
   installed: boolean;

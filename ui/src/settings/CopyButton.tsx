@@ -1,8 +1,8 @@
 // "Copiar": puts a text on the clipboard and says "copiado" for two seconds.
 import { useEffect, useState } from "react";
-import { copyText } from "../shell/adapter";
-import { Button } from "../shell/dialogs/Button";
-import { translate } from "../shell/translate";
+import { copyText } from "../base/adapter";
+import { Button } from "../base/dialogs/Button";
+import { translate } from "../base/translate";
 
 export const COPIED_FOR_MS = 2000;
 

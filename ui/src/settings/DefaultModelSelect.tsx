@@ -6,10 +6,10 @@ import { applyDefaultModelChange, dismissModelWarning, saveDefaultModel } from "
 import { engineUsableForModels, holdEngineModels } from "../engines/engine_store";
 import { ModelSelect } from "../engines/ModelSelect";
 import { modelSelectProps } from "../engines/model_select_props";
-import { Button } from "../shell/dialogs/Button";
-import { followPreferenceChanges } from "../shell/preferences";
-import { uiStore, useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { followPreferenceChanges } from "../base/preferences";
+import { uiStore, useUiState } from "../base/store";
+import { translate } from "../base/translate";
 
 export function DefaultModelSelect({ engine }: { engine: EngineId }) {
   const entry = useUiState((state) => state.models[engine]);

@@ -2,10 +2,10 @@
 import { useState, type FormEvent } from "react";
 import { ENGINE_KEY_ACCOUNTS, saveApiKey } from "../engines/engine_settings";
 import { setManualPath, type EngineItem } from "../engines/engine_store";
-import { errorText } from "../shell/adapter";
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { errorText } from "../base/adapter";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 
 function PathLine({ item }: { item: EngineItem }) {
   if (!item.path) return <span className="text-12 text-3">{translate("engines.path.notFound")}</span>;

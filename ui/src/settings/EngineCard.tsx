@@ -2,11 +2,11 @@
 import { CLAUDE_MIN_VERSION } from "../engines/engine_readiness";
 import { CLAUDE_UPDATE_COMMAND, ENGINE_LABELS, engineIdOf, runEngineLogin } from "../engines/engine_settings";
 import type { EngineItem } from "../engines/engine_store";
-import { Button } from "../shell/dialogs/Button";
-import { Callout } from "../shell/dialogs/Callout";
-import { useOptionalLayout } from "../shell/layout/LayoutProvider";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { Callout } from "../base/dialogs/Callout";
+import { useOptionalLayout } from "../base/layout/LayoutProvider";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { CommandLine } from "./CopyButton";
 import { DefaultModelSelect } from "./DefaultModelSelect";
 import { engineBadge, engineStatusLabel } from "./engine_badge";

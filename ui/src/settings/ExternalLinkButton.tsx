@@ -1,7 +1,7 @@
 // A button that opens one of the product's pages in the browser; only the latest click's failure shows.
 import { useRef, useState } from "react";
-import { Button, type ButtonVariant } from "../shell/dialogs/Button";
-import { translate } from "../shell/translate";
+import { Button, type ButtonVariant } from "../base/dialogs/Button";
+import { translate } from "../base/translate";
 import { openExternal } from "./product_links";
 
 export function ExternalLinkButton({ url, label, variant = "secondary" }: { url: string; label: string; variant?: ButtonVariant }) {

@@ -2,10 +2,10 @@
 // the user's click, then check again.
 import { runEngineInstall } from "../engines/engine_settings";
 import { resolveEngines, type EngineItem } from "../engines/engine_store";
-import { Button } from "../shell/dialogs/Button";
-import { useOptionalLayout } from "../shell/layout/LayoutProvider";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useOptionalLayout } from "../base/layout/LayoutProvider";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { CommandLine } from "./CopyButton";
 
 export function InstallGuide({ item }: { item: EngineItem }) {

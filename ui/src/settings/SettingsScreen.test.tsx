@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { openSettings } from "../shell/navigation";
-import { uiStore } from "../shell/store";
+import { openSettings } from "../base/navigation";
+import { uiStore } from "../base/store";
 import { FakeShell, settle } from "../test/fake_shell";
 import { ExternalLinkButton } from "./ExternalLinkButton";
 import { SettingsScreen } from "./SettingsScreen";

@@ -3,9 +3,9 @@
 import type { ComponentType } from "react";
 import { BudgetSettingsSection } from "../dashboard/BudgetSettingsSection";
 import { NotificationsSection } from "../notifications/NotificationsSection";
-import { openSettings } from "../shell/navigation";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { openSettings } from "../base/navigation";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { AboutSection } from "./AboutSection";
 import { AiAssistantsSection } from "./AiAssistantsSection";
 import { AppearanceSection } from "./AppearanceSection";

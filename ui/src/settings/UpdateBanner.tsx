@@ -1,8 +1,8 @@
 // The update banner: an update found (install or not now), or the failure of the last check.
-import { Button } from "../shell/dialogs/Button";
-import { Callout } from "../shell/dialogs/Callout";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { Callout } from "../base/dialogs/Callout";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { dismissUpdate, startUpdateInstall } from "./update_flow";
 
 export function UpdateBanner() {

@@ -1,10 +1,10 @@
 // "Verificar atualizações": checks once on opening (telling every window of what it finds), shows
 // the result, and can try again. A result that arrives after a newer attempt or after closing is dropped.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { appVersion } from "../shell/adapter";
-import { Button } from "../shell/dialogs/Button";
-import { Dialog } from "../shell/dialogs/Dialog";
-import { translate } from "../shell/translate";
+import { appVersion } from "../base/adapter";
+import { Button } from "../base/dialogs/Button";
+import { Dialog } from "../base/dialogs/Dialog";
+import { translate } from "../base/translate";
 import { ExternalLinkButton } from "./ExternalLinkButton";
 import { PRODUCT_LINKS } from "./product_links";
 import { checkForUpdate, classifyUpdateCheck, type UpdateCheckResult } from "./update_flow";

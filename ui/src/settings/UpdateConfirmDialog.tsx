@@ -1,10 +1,10 @@
 // "Atualizar com processos ativos?": lists what the restart would end (runs, sessions and every
 // window's unsaved files) and, when confirmed, cancels the processes and installs.
 import { useRef } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { Dialog } from "../shell/dialogs/Dialog";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { Dialog } from "../base/dialogs/Dialog";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { cancelUpdateConfirm, confirmLine, confirmUpdateInstall, type ActiveProcess } from "./update_flow";
 
 export function UpdateConfirmDialog() {

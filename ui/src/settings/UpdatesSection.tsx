@@ -1,7 +1,7 @@
 // "Atualizações": one button that opens the check dialog; the focus comes back to it on closing.
 import { useRef, useState } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { translate } from "../base/translate";
 import { SectionHeader } from "./controls";
 import { UpdateCheckDialog } from "./UpdateCheckDialog";
 

@@ -1,5 +1,5 @@
 // The product's web pages the interface may open; the backend allows exactly these.
-import { invokeCommand } from "../shell/adapter";
+import { invokeCommand } from "../base/adapter";
 
 export const PRODUCT_LINKS = {
   site: "https://korvane.app/",

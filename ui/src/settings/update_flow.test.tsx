@@ -1,7 +1,7 @@
 import { act, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { BannerQueue } from "../shell/banners/BannerQueue";
-import { uiStore } from "../shell/store";
+import { BannerQueue } from "../workbench/banners/BannerQueue";
+import { uiStore } from "../base/store";
 import { FakeShell, settle } from "../test/fake_shell";
 import {
   classifyUpdateCheck,

@@ -2,11 +2,11 @@
 // event), the banner's state, and installing, with a confirmation while work is running or
 // files are unsaved in any window.
 import { useEffect } from "react";
-import { errorText, invokeCommand, listenOwnWindow, subscribeUntilTeardown } from "../shell/adapter";
-import { coreRequest } from "../shell/core/core_client";
-import { uiStore } from "../shell/store";
-import type { UpdateSlice } from "../shell/store_state";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand, listenOwnWindow, subscribeUntilTeardown } from "../base/adapter";
+import { coreRequest } from "../base/core/core_client";
+import { uiStore } from "../base/store";
+import type { UpdateSlice } from "../base/store_state";
+import { translate } from "../base/translate";
 
 export interface UpdateInfo {
   available: boolean;

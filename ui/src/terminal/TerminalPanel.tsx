@@ -3,10 +3,10 @@
 // before the pane is first shown. A pane that cannot find the home folder says so and drops
 // the queued requests unopened.
 import { useEffect, useState } from "react";
-import { errorText, invokeCommand } from "../shell/adapter";
-import { useOptionalLayout } from "../shell/layout/LayoutProvider";
-import { uiStore, useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand } from "../base/adapter";
+import { useOptionalLayout } from "../base/layout/LayoutProvider";
+import { uiStore, useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { TerminalTabs } from "./TerminalTabs";
 
 type Home = { folder: string } | { error: string } | null;

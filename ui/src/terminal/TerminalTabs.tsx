@@ -2,8 +2,8 @@
 // (only the active one shows); queued requests become tabs; a tab whose process ends goes,
 // except a failed assistant login, which stays marked until closed or replaced.
 import { lazy, Suspense, useEffect, useReducer, useRef } from "react";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { dropTerminalRequest, terminalRequests } from "./terminal_requests";
 import { initialTabs, tabsReducer, type TerminalTab } from "./terminal_tabs";
 

@@ -5,8 +5,8 @@ import { FitAddon } from "@xterm/addon-fit";
 import { Terminal } from "@xterm/xterm";
 import "@xterm/xterm/css/xterm.css";
 import { useEffect, useRef, useState } from "react";
-import { TERMINAL_VIEW_ATTRIBUTE } from "../shell/popups";
-import { translate } from "../shell/translate";
+import { TERMINAL_VIEW_ATTRIBUTE } from "../base/popups";
+import { translate } from "../base/translate";
 import { OutputQueue } from "./output_queue";
 import { usePty } from "./usePty";
 

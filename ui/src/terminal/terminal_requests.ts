@@ -1,6 +1,6 @@
 // The queue of command lines other screens ask the terminal panel to run (an assistant's
 // install or login); the panel turns each into a tab and drops it from the queue.
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 
 export interface TerminalRequest {
   id: number;

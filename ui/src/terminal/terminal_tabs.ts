@@ -1,6 +1,6 @@
 // The terminal tabs of one pane as a reducer: plain shell tabs, request tabs (an install or an
 // assistant's login), what a request, a close and a process end do to them.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import type { TerminalRequest } from "./terminal_requests";
 
 export interface TerminalTab {

@@ -4,7 +4,7 @@
 // backend holds until then reaches the view. Writes go out one at a time, in order: what is
 // typed while one is on its way follows it as one write.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { errorText, invokeCommand, listenOwnWindow } from "../shell/adapter";
+import { errorText, invokeCommand, listenOwnWindow } from "../base/adapter";
 
 export interface PtyOptions {
   cwd: string;

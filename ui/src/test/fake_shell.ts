@@ -1,6 +1,6 @@
 // A fake host for interface tests: scripted and deferred command answers, every call recorded,
 // events emitted to a window label, and a queue of dialog answers.
-import { installBridge, type Bridge, type EventHandler } from "../shell/bridge";
+import { installBridge, type Bridge, type EventHandler } from "../base/bridge";
 
 export interface RecordedCall {
   kind: "command" | "raw" | "shell";

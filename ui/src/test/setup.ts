@@ -2,7 +2,7 @@ import { afterEach } from "vitest";
 import { cleanup, configure } from "@testing-library/react";
 import { historyCache } from "../history/history_cache";
 import { metricsCache } from "../history/metrics_cache";
-import { installBridge } from "../shell/bridge";
+import { installBridge } from "../base/bridge";
 
 // Screens load their modules lazily: on a busy machine the first import of one can take more
 // than the default second, so waits allow five.

@@ -1,10 +1,10 @@
 // The automation's banner: the reconnect notice, or one warning per list the active card could
 // not be moved to, each offering to move it now.
 import { useState } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { Callout } from "../shell/dialogs/Callout";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { Callout } from "../base/dialogs/Callout";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { dismissAutomationWarning, listLabel, retryAutomationMove } from "./automation_actions";
 import type { AutomationWarning as Warning } from "./trello_state";
 import { warningText } from "./trello_errors";

@@ -1,7 +1,7 @@
 // One column of the board: its header and every card of its list, those the filters leave out
 // kept in place but hidden, so that typing in the search or clearing it never rebuilds tiles.
 import { memo, useMemo, type KeyboardEvent, type PointerEvent } from "react";
-import { plural, translate } from "../shell/translate";
+import { plural, translate } from "../base/translate";
 import { columnColour, type Column } from "./board_model";
 import { CardTile, type CardFeature } from "./CardTile";
 import type { TrelloCard } from "./trello_types";

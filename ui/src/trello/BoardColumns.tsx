@@ -1,8 +1,8 @@
 // The board's columns of cards, with moves by dragging (from 5 px, with a ghost, edge scrolling)
 // and by Alt + arrows, each announced in a polite live region.
 import { useCallback, useDeferredValue, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
-import { uiStore, useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { uiStore, useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { moveCard } from "./board_actions";
 import { BoardColumn } from "./BoardColumn";
 import { boardColumns, cardsOfList, filterColumns, filtersActive, reuseColumns, type Column } from "./board_model";

@@ -1,9 +1,9 @@
 // The board view's toolbar: board picker, sync status, search and filters, board actions.
 import { useEffect, useMemo, useState, type ReactNode } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { openSettings } from "../shell/navigation";
-import { uiStore, useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { openSettings } from "../base/navigation";
+import { uiStore, useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import {
   clearLabelFilter,
   clearMemberFilter,

@@ -1,9 +1,9 @@
 // The card form: title, description, labels, list (when creating) and members. Used to edit a
 // card and to create one by hand.
 import { useEffect, useId, useRef, useState, type FormEvent } from "react";
-import { invokeCommand } from "../shell/adapter";
-import { Button } from "../shell/dialogs/Button";
-import { translate } from "../shell/translate";
+import { invokeCommand } from "../base/adapter";
+import { Button } from "../base/dialogs/Button";
+import { translate } from "../base/translate";
 import { labelChipClass, labelText } from "./board_model";
 import type { CardFormValues, WriteResult } from "./card_sheet_actions";
 import { handleTrelloError } from "./connection_actions";

@@ -4,9 +4,9 @@
 // which keeps raw HTML as text and makes links only of http(s) addresses.
 import { useEffect, useRef, useState } from "react";
 import { MarkdownView } from "../conversations/markdown/MarkdownView";
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { currentDoneListId, finishCard, openInTrello, planCard, workOnBoardCard } from "./board_actions";
 import { columnColour, formMembers, shownLabels, sortedLists } from "./board_model";
 import { closeCardSheet, saveCardEdits } from "./card_sheet_actions";

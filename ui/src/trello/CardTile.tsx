@@ -1,6 +1,6 @@
 // One card of a column: labels, name, badges, due date, attachments and members.
 import { memo, type KeyboardEvent, type PointerEvent, type ReactNode } from "react";
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import { shownLabels } from "./board_model";
 import { LabelChip } from "./LabelChip";
 import type { TrelloCard } from "./trello_types";

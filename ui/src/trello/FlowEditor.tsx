@@ -1,8 +1,8 @@
 // The board's automation editor: the done list, the rules, and the form that adds one.
 import { useEffect, useId, useState, type FormEvent } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { addRule, loadFlow, removeRule, ruleKey } from "./automation_actions";
 import { saveDoneList } from "./board_actions";
 import { commandLabel, momentLabel, ruleSentence } from "./flow_labels";

@@ -1,9 +1,9 @@
 // The conversation panel's pieces of the new card prepared with the assistant: the mode banner
 // above the composer and the editable preview of the proposed card under the conversation.
 import { useId } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { openInTrello } from "./board_actions";
 import { BLOCK_REASON_KEYS, matchLabels } from "./card_block";
 import { createErrorText } from "./trello_errors";

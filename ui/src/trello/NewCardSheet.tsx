@@ -1,5 +1,5 @@
 // Creating a card by hand from the toolbar, in the side panel.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import { formMembers, sortedLists } from "./board_model";
 import { createCardManually, openCardSheet } from "./card_sheet_actions";
 import { CardForm } from "./CardForm";

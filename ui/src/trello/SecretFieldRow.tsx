@@ -1,7 +1,7 @@
 // A labelled password field with its submit button (and any further buttons after it), for the
 // Trello key and token: never autocompleted or spell-checked, held only by the form that owns it.
 import { useId, type ReactNode } from "react";
-import { Button } from "../shell/dialogs/Button";
+import { Button } from "../base/dialogs/Button";
 
 export function SecretFieldRow(props: {
   label: string;

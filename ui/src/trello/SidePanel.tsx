@@ -1,6 +1,6 @@
 // A modal side panel over the board: Tab stays inside, Escape and a press on the overlay close it.
 import { useRef, type KeyboardEvent, type ReactNode } from "react";
-import { focusableElements } from "../shell/dialogs/focusables";
+import { focusableElements } from "../base/dialogs/focusables";
 
 export function SidePanel({ label, testId, onEscape, onOverlay, children }: { label: string; testId: string; onEscape: () => void; onOverlay: () => void; children: ReactNode }) {
   const panel = useRef<HTMLDivElement>(null);

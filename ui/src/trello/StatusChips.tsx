@@ -1,7 +1,7 @@
 // The status bar's Trello items: the project's active card and the loaded board's summary.
-import { showHome } from "../shell/navigation";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { showHome } from "../base/navigation";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { clearActiveCard } from "./automation_actions";
 import { boardSummary } from "./board_model";
 

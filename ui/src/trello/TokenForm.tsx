@@ -1,8 +1,8 @@
 // The form where the user pastes the token Trello showed after the authorisation. The field is
 // emptied on submit; the token goes straight to the backend.
 import { useState, type FormEvent } from "react";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { connectTrello } from "./connection_actions";
 import { SecretFieldRow } from "./SecretFieldRow";
 

@@ -1,10 +1,10 @@
 // The Trello board of a project window: connection panels while not connected, then the toolbar,
 // notices, the automation editor and the board's columns, with the card sheet over them.
 import { useEffect, useState, type ReactNode } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { openSettings } from "../shell/navigation";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { openSettings } from "../base/navigation";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { currentDoneListId, loadTrelloView } from "./board_actions";
 import { BoardColumns } from "./BoardColumns";
 import { BoardToolbar, busySelector } from "./BoardToolbar";

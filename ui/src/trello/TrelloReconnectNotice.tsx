@@ -1,8 +1,8 @@
 // Asks the user to connect Trello again when the token cannot write.
-import { Button } from "../shell/dialogs/Button";
-import { Callout } from "../shell/dialogs/Callout";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { Callout } from "../base/dialogs/Callout";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { authorizeTrello } from "./connection_actions";
 import { TokenForm } from "./TokenForm";
 

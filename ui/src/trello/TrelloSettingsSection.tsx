@@ -1,10 +1,10 @@
 // The settings section "Integrações": the Trello API key and the account connection.
 import { useEffect, useState, type FormEvent } from "react";
 import { SectionHeader } from "../settings/controls";
-import { Button } from "../shell/dialogs/Button";
-import { Callout } from "../shell/dialogs/Callout";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { Callout } from "../base/dialogs/Callout";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { authorizeTrello, copyTrelloApiKey, disconnectTrello, refreshTrelloStatus, saveTrelloApiKey } from "./connection_actions";
 import { SecretFieldRow } from "./SecretFieldRow";
 import { TokenForm } from "./TokenForm";

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { centerItems } from "../notifications/notification_center";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { FakeShell, settle } from "../test/fake_shell";
 import { onAutomationOutcome, retryAutomationMove } from "./automation_actions";
 import { AutomationNotices } from "./AutomationNotices";

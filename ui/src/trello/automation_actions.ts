@@ -1,9 +1,9 @@
 // The project's active card, a board's automation rules, and the automation's notices.
-import { invokeCommand } from "../shell/adapter";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import { invokeCommand } from "../base/adapter";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 import { addNotification } from "../notifications/notification_center";
-import { readPreference } from "../shell/preferences";
+import { readPreference } from "../base/preferences";
 import { readSavedBoardId } from "./board_prefs";
 import { FLOW_COMMANDS, FLOW_MOMENTS, type AutomationWarning, type Rule } from "./trello_state";
 import type { ActiveCard } from "./trello_types";

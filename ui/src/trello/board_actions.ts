@@ -1,9 +1,9 @@
 // The board view's actions: reading boards, choosing one, moving and finishing cards, planning a
 // card and opening Trello pages.
-import { invokeCommand } from "../shell/adapter";
-import { focusCommandScreen, switchMode } from "../shell/navigation";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import { invokeCommand } from "../base/adapter";
+import { focusCommandScreen, switchMode } from "../base/navigation";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 import { workOnCard } from "./automation_actions";
 import { cardMovePosition, cardsOfList, pruneFilters } from "./board_model";
 import { readDoneListId, readSavedBoardId, writeSavedBoardId } from "./board_prefs";

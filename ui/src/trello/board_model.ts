@@ -1,6 +1,6 @@
 // Values derived from a board: columns, labels and members for the filters, colours, positions,
 // the summary and the sync status text.
-import { plural, translate } from "../shell/translate";
+import { plural, translate } from "../base/translate";
 import type { TrelloFilters, TrelloUiError } from "./trello_state";
 import type { BoardView, CardLabel, TrelloCard, TrelloList, TrelloMember } from "./trello_types";
 import { syncErrorText } from "./trello_errors";

@@ -1,5 +1,5 @@
 // The board view's preferences: the board last chosen in a project and a board's done list.
-import { readPreference, writePreference } from "../shell/preferences";
+import { readPreference, writePreference } from "../base/preferences";
 
 function objectOf(value: unknown): Record<string, unknown> | null {
   let parsed = value;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import { BLOCK_REASON_KEYS, matchLabels, parseTrelloCardBlock, type BlockCode } from "./card_block";
 
 const fence = (body: string, info = "trello-card", indent = "") => `${indent}\`\`\`${info}\n${body}\n${indent}\`\`\``;

@@ -1,5 +1,5 @@
 // Opening a card's sheet, reading its detail, and writing cards (manual creation, edits).
-import { invokeCommand } from "../shell/adapter";
+import { invokeCommand } from "../base/adapter";
 import { loadTrelloBoard } from "./board_actions";
 import { handleTrelloError } from "./connection_actions";
 import { emptySheet, type CardWriteError } from "./trello_state";

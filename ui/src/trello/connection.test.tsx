@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { FakeShell, settle, type Deferred } from "../test/fake_shell";
 import { TrelloBoardView } from "./TrelloBoardView";
 import { TrelloSettingsSection } from "./TrelloSettingsSection";

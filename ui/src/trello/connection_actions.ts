@@ -1,6 +1,6 @@
 // The connection half of the Trello state: status, API key, authorisation, token and the states a
 // lost connection leads to. Key and token pass straight to the backend; nothing here keeps them.
-import { copyText, invokeCommand } from "../shell/adapter";
+import { copyText, invokeCommand } from "../base/adapter";
 import { emptyFilters, emptySheet, type TrelloSlice, type TrelloUiError } from "./trello_state";
 import type { TrelloStatus } from "./trello_types";
 import { parseTrelloError } from "./trello_errors";

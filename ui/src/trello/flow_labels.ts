@@ -1,5 +1,5 @@
 // The words of automation rules: command and moment names, and a rule's sentence.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import type { FlowCommand, FlowMoment, Rule } from "./trello_state";
 import type { TrelloList } from "./trello_types";
 

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { FakeShell, settle, type Deferred } from "../test/fake_shell";
 import { createNewCardFromPreview, editNewCardPreview, newCardFlow, onNewCardCoreEvent, previewEdits, startNewCardFlow } from "./new_card_actions";
 import { sampleBoard } from "./test_board";

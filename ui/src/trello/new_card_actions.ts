@@ -1,10 +1,10 @@
 // A new card prepared with the assistant: the flow per project, the chat's first message, the
 // proposal read from the assistant's messages, the editable preview and the creation.
-import { invokeCommand } from "../shell/adapter";
-import type { CoreEvent } from "../shell/core/core_event";
-import { setCommandScreen } from "../shell/navigation";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import { invokeCommand } from "../base/adapter";
+import type { CoreEvent } from "../base/core/core_event";
+import { setCommandScreen } from "../base/navigation";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 import { mainProjectOf } from "../runs/executions";
 import { endSession, startSession } from "../conversations/session_actions";
 import { sessionStartBlockedReason } from "../conversations/session_selectors";

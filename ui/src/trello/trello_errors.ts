@@ -1,6 +1,6 @@
 // Reading the backend's Trello error texts ("code: detail") and the interface's words for them.
-import { errorText } from "../shell/adapter";
-import { translate } from "../shell/translate";
+import { errorText } from "../base/adapter";
+import { translate } from "../base/translate";
 import type { CardWriteError, TrelloErrorKind, TrelloUiError } from "./trello_state";
 
 const NAMED_KINDS: readonly TrelloErrorKind[] = ["invalid_token", "rate_limited", "offline", "not_connected", "no_api_key", "invalid_api_key"];

@@ -1,5 +1,5 @@
 // Small helpers over the window store for the Trello slices.
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import type { TrelloAutomationSlice, TrelloSlice } from "./trello_state";
 
 export function trelloState(): TrelloSlice {

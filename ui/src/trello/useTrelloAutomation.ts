@@ -1,9 +1,9 @@
 // Mounted once per window: follows the automation's notices and the window's project, whose
 // active card it loads; also installs the new-card step of the core client.
 import { useEffect } from "react";
-import { listenOwnWindow, subscribeUntilTeardown } from "../shell/adapter";
-import { installCoreHook } from "../shell/core/core_hooks";
-import { useUiState } from "../shell/store";
+import { listenOwnWindow, subscribeUntilTeardown } from "../base/adapter";
+import { installCoreHook } from "../base/core/core_hooks";
+import { useUiState } from "../base/store";
 import { loadActiveCard, onAutomationOutcome } from "./automation_actions";
 import { onNewCardCoreEvent } from "./new_card_actions";
 import { setAutomation } from "./trello_store";

@@ -1,9 +1,9 @@
 // Confirms a delete: what goes, that folders go with their content, that nothing goes to a
 // trash, and how many open files lose unsaved changes.
 import { useRef } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { Dialog } from "../shell/dialogs/Dialog";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { Dialog } from "../base/dialogs/Dialog";
+import { translate } from "../base/translate";
 
 export interface DeleteEntryDialogProps {
   name: string;

@@ -2,8 +2,8 @@
 // tab is open (hidden when not active), under its identity, so unsaved text survives switching
 // tabs and renames. The file views and the editor load on first use.
 import { lazy, Suspense, type ComponentType } from "react";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { activateTab, closeTab, editorState, tabKey, viewIdentity, type DiffTab, type EditorState, type EditorTab } from "./editor_tabs";
 import { FileIcon } from "./FileIcon";
 import { displayName } from "./path_rules";

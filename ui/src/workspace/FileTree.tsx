@@ -4,7 +4,7 @@
 // every scroll step).
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, type KeyboardEvent, type MouseEvent, type Ref } from "react";
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import { FileIcon } from "./FileIcon";
 import { NameField, type NameFieldProps } from "./NameField";
 import type { TreeRow, TreeRows } from "./tree_model";

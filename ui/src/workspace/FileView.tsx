@@ -2,9 +2,9 @@
 // outside-change banner, and the code editor. Loaded with the editor on first use.
 import { lazy, Suspense, useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { FindBar } from "../search/FindBar";
 import type { CodeEditorHandle } from "./CodeEditor";
 import { clearReveal, type RevealRequest } from "./editor_tabs";

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { FakeShell, settle, type Deferred } from "../test/fake_shell";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { openFile, setDirty } from "./editor_tabs";
 import { FilesTab } from "./FilesTab";
 import type { TreeNode } from "./tree_node";

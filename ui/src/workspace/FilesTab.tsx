@@ -1,9 +1,9 @@
 // The "Arquivos" tab: the project tree with its bulk buttons and item actions (new file or
 // folder, rename, delete, copy path). Expansion and selection live in the store's `files` slice.
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { copyText, errorText, invokeCommand } from "../shell/adapter";
-import { uiStore, useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { copyText, errorText, invokeCommand } from "../base/adapter";
+import { uiStore, useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { DeleteEntryDialog } from "./DeleteEntryDialog";
 import { closeTabsUnder, dirtyCountUnder, openFile, renameTabs } from "./editor_tabs";
 import { FileTree, type FileTreeHandle } from "./FileTree";

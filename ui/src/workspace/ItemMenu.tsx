@@ -1,7 +1,7 @@
 // The menu of a tree item: copy the path, rename, delete. It stays inside the window, moves with
 // the arrows (wrapping), and Escape or Tab close it and give the focus back to the row.
 import { useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 
 export type ItemAction = "copyPath" | "rename" | "delete";
 

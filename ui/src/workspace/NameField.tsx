@@ -1,7 +1,7 @@
 // The inline name field of a new item or a rename: checked on submit, Enter submits, Escape
 // cancels, leaving submits (an invalid name then cancels silently).
 import { useEffect, useRef, useState } from "react";
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import { nameFault } from "./name_check";
 
 export interface NameFieldProps {

@@ -1,8 +1,8 @@
 // The question before unsaved changes are dropped: the files listed, "Cancelar" focused first.
 import { useRef } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { Dialog } from "../shell/dialogs/Dialog";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { Dialog } from "../base/dialogs/Dialog";
+import { translate } from "../base/translate";
 import { UnsavedFileList } from "./UnsavedFileList";
 import { useDiscardQuestion } from "./unsaved_prompt";
 

@@ -1,5 +1,5 @@
 // The files whose changes would be lost, one per line with their full path as tooltip.
-import { translate } from "../shell/translate";
+import { translate } from "../base/translate";
 import { displayName } from "./path_rules";
 
 export function UnsavedFileList({ files }: { files: readonly string[] }) {

@@ -16,7 +16,7 @@ import {
   type Panel,
 } from "@codemirror/view";
 import { tags } from "@lezer/highlight";
-import { designTokens } from "../shell/theme/tokens";
+import { designTokens } from "../base/theme/tokens";
 
 const INDENT = "    ";
 

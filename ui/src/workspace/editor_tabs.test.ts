@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import {
   closeTab,
   closeTabsUnder,

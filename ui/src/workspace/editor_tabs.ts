@@ -1,7 +1,7 @@
 // The editor's open tabs: files and diffs, each opened once under its key, with the dirty paths
 // and the view identity of each tab (a tab that follows a rename keeps its view and its text).
-import { goToMode } from "../shell/navigation";
-import { uiStore } from "../shell/store";
+import { goToMode } from "../base/navigation";
+import { uiStore } from "../base/store";
 import { isUnder } from "./path_rules";
 
 export interface FileTab {

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { forwardRef, useEffect, useImperativeHandle, useRef } from "react";
 import { FakeShell, settle } from "../test/fake_shell";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { docOf, useFileBuffer } from "./useFileBuffer";
 import FileView from "./FileView";
 import type { CodeEditorProps } from "./CodeEditor";

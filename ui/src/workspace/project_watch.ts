@@ -1,6 +1,6 @@
 // The window's reference-counted project watches: the first user of a root starts the backend's
 // tree-change events for it, the last one to leave stops them.
-import { invokeCommand } from "../shell/adapter";
+import { invokeCommand } from "../base/adapter";
 
 const counts = new Map<string, number>();
 

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { FakeShell, settle } from "../test/fake_shell";
-import { CloseConfirmDialog } from "../shell/dialogs/CloseConfirmDialog";
-import { uiStore } from "../shell/store";
+import { CloseConfirmDialog } from "../workbench/main/CloseConfirmDialog";
+import { uiStore } from "../base/store";
 import { EditorArea } from "./EditorArea";
 import { openFile, setDirty } from "./editor_tabs";
 import { mayLeaveProject } from "./unsaved_prompt";

@@ -7,7 +7,7 @@
 // taken for an outside change.
 import { Text } from "@codemirror/state";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { errorText, invokeCommand, listenOwnWindow, subscribeUntilTeardown } from "../shell/adapter";
+import { errorText, invokeCommand, listenOwnWindow, subscribeUntilTeardown } from "../base/adapter";
 import { setDirty } from "./editor_tabs";
 import type { ExternalChange, FileContent } from "./file_content";
 

@@ -2,7 +2,7 @@
 // (a nested one after its ignored ancestor's listing is in), answers of older requests are
 // dropped, and folders that close lose their listing.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { errorText, invokeCommand } from "../shell/adapter";
+import { errorText, invokeCommand } from "../base/adapter";
 import { foldersToList, indexTree, mergeTree, openIgnoredFolders, type Listing, type TreeIndex } from "./tree_model";
 import type { TreeNode } from "./tree_node";
 

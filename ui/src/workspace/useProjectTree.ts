@@ -2,7 +2,7 @@
 // at most one extra load after the running one for a burst of changes; answers that arrive after
 // the root changed, or older than the last one applied, are dropped.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { errorText, invokeCommand, listenOwnWindow, subscribeUntilTeardown } from "../shell/adapter";
+import { errorText, invokeCommand, listenOwnWindow, subscribeUntilTeardown } from "../base/adapter";
 import { acquireProjectWatch } from "./project_watch";
 import type { TreeNode } from "./tree_node";
 

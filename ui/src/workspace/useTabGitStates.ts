@@ -1,6 +1,6 @@
 // The git state of an open file for its tab's colour: untracked, added or modified, from the
 // project's git status (paths relative to the project folder).
-import { useUiState } from "../shell/store";
+import { useUiState } from "../base/store";
 
 type GitState = "untracked" | "added" | "modified";
 

@@ -2,8 +2,8 @@
 // or restarting for an update asks first and can name them. Sent whenever the set changes
 // (failures are dropped: the close then simply does not ask).
 import { useEffect, useRef } from "react";
-import { invokeCommand } from "../shell/adapter";
-import { useUiState } from "../shell/store";
+import { invokeCommand } from "../base/adapter";
+import { useUiState } from "../base/store";
 
 /** The most paths one report names; the backend refuses a longer list. */
 export const UNSAVED_REPORT_LIMIT = 1000;

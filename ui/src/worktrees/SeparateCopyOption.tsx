@@ -1,9 +1,9 @@
 // The choice to run the next build, or start the next conversation, in a separate copy of the
 // project; unavailable, with the reason, without a project or when worktrees cannot be made.
 import { useId } from "react";
-import { uiStore, useUiState } from "../shell/store";
-import type { StoreState } from "../shell/store_state";
-import { translate } from "../shell/translate";
+import { uiStore, useUiState } from "../base/store";
+import type { StoreState } from "../base/store_state";
+import { translate } from "../base/translate";
 import { worktreeUnavailableReason } from "./worktree_rules";
 
 type Flag = "runInWorktree" | "sessionInWorktree";

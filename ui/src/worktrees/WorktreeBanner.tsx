@@ -1,8 +1,8 @@
 // The line above a run or a conversation that works in a worktree: which copy, and a way back to
 // the main tree's own work.
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { showMainTree } from "./worktree_executions";
 import type { WorktreeExecutionEntry } from "./worktree_types";
 

@@ -3,10 +3,10 @@
 import { lazy, Suspense, useEffect, useRef, useState } from "react";
 import { CommitHistory } from "../git/CommitHistory";
 import type { CommitFile, GitStatus, LogEntry, WorkingMode } from "../git/git_types";
-import { errorText, invokeCommand } from "../shell/adapter";
-import { Button } from "../shell/dialogs/Button";
-import { Dialog } from "../shell/dialogs/Dialog";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand } from "../base/adapter";
+import { Button } from "../base/dialogs/Button";
+import { Dialog } from "../base/dialogs/Dialog";
+import { translate } from "../base/translate";
 import type { WorktreeRecord } from "./worktree_types";
 
 const DiffView = lazy(() => import("../git/DiffView").then((module) => ({ default: module.DiffView })));

@@ -1,9 +1,9 @@
 // The confirmations of the worktree views: discard one worktree, commit pending files and
 // integrate, clean up the integrated ones. "Cancelar" takes the focus first in each.
 import { useRef, type ReactNode } from "react";
-import { Button } from "../shell/dialogs/Button";
-import { Dialog } from "../shell/dialogs/Dialog";
-import { plural, translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { Dialog } from "../base/dialogs/Dialog";
+import { plural, translate } from "../base/translate";
 import { discardTexts } from "./worktree_rules";
 
 function Confirm({

@@ -1,8 +1,8 @@
 // The notices of finished worktree work, at the bottom right: what ended and how, with integrate,
 // keep and discard.
-import { Button } from "../shell/dialogs/Button";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { Button } from "../base/dialogs/Button";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { dismissWorktreeNotice } from "./worktree_actions";
 import { IntegrateOutcome } from "./WorktreeDialogs";
 import { noticeText } from "./worktree_rules";

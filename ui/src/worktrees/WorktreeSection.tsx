@@ -1,8 +1,8 @@
 // The git tab's section "Worktrees", for a project with git.
 import { GitSection } from "../git/StatusTree";
 import { changePanelLayout } from "../git/panel_layout";
-import { useUiState } from "../shell/store";
-import { translate } from "../shell/translate";
+import { useUiState } from "../base/store";
+import { translate } from "../base/translate";
 import { CleanupIntegratedButton, useWorktreeListFate, WorktreeList } from "./WorktreeList";
 import type { WorktreeRecord } from "./worktree_types";
 

@@ -1,8 +1,8 @@
 // Integrate, keep and discard for one worktree, shared by its notice and its row in the list:
 // the confirmations they need, one action at a time, and the result or error text to show.
 import { useState } from "react";
-import { errorText, invokeCommand } from "../shell/adapter";
-import { uiStore } from "../shell/store";
+import { errorText, invokeCommand } from "../base/adapter";
+import { uiStore } from "../base/store";
 import { discardWorktree, integrateWorktree, keepWorktree, uncommittedPaths } from "./worktree_actions";
 import { CleanupWorktreesDialog, DiscardWorktreeDialog, IntegrateWorktreeDialog, type DiscardCounts } from "./WorktreeDialogs";
 import { cleanupCandidates, integrateResultText, worktreeCommitMessage } from "./worktree_rules";

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { startRun } from "../runs/run_actions";
 import { updateRunForm } from "../runs/run_form";
 import { initialRunFields } from "../runs/run_model";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { coreHost, PROJECT } from "../test/core_events";
 import { settle } from "../test/fake_shell";
 import { createWorktree, discardWorktree, integrateWorktree } from "./worktree_actions";

@@ -1,9 +1,9 @@
 // What the user does with worktrees: create one for a run or a session, integrate, keep or
 // discard it, and dismiss its notice. Every failure ends as a text in `worktrees.error`.
 import type { GitStatus } from "../git/git_types";
-import { errorText, invokeCommand } from "../shell/adapter";
-import { uiStore } from "../shell/store";
-import { translate } from "../shell/translate";
+import { errorText, invokeCommand } from "../base/adapter";
+import { uiStore } from "../base/store";
+import { translate } from "../base/translate";
 import { forgetWorktreeExecution } from "./worktree_executions";
 import { isCurrent, loadWorktrees } from "./worktree_loads";
 import type { IntegrateResult, WorktreeExecutionEntry, WorktreeNotice, WorktreeRecord } from "./worktree_types";

@@ -1,7 +1,7 @@
 // Which run or session works in which worktree (`executions.entries`), and switching the build
 // screen and the conversation panel between a worktree's work and the main tree's.
 import { flushRunLog, initialRunFields, resetRunFields, type RunFields } from "../runs/run_model";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { openTab, sessionOfTab, switchTab } from "../conversations/tabs";
 import type { ConversationTab } from "../conversations/session_state";
 import type { WorktreeExecutionEntry } from "./worktree_types";

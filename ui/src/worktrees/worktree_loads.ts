@@ -1,7 +1,7 @@
 // Loading a project's worktree availability and list into the `worktrees` slice; answers for a
 // project that is no longer the window's are dropped.
-import { errorText, invokeCommand } from "../shell/adapter";
-import { uiStore } from "../shell/store";
+import { errorText, invokeCommand } from "../base/adapter";
+import { uiStore } from "../base/store";
 import type { WorktreeAvailability, WorktreeRecord } from "./worktree_types";
 
 export const currentProject = (): string | null => uiStore.getState().project.current?.path ?? null;

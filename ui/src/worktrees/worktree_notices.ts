@@ -1,8 +1,8 @@
 // The notice raised when a run or a conversation that works in a worktree ends, from the core
 // dispatcher's worktree step.
-import { installCoreHook } from "../shell/core/core_hooks";
-import type { CoreEvent } from "../shell/core/core_event";
-import { uiStore } from "../shell/store";
+import { installCoreHook } from "../base/core/core_hooks";
+import type { CoreEvent } from "../base/core/core_event";
+import { uiStore } from "../base/store";
 import { currentProject, loadWorktrees } from "./worktree_loads";
 import { worktreeOutcomeOfEvent } from "./worktree_rules";
 import type { WorktreeExecutionEntry, WorktreeNotice } from "./worktree_types";

@@ -1,7 +1,7 @@
 // Pure rules of the worktree views: names, order, chips, summaries, button reasons and texts.
-import { plural, translate } from "../shell/translate";
-import type { CoreEvent } from "../shell/core/core_event";
-import type { StoreState } from "../shell/store_state";
+import { plural, translate } from "../base/translate";
+import type { CoreEvent } from "../base/core/core_event";
+import type { StoreState } from "../base/store_state";
 import type { IntegrateResult, WorktreeAvailability, WorktreeOutcome, WorktreeRecord } from "./worktree_types";
 
 /** The availability's reason when it says worktrees cannot be made here, else null. */

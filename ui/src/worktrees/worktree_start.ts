@@ -1,8 +1,8 @@
 // Starting a build or a conversation in a new worktree: one creation of each kind at a time; the
 // created folder becomes the project of the run or the session.
 import type { ConversationTab } from "../conversations/session_state";
-import { errorText } from "../shell/adapter";
-import { uiStore } from "../shell/store";
+import { errorText } from "../base/adapter";
+import { uiStore } from "../base/store";
 import { createWorktree } from "./worktree_actions";
 import { registerWorktreeExecution, showWorktreeExecution } from "./worktree_executions";
 import { worktreeSlug } from "./worktree_rules";

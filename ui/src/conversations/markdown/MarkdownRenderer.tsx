@@ -5,8 +5,8 @@ import { useState, type ReactNode } from "react";
 import Markdown, { type Components } from "react-markdown";
 import rehypeHighlight from "rehype-highlight";
 import remarkGfm from "remark-gfm";
-import { copyText } from "../../shell/adapter";
-import { translate } from "../../shell/translate";
+import { copyText } from "../../base/adapter";
+import { translate } from "../../base/translate";
 import { MermaidDiagram } from "./MermaidDiagram";
 
 const WEB_ADDRESS = /^https?:\/\//i;

@@ -2,9 +2,9 @@
 // runs at its strict security level with text labels. Its SVG is shown as an image, never put into
 // the page: an image document runs no script, takes no event and fetches nothing.
 import { useEffect, useState } from "react";
-import { designTokens } from "../../shell/theme/tokens";
-import { errorText } from "../../shell/adapter";
-import { translate } from "../../shell/translate";
+import { designTokens } from "../../base/theme/tokens";
+import { errorText } from "../../base/adapter";
+import { translate } from "../../base/translate";
 
 type Drawing = { state: "drawing" } | { state: "drawn"; url: string } | { state: "failed"; message: string };
 

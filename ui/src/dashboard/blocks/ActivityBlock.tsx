@@ -1,7 +1,7 @@
 // The recent activity: the five newest events with their relative time, and the way to the history.
-import { Button } from "../../shell/dialogs/Button";
-import { openPainelTab } from "../../shell/navigation";
-import { translate } from "../../shell/translate";
+import { Button } from "../../base/dialogs/Button";
+import { openPainelTab } from "../../base/navigation";
+import { translate } from "../../base/translate";
 import { formatRelative } from "../format";
 import { activityText } from "../painel_text";
 import type { PainelView } from "../types";

@@ -1,6 +1,6 @@
 // A block's frame: its title, an optional note, and a skeleton of its shape while its data waits.
 import type { ReactNode } from "react";
-import { translate } from "../../shell/translate";
+import { translate } from "../../base/translate";
 import { noteText, reasonText } from "../painel_text";
 import type { Note, Reason } from "../types";
 

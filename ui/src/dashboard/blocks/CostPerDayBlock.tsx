@@ -1,5 +1,5 @@
 // Cost per day by engine: stacked columns per day with the daily budget line and a legend.
-import { translate } from "../../shell/translate";
+import { translate } from "../../base/translate";
 import { StackedBars } from "../charts/StackedBars";
 import { seriesVar } from "../charts/colors";
 import { formatMoney, formatShortDate } from "../format";

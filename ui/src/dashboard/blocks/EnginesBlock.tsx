@@ -1,5 +1,5 @@
 // The engines table: use, executions, tokens, cost, success, p95 latency and cost per done phase.
-import { translate } from "../../shell/translate";
+import { translate } from "../../base/translate";
 import { HorizontalBar } from "../charts/HorizontalBar";
 import { seriesVar } from "../charts/colors";
 import { formatCount, formatDuration, formatPercent, formatTokens } from "../format";

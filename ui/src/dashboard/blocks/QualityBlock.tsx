@@ -1,5 +1,5 @@
 // Quality: rework, failures after publishing, recovery time, and retries by phase type.
-import { translate } from "../../shell/translate";
+import { translate } from "../../base/translate";
 import { HorizontalBar } from "../charts/HorizontalBar";
 import { seriesVar } from "../charts/colors";
 import { formatCount, formatPercent } from "../format";

@@ -1,5 +1,5 @@
 // Where the lead time is spent: the share waiting for people, the stages and their hours.
-import { translate } from "../../shell/translate";
+import { translate } from "../../base/translate";
 import { HorizontalBar } from "../charts/HorizontalBar";
 import { formatDecimal, formatHours } from "../format";
 import type { PainelView } from "../types";

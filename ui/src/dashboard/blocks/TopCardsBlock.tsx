@@ -1,5 +1,5 @@
 // The most expensive cards: cost with a bar scaled to the highest, hours and retries.
-import { translate } from "../../shell/translate";
+import { translate } from "../../base/translate";
 import { HorizontalBar } from "../charts/HorizontalBar";
 import { seriesVar } from "../charts/colors";
 import { formatCount, formatDecimal } from "../format";

@@ -1,5 +1,5 @@
 // Deliveries by week, coloured by the cards' first label, with the labels' legend.
-import { translate } from "../../shell/translate";
+import { translate } from "../../base/translate";
 import { StackedBars } from "../charts/StackedBars";
 import { labelVar } from "../charts/colors";
 import { formatCount, formatShortDate } from "../format";

@@ -1,5 +1,5 @@
 // One bar split into segments, scaled to a maximum or to its own total.
-import { translate } from "../../shell/translate";
+import { translate } from "../../base/translate";
 
 export interface HorizontalSegment {
   key: string;

@@ -1,5 +1,5 @@
 // A small trend line stretched to its card's width.
-import { translate } from "../../shell/translate";
+import { translate } from "../../base/translate";
 import { sparklinePath } from "./sparkline_path";
 
 export function Sparkline({ points, label }: { points: ReadonlyArray<number | null>; label: string }) {

@@ -1,5 +1,5 @@
 // Columns of stacked segments, one per day or week, with an optional dashed budget line.
-import { translate } from "../../shell/translate";
+import { translate } from "../../base/translate";
 
 export interface BarSegment {
   key: string;

@@ -1,5 +1,5 @@
 // The dashboard's PDF report: the summary, the six indicators and the blocks, laid out top-down.
-import { translate } from "../../shell/translate";
+import { translate } from "../../base/translate";
 import { formatCount, formatDate, formatDateTimeMs, formatDecimal, formatDuration, formatHours, formatMoney, formatPercent, formatRelative, formatShortDate, formatTokens } from "../format";
 import { activityText, goalLine, kpiVariationLine, labelName, moneyText, outcomeText, periodLabel, reasonText, recoveryText } from "../painel_text";
 import type { Currency, PainelFilters, PainelView } from "../types";

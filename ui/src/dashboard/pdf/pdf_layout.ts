@@ -1,6 +1,6 @@
 // A top-down flowing layout over a PDF document: texts, rules, headings, rows and bars that start a
 // new page when the next item would end below the page's usable height.
-import { translate } from "../../shell/translate";
+import { translate } from "../../base/translate";
 import type { Note, Reason } from "../types";
 import { PAGE_WIDTH, PdfDocument, type PdfPage } from "./pdf_document";
 import type { Rgb } from "./pdf_text";

@@ -1,9 +1,9 @@
 // The project base's four steps with their status, the next step highlighted, and the button
 // that starts the `init` conversation.
 import { useId } from "react";
-import { Button } from "../../shell/dialogs/Button";
-import { useUiState } from "../../shell/store";
-import { translate } from "../../shell/translate";
+import { Button } from "../../base/dialogs/Button";
+import { useUiState } from "../../base/store";
+import { translate } from "../../base/translate";
 import { baseCause, baseStepTitle, defaultInitSteps, nextInitStepIndex, readInitSteps, type InitStep } from "./base_summary";
 import { useInitWatch } from "./init_watch";
 import { useBaseStart } from "./useBaseStart";

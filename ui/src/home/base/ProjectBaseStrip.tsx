@@ -1,9 +1,9 @@
 // The compact project base strip of the home screen: one line with the base's state, the button
 // that starts the `init` conversation at the next step, the details toggle and the dismissal.
 import { useEffect, useId, useState } from "react";
-import { Button } from "../../shell/dialogs/Button";
-import { useUiState } from "../../shell/store";
-import { translate } from "../../shell/translate";
+import { Button } from "../../base/dialogs/Button";
+import { useUiState } from "../../base/store";
+import { translate } from "../../base/translate";
 import { dismissBase, loadBaseDismissed } from "./base_dismissal";
 import { baseSummary, readInitSteps, stripText } from "./base_summary";
 import { ProjectBaseSteps } from "./ProjectBaseSteps";

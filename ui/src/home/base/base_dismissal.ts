@@ -1,6 +1,6 @@
 // Hiding the project base strip per project, kept as the preference "home.baseDismissed:" + path.
-import { readPreference, writePreference } from "../../shell/preferences";
-import { uiStore } from "../../shell/store";
+import { readPreference, writePreference } from "../../base/preferences";
+import { uiStore } from "../../base/store";
 
 const key = (project: string) => `home.baseDismissed:${project}`;
 

@@ -1,7 +1,7 @@
 // The counted watch of a project's base: the first mounted view of a path asks the core to
 // watch it, the last one to leave asks it to stop. A core that comes back is asked again.
 import { useEffect } from "react";
-import { coreRequest } from "../../shell/core/core_client";
+import { coreRequest } from "../../base/core/core_client";
 
 const watchCounts = new Map<string, number>();
 

@@ -1,6 +1,6 @@
 import { act, render, renderHook, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../../shell/store";
+import { uiStore } from "../../base/store";
 import { coreHost, PROJECT, requestsOf } from "../../test/core_events";
 import { settle, type FakeShell } from "../../test/fake_shell";
 import { baseSummary, nextInitStepIndex, staleInputLabel, stripText, type InitStep } from "./base_summary";

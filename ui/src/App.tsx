@@ -1,5 +1,0 @@
-import { MainApp } from "./shell/main/MainApp";
-
-export function App() {
-  return <MainApp />;
-}

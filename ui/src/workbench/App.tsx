@@ -1,0 +1,5 @@
+import { MainApp } from "./main/MainApp";
+
+export function App() {
+  return <MainApp />;
+}

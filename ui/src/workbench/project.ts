@@ -1,0 +1,80 @@
+// The window's project as the interface holds it: applying a project to the store, loading the
+// current and recent projects, and following `project://opened`.
+import { endConversations, liveConversations } from "../conversations/conversation_end";
+import { resetTabs } from "../conversations/tabs";
+import { coreRequest } from "../base/core/core_client";
+import { invokeCommand, listenOwnWindow } from "../base/adapter";
+import { applyStartMode } from "../base/profile";
+import { refreshProjectSide } from "./project_flow";
+import { uiStore } from "../base/store";
+import { initialGitSlice, initialStoreState, type ProjectInfo } from "../base/store_state";
+import { translate } from "../base/translate";
+import { showMainTree } from "../worktrees/worktree_executions";
+
+function isProjectInfo(value: unknown): value is ProjectInfo {
+  const info = value as ProjectInfo | null;
+  return !!info && typeof info.path === "string" && typeof info.hasGit === "boolean";
+}
+
+/** Clears what belongs to the window's previous project: editor, git, files, Trello, conversations. */
+function resetProjectBoundState(): void {
+  const running = liveConversations();
+  for (const { appSessionId, project } of running) {
+    coreRequest({ type: "session.cancel", sessionId: appSessionId, project }).catch(() => undefined);
+  }
+  endConversations(running, null);
+  resetTabs();
+  const fresh = initialStoreState();
+  uiStore.setState({ editor: fresh.editor, git: initialGitSlice(), files: fresh.files, trello: fresh.trello });
+}
+
+/** Makes the project (or none) this window's project. Applying the same project again changes nothing but the title. */
+export function applyProject(project: ProjectInfo | null): void {
+  const previous = uiStore.getState().project.current;
+  const changed = (previous?.path ?? null) !== (project?.path ?? null);
+  if (changed) resetProjectBoundState();
+  uiStore.setSlice("project", {
+    current: project,
+    currentKnown: true,
+    error: null,
+    ...(changed ? { testCmd: null, stackRule: null, initSteps: null } : {}),
+  });
+  if (changed) {
+    uiStore.setSlice("worktrees", { items: [], availability: null, integrateResult: null, error: null });
+    showMainTree("run");
+    if (project) applyStartMode();
+  }
+  document.title = project ? `${project.path} \u2014 ${translate("app.name")}` : translate("app.name");
+}
+
+/** `projects_recent` into `project.recent` (paths, newest first; null counts as empty). */
+export async function loadRecentProjects(): Promise<string[]> {
+  const answer = await invokeCommand<Array<{ path: string }> | null>("projects_recent");
+  const recent = (answer ?? []).map((entry) => entry.path).filter((path) => typeof path === "string");
+  uiStore.setSlice("project", { recent });
+  return recent;
+}
+
+/** `project_current`; a project that comes back becomes the window's project. Answered or failed, the window then knows what it holds. */
+export async function loadCurrentProject(): Promise<ProjectInfo | null> {
+  let answer: unknown;
+  try {
+    answer = await invokeCommand("project_current");
+  } finally {
+    uiStore.setSlice("project", { currentKnown: true });
+  }
+  if (!isProjectInfo(answer)) return null;
+  applyProject(answer);
+  refreshProjectSide(answer);
+  return answer;
+}
+
+/** Follows `project://opened` on this window; resolves with the function that stops it. */
+export function listenProjectOpened(): Promise<() => void> {
+  return listenOwnWindow("project://opened", (payload) => {
+    if (!isProjectInfo(payload)) return;
+    applyProject(payload);
+    refreshProjectSide(payload);
+    loadRecentProjects().catch(() => undefined);
+  });
+}
