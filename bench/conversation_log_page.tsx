@@ -1,6 +1,8 @@
 // The page of the conversation log benchmark: the real store, `dispatchCoreEvent` and the
 // session log, beside a bare baseline (the same texts as text nodes in a scrolling div). The
 // Node driver (conversation_log.ts) calls the functions put on the window.
+// The catalogue, the store's initial state and the core dispatcher's steps, as the window installs them.
+import "../ui/src/workbench/ground_setup";
 import { createRoot } from "react-dom/client";
 import { EventWindow } from "../ui/src/conversations/event_window";
 import { SessionLog } from "../ui/src/conversations/SessionLog";

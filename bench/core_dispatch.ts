@@ -3,6 +3,8 @@
 // 5 000-event cap, every command answered at once by the fake host; against a loop that only
 // parses the same payload texts (as the bridge does) and calls an empty handler, in the same run.
 // Bundled and run by scripts/run-bench.
+// The catalogue, the store's initial state and the core dispatcher's steps, as the window installs them.
+import "../ui/src/workbench/ground_setup";
 import { performance } from "node:perf_hooks";
 import { openTab } from "../ui/src/conversations/tabs";
 import { dispatchCoreEvent } from "../ui/src/base/core/core_dispatch";

@@ -1,6 +1,8 @@
 // The dashboard's view and PDF report over a heavy user's 90 days (10 000 runs, 100 000 phases,
 // 20 000 sessions in 20 projects, and a board of 3 000 delivered cards), timed in Node against the
 // interface's target for the view (200 ms). Bundled and run by scripts/run-bench.
+// The catalogue, the store's initial state and the core dispatcher's steps, as the window installs them.
+import "../ui/src/workbench/ground_setup";
 import { performance } from "node:perf_hooks";
 import { buildPainelView } from "../ui/src/dashboard/build_view";
 import { buildPainelReport } from "../ui/src/dashboard/pdf/painel_report";

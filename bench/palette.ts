@@ -1,6 +1,8 @@
 // The command palette over a generated tree of 100 000 files in 5 000 folders: building its
 // entries and one keystroke of filtering, timed in Node against the interface's targets
 // (150 ms and 10 ms). Bundled and run by scripts/run-bench.
+// The catalogue, the store's initial state and the core dispatcher's steps, as the window installs them.
+import "../ui/src/workbench/ground_setup";
 import { performance } from "node:perf_hooks";
 import { buildPaletteEntries, filterPaletteEntries, type PaletteActions } from "../ui/src/workbench/palette/palette_entries";
 import type { TreeNode } from "../ui/src/workspace/tree_node";

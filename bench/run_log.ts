@@ -1,6 +1,8 @@
 // The run model over 100 000 `run.log` events of about 120 bytes for the displayed run, plus the
 // one commit of the pending lines a frame would make, against a loop that only parses the same
 // payload texts and calls an empty handler, in the same run. Bundled and run by scripts/run-bench.
+// The catalogue, the store's initial state and the core dispatcher's steps, as the window installs them.
+import "../ui/src/workbench/ground_setup";
 import { performance } from "node:perf_hooks";
 import { dispatchRunEvent, flushRunLog, RUN_LOG_LIMIT } from "../ui/src/runs/run_model";
 import { uiStore } from "../ui/src/base/store";

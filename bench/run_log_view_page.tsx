@@ -1,6 +1,8 @@
 // The page of the run log view benchmark: `RunLogView` following the end of a log that grows by
 // one batch per animation frame, beside the same batches appended as text nodes to a `pre`. The
 // Node driver (run_log_view.ts) calls the functions put on the window.
+// The catalogue, the store's initial state and the core dispatcher's steps, as the window installs them.
+import "../ui/src/workbench/ground_setup";
 import { useState } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";

@@ -1,5 +1,7 @@
 // The page side of the Trello board benchmark: mounts the interface's board view on a fake host
 // and, beside it, a plain-DOM build of the same tile markup, both put on the page's window.
+// The catalogue, the store's initial state and the core dispatcher's steps, as the window installs them.
+import "../ui/src/workbench/ground_setup";
 import { createElement } from "react";
 import { createRoot } from "react-dom/client";
 import { installBridge, type Bridge } from "../ui/src/base/bridge";

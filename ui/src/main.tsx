@@ -16,6 +16,8 @@ import "./styles/git.css";
 import "./styles/worktrees.css";
 import "./styles/painel.css";
 import "./styles/trello.css";
+// Before any other module of the interface: installs what the ground needs from the workbench.
+import "./workbench/ground_setup";
 import { designTokens } from "./base/theme/tokens";
 import { logToBackend, ownWindowLabel } from "./base/adapter";
 import { App } from "./workbench/App";

@@ -1,9 +1,8 @@
 // Selectors the shell shares. They answer values held in the state or plain values, never new
 // objects, so components that use them redraw only on real changes.
 import type { StoreState } from "./store_state";
-import type { SessionState } from "../conversations/session_state";
 
-function waitsForUser(session: SessionState | undefined): boolean {
+function waitsForUser(session: StoreState["session"] | undefined): boolean {
   return !!session && (session.asks.length > 0 || session.permissions.length > 0);
 }
 

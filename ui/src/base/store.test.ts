@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { createUiStore, uiStore } from "./store";
-import { initialStoreState } from "./store_state";
+import { initialGroundState } from "./store_state";
 import * as nav from "./navigation";
 import { changeCount, needsYou } from "./selectors";
 
@@ -44,7 +44,7 @@ describe("createUiStore", () => {
     store.setState({ screen: "painel" });
     store.reset();
     expect(store.getState().screen).toBe("project");
-    expect(initialStoreState().files.expanded).not.toBe(initialStoreState().files.expanded);
+    expect(initialGroundState().files.expanded).not.toBe(initialGroundState().files.expanded);
   });
 });
 

@@ -1,8 +1,9 @@
 // The window's one store: a state object of named slices and one list of subscribers. Every set
 // notifies every subscriber, synchronously and in subscription order, whether or not anything
-// changed; components compare what they select by identity (`useUiState`).
+// changed; components compare what they select by identity (`useUiState`). The state's initial
+// values come from the workbench, which knows every area's slices (`installInitialState`).
 import { useSyncExternalStore } from "react";
-import { initialStoreState, type SliceName, type StoreState } from "./store_state";
+import type { SliceName, StoreState } from "./store_state";
 
 type Patch<T> = Partial<T> | ((current: T) => Partial<T>);
 
@@ -14,8 +15,22 @@ export interface UiStore {
   reset(): void;
 }
 
-export function createUiStore(initial: StoreState = initialStoreState()): UiStore {
-  let state = initial;
+let initialState: (() => StoreState) | null = null;
+
+/** Sets where every store's initial and reset state comes from; the workbench does so before first use. */
+export function installInitialState(factory: () => StoreState): void {
+  initialState = factory;
+}
+
+function initialStoreState(): StoreState {
+  if (!initialState) throw new Error("estado inicial da janela não instalado");
+  return initialState();
+}
+
+/** A store over `initial`, or over the installed initial state from its first read on. */
+export function createUiStore(initial?: StoreState): UiStore {
+  let held: StoreState | null = initial ?? null;
+  const current = (): StoreState => (held ??= initialStoreState());
   const listeners: Array<() => void> = [];
 
   const notify = () => {
@@ -23,16 +38,18 @@ export function createUiStore(initial: StoreState = initialStoreState()): UiStor
   };
 
   return {
-    getState: () => state,
+    getState: current,
     setState(patch) {
+      const state = current();
       const fields = typeof patch === "function" ? patch(state) : patch;
-      state = { ...state, ...fields };
+      held = { ...state, ...fields };
       notify();
     },
     setSlice(name, patch) {
+      const state = current();
       const slice = state[name];
       const fields = typeof patch === "function" ? patch(slice) : patch;
-      state = { ...state, [name]: { ...slice, ...fields } };
+      held = { ...state, [name]: { ...slice, ...fields } };
       notify();
     },
     subscribe(listener) {
@@ -44,7 +61,7 @@ export function createUiStore(initial: StoreState = initialStoreState()): UiStor
       };
     },
     reset() {
-      state = initialStoreState();
+      held = initialStoreState();
       notify();
     },
   };

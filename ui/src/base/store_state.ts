@@ -1,19 +1,6 @@
-// The shape of a window's interface state and its initial values. Each slice belongs to one area
-// of the interface; `initialStoreState` builds fresh values on every call.
-import { emptySession, initialTabs, type SessionState, type TabsSlice } from "../conversations/session_state";
-import { initialGitSlice, type GitSlice } from "../git/git_types";
-import type { PainelSlice } from "../dashboard/painel_slice";
-import {
-  initialTrelloAutomationSlice,
-  initialTrelloNewCardSlice,
-  initialTrelloSlice,
-  type TrelloAutomationSlice,
-  type TrelloNewCardSlice,
-  type TrelloSlice,
-} from "../trello/trello_state";
-
-export { initialGitSlice, type GitSlice };
-
+// The shape of a window's interface state and the initial values of the slices the ground owns.
+// An area adds its own slices to `StoreState` from its entry file (interface merging); the
+// workbench assembles the whole initial state from the ground's and the areas' parts.
 export const MODES = ["inicio", "conversar", "construir", "revisar", "codigo"] as const;
 export type Mode = (typeof MODES)[number];
 
@@ -125,7 +112,8 @@ export interface ModelsRecord {
   warnings: unknown[];
 }
 
-export interface StoreState {
+/** The slices of the window's state that belong to no area. */
+export interface GroundState {
   screen: Screen;
   userEpoch: number;
   project: ProjectSlice;
@@ -139,8 +127,6 @@ export interface StoreState {
     defaultBuild: { engine: string | null; state: string; saveError: string | null };
   };
   models: Record<"claude" | "codex" | "cursor", ModelsRecord>;
-  session: SessionState;
-  tabs: TabsSlice;
   run: RunSlice;
   executions: { entries: Record<string, unknown>; displayedRun: unknown; mainRun: unknown };
   worktrees: {
@@ -161,17 +147,18 @@ export interface StoreState {
     dirty: Set<string>;
     keys: Map<string, unknown>;
   };
-  git: GitSlice;
   files: { expanded: Set<string>; selected: string | null };
   core: CoreSlice;
   update: UpdateSlice;
   notifications: { muted: boolean; sound: boolean; popup: boolean; loaded: boolean; popupNotice: boolean };
   notificationCenter: { items: unknown[]; open: boolean; nextId: number };
-  trello: TrelloSlice;
-  trelloAutomation: TrelloAutomationSlice;
-  trelloNewCard: TrelloNewCardSlice;
-  painel: PainelSlice;
 }
+
+/**
+ * The window's state: the ground's slices, and those each area adds to this interface from its
+ * entry file with `declare module`.
+ */
+export interface StoreState extends GroundState {}
 
 export type SliceName = {
   [K in keyof StoreState]: StoreState[K] extends object ? K : never;
@@ -241,8 +228,8 @@ function initialModelsRecord(): ModelsRecord {
   };
 }
 
-/** The whole initial state of a window's store; every call builds fresh values. */
-export function initialStoreState(): StoreState {
+/** Fresh initial values of the ground's slices; every call builds new ones. */
+export function initialGroundState(): GroundState {
   return {
     screen: "project",
     userEpoch: 0,
@@ -257,8 +244,6 @@ export function initialStoreState(): StoreState {
       defaultBuild: { engine: null, state: "idle", saveError: null },
     },
     models: { claude: initialModelsRecord(), codex: initialModelsRecord(), cursor: initialModelsRecord() },
-    session: emptySession(),
-    tabs: initialTabs(),
     run: {
       state: null,
       log: [],
@@ -278,7 +263,6 @@ export function initialStoreState(): StoreState {
     terminal: { requests: [], nextId: 1 },
     ui: initialUiSlice(),
     editor: { tabs: [], active: null, reveal: null, dirty: new Set(), keys: new Map() },
-    git: initialGitSlice(),
     files: { expanded: new Set(), selected: null },
     core: { ready: false, harnessRoot: null, harnessVersion: null, down: null, errors: [] },
     update: {
@@ -293,19 +277,5 @@ export function initialStoreState(): StoreState {
     },
     notifications: { muted: false, sound: true, popup: true, loaded: false, popupNotice: false },
     notificationCenter: { items: [], open: false, nextId: 1 },
-    trello: initialTrelloSlice(),
-    trelloAutomation: initialTrelloAutomationSlice(),
-    trelloNewCard: initialTrelloNewCardSlice(),
-    painel: {
-      filters: { period: "30d", project: null, boardId: "all", currency: "USD" },
-      view: null,
-      loading: false,
-      trelloLoading: false,
-      error: null,
-      trelloReadAt: null,
-      boards: [],
-      projects: [],
-      exportStatus: { state: "idle", message: null },
-    } satisfies PainelSlice,
   };
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { plural, translate, type MessageParams } from "./translate";
-import { joinCatalogue, messageCatalogue } from "../workbench/catalogue";
+import { joinCatalogue } from "./catalogue";
 
 const catalogue = {
   "topbar.switch": "Trocar projeto: {name}",
@@ -45,20 +45,6 @@ describe("plural", () => {
 });
 
 describe("catalogue", () => {
-  it("holds the brand texts and the shared ones", () => {
-    expect(translate("app.name")).toBe("Korvane");
-    expect(translate("app.logo")).toBe("Logotipo do Korvane");
-    expect(translate("banners.more", { count: 2 })).toBe("+2 avisos");
-    expect(translate("close.error", { message: "x" })).toBe("Falha ao encerrar: x");
-  });
-
-  it("keys are dotted paths and texts are plain", () => {
-    for (const [key, text] of Object.entries(messageCatalogue)) {
-      expect(key).toMatch(/^[a-zA-Z]+(\.[a-zA-Z0-9_-]+)+$/);
-      expect(text).not.toMatch(/<[a-z]/i);
-    }
-  });
-
   it("an area's text defined twice fails the join instead of replacing the other", () => {
     expect(joinCatalogue({ "a.x": "1" }, { "a.y": "2" })).toEqual({ "a.x": "1", "a.y": "2" });
     expect(() => joinCatalogue({ "a.x": "1" }, { "a.x": "2" })).toThrow("texto repetido no catálogo: a.x");

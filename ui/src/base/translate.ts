@@ -1,5 +1,5 @@
 // Looks texts up in the catalogue and fills their placeholders.
-import { messageCatalogue } from "../workbench/catalogue";
+import { installedCatalogue } from "./catalogue";
 
 export type MessageParams = Record<string, string | number | boolean | null | undefined>;
 
@@ -13,7 +13,7 @@ const PLACEHOLDER = /\{([A-Za-z0-9_]+)\}/g;
 export function translate(
   key: string,
   params?: MessageParams,
-  catalogue: Readonly<Record<string, string>> = messageCatalogue,
+  catalogue: Readonly<Record<string, string>> = installedCatalogue(),
 ): string {
   const text = Object.prototype.hasOwnProperty.call(catalogue, key) ? catalogue[key] : "";
   if (!params) return text;
@@ -28,7 +28,7 @@ export function plural(
   base: string,
   count: number,
   params?: MessageParams,
-  catalogue: Readonly<Record<string, string>> = messageCatalogue,
+  catalogue: Readonly<Record<string, string>> = installedCatalogue(),
 ): string {
   const key = count === 1 ? `${base}.one` : `${base}.other`;
   return translate(key, { ...params, n: count }, catalogue);

@@ -1,7 +1,7 @@
 // The warning of a project folder without git, with the button that runs `git init` there.
 import { Button } from "../base/dialogs/Button";
 import { Callout } from "../base/dialogs/Callout";
-import { initGitInCurrentProject } from "../workbench/project_flow";
+import { initGitInCurrentProject } from "../base/project_opening";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 

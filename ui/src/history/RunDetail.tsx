@@ -7,7 +7,7 @@ import { requestRunSnapshot } from "../base/core/core_client";
 import { Button } from "../base/dialogs/Button";
 import { Dialog } from "../base/dialogs/Dialog";
 import { goToMode } from "../base/navigation";
-import { openProject } from "../workbench/project_flow";
+import { openProject } from "../base/project_opening";
 import { uiStore, useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { openFile } from "../workspace/editor_tabs";

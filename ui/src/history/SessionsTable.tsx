@@ -6,7 +6,7 @@ import { formatCost, formatDuration, formatTimeOfDay, formatTokens } from "../da
 import { sessionTokens, type SessionRow } from "../runs/history_rows";
 import { Button } from "../base/dialogs/Button";
 import { useOptionalLayout } from "../base/layout/LayoutProvider";
-import { openProject } from "../workbench/project_flow";
+import { openProject } from "../base/project_opening";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 

@@ -1,3 +1,5 @@
+// The window's catalogue, initial state, core dispatcher steps and project flow, as the page installs them.
+import "../workbench/ground_setup";
 import { afterEach } from "vitest";
 import { cleanup, configure } from "@testing-library/react";
 import { historyCache } from "../history/history_cache";

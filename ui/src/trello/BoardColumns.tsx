@@ -6,7 +6,7 @@ import { translate } from "../base/translate";
 import { moveCard } from "./board_actions";
 import { BoardColumn } from "./BoardColumn";
 import { boardColumns, cardsOfList, filterColumns, filtersActive, reuseColumns, type Column } from "./board_model";
-import { openCardSheet } from "./card_sheet_actions";
+import { openCardSheet } from "./card_sheet";
 import type { CardFeature } from "./CardTile";
 import type { BoardView, TrelloCard } from "./trello_types";
 

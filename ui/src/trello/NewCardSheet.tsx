@@ -1,7 +1,8 @@
 // Creating a card by hand from the toolbar, in the side panel.
 import { translate } from "../base/translate";
 import { formMembers, sortedLists } from "./board_model";
-import { createCardManually, openCardSheet } from "./card_sheet_actions";
+import { openCardSheet } from "./card_sheet";
+import { createCardManually } from "./card_sheet_actions";
 import { CardForm } from "./CardForm";
 import { SidePanel } from "./SidePanel";
 import type { BoardView } from "./trello_types";

@@ -7,7 +7,7 @@ import { translate } from "../base/translate";
 import { workOnCard } from "./automation_actions";
 import { cardMovePosition, cardsOfList, pruneFilters } from "./board_model";
 import { readDoneListId, readSavedBoardId, writeSavedBoardId } from "./board_prefs";
-import { loadCardDetail } from "./card_sheet_actions";
+import { loadCardDetail } from "./card_sheet";
 import { disconnectedTrelloState, handleTrelloError, onTrelloConnected } from "./connection_actions";
 import { emptyFilters, emptySheet } from "./trello_state";
 import type { BoardSummary, BoardView, TrelloCard, TrelloStatus } from "./trello_types";

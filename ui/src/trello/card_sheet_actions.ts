@@ -1,11 +1,11 @@
-// Opening a card's sheet, reading its detail, and writing cards (manual creation, edits).
+// Writing cards from their sheet: manual creation and edits.
 import { invokeCommand } from "../base/adapter";
 import { loadTrelloBoard } from "./board_actions";
-import { handleTrelloError } from "./connection_actions";
-import { emptySheet, type CardWriteError } from "./trello_state";
-import type { CardDetail, CreatedCard } from "./trello_types";
-import { cardWriteError, parseTrelloError, trelloErrorCode } from "./trello_errors";
-import { setAutomation, setTrello, trelloState } from "./trello_store";
+import { loadCardDetail } from "./card_sheet";
+import type { CardWriteError } from "./trello_state";
+import type { CreatedCard } from "./trello_types";
+import { cardWriteError, trelloErrorCode } from "./trello_errors";
+import { setAutomation, trelloState } from "./trello_store";
 
 export interface CardFormValues {
   name: string;
@@ -13,39 +13,6 @@ export interface CardFormValues {
   labelIds: string[];
   memberIds: string[];
   listId: string;
-}
-
-export async function openCardSheet(cardId: string): Promise<void> {
-  setTrello((current) => ({
-    sheet: { cardId, generation: current.sheet.generation + 1, status: "loading", data: null, error: null },
-    openError: null,
-  }));
-  await loadCardDetail(cardId);
-}
-
-export async function loadCardDetail(cardId: string): Promise<void> {
-  const generation = trelloState().sheet.generation;
-  const same = () => trelloState().sheet.generation === generation && trelloState().sheet.cardId === cardId;
-  setTrello((current) => ({ sheet: { ...current.sheet, status: "loading", error: null } }));
-  try {
-    const data = await invokeCommand<CardDetail>("trello_card_detail", { cardId });
-    if (same()) setTrello((current) => ({ sheet: { ...current.sheet, status: "ok", data } }));
-  } catch (error) {
-    if (!same()) return;
-    const parsed = parseTrelloError(error);
-    if (parsed.kind === "invalid_token" || parsed.kind === "not_connected" || parsed.kind === "no_api_key") handleTrelloError(error);
-    else setTrello((current) => ({ sheet: { ...current.sheet, status: "error", error: parsed } }));
-  }
-}
-
-export function closeCardSheet(): void {
-  const cardId = trelloState().sheet.cardId;
-  setTrello((current) => ({ sheet: emptySheet(current.sheet.generation + 1) }));
-  if (cardId === null) return;
-  requestAnimationFrame(() => {
-    const tile = document.querySelector<HTMLElement>(`[data-testid="trello-card"][data-card-id="${CSS.escape(cardId)}"]`);
-    tile?.focus();
-  });
 }
 
 function noteWriteError(error: unknown): CardWriteError {

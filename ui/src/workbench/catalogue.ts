@@ -1,6 +1,7 @@
 // The interface's Portuguese texts, by key. Keys are dotted; the first segment names the area that
 // owns the text. Texts are plain text and may hold `{name}` placeholders. The frame's texts stand
-// here; a larger area keeps its own in `<area>/texts.ts`, joined below.
+// here; a larger area keeps its own in `<area>/texts.ts`, joined below and installed for
+// `translate` as soon as this module is evaluated, before any area's module runs.
 
 import { conversationTexts } from "../conversations/texts";
 import { budgetSettingsTexts, formatTexts, painelTexts } from "../dashboard/texts";
@@ -13,31 +14,7 @@ import { runTexts } from "../runs/texts";
 import { settingsTexts } from "../settings/texts";
 import { worktreeTexts } from "../worktrees/texts";
 import { trelloTexts } from "../trello/texts";
-
-type Texts = Readonly<Record<string, string>>;
-
-/**
- * Joins the areas' texts; a key defined twice is a fault, not an override. The page builds the
- * catalogue before its first render, so the join is one native copy: a repeated key shows as
- * fewer keys than the parts hold together, and only then are the parts walked to name it.
- */
-export function joinCatalogue(...parts: Texts[]): Texts {
-  const joined: Record<string, string> = Object.assign({}, ...parts);
-  const held = parts.reduce((count, part) => count + Object.keys(part).length, 0);
-  if (Object.keys(joined).length !== held) throw new Error(`texto repetido no catálogo: ${firstRepeatedKey(parts)}`);
-  return Object.freeze(joined);
-}
-
-function firstRepeatedKey(parts: Texts[]): string {
-  const seen = new Set<string>();
-  for (const part of parts) {
-    for (const key of Object.keys(part)) {
-      if (seen.has(key)) return key;
-      seen.add(key);
-    }
-  }
-  return "";
-}
+import { installCatalogue, joinCatalogue, type Texts } from "../base/catalogue";
 
 const frameTexts: Texts = {
   "app.name": "Korvane",
@@ -423,3 +400,5 @@ export const messageCatalogue: Texts = joinCatalogue(
   worktreeTexts,
   trelloTexts,
 );
+
+installCatalogue(messageCatalogue);

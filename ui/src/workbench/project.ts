@@ -5,11 +5,13 @@ import { resetTabs } from "../conversations/tabs";
 import { coreRequest } from "../base/core/core_client";
 import { invokeCommand, listenOwnWindow } from "../base/adapter";
 import { applyStartMode } from "../base/profile";
-import { refreshProjectSide } from "./project_flow";
 import { uiStore } from "../base/store";
-import { initialGitSlice, initialStoreState, type ProjectInfo } from "../base/store_state";
+import type { ProjectInfo } from "../base/store_state";
+import { initialGitSlice } from "../git";
+import { initialStoreState } from "./initial_state";
 import { translate } from "../base/translate";
 import { showMainTree } from "../worktrees/worktree_executions";
+import { loadWorktrees, refreshWorktreeAvailability } from "../worktrees/worktree_loads";
 
 function isProjectInfo(value: unknown): value is ProjectInfo {
   const info = value as ProjectInfo | null;
@@ -26,6 +28,13 @@ function resetProjectBoundState(): void {
   resetTabs();
   const fresh = initialStoreState();
   uiStore.setState({ editor: fresh.editor, git: initialGitSlice(), files: fresh.files, trello: fresh.trello });
+}
+
+/** The worktree availability of the project and, with git, its worktree list. */
+export function refreshProjectSide(project: ProjectInfo | null): void {
+  if (!project) return;
+  void refreshWorktreeAvailability(project.path);
+  if (project.hasGit) void loadWorktrees(project.path);
 }
 
 /** Makes the project (or none) this window's project. Applying the same project again changes nothing but the title. */

@@ -2,11 +2,10 @@
 // which window shows a folder; this window applies a project only when it is the one that got it.
 import { focusCommandScreen, goToMode, showHome } from "../base/navigation";
 import { errorText, invokeCommand, pickFolder } from "../base/adapter";
-import { applyProject, loadRecentProjects } from "./project";
+import { applyProject, loadRecentProjects, refreshProjectSide } from "./project";
 import { uiStore } from "../base/store";
 import type { ProjectInfo } from "../base/store_state";
 import { translate } from "../base/translate";
-import { loadWorktrees, refreshWorktreeAvailability } from "../worktrees/worktree_loads";
 import { mayLeaveProject } from "../workspace/unsaved_prompt";
 
 export interface OpenAnswer {
@@ -19,13 +18,6 @@ export type NewIdeaResult =
   | { status: "refused"; message: string }
   | { status: "failed" }
   | { status: "created"; project: ProjectInfo };
-
-/** The worktree availability of the project and, with git, its worktree list. */
-export function refreshProjectSide(project: ProjectInfo | null): void {
-  if (!project) return;
-  void refreshWorktreeAvailability(project.path);
-  if (project.hasGit) void loadWorktrees(project.path);
-}
 
 export function isCurrentProject(path: string): boolean {
   return uiStore.getState().project.current?.path === path;

@@ -7,7 +7,7 @@ import { showToast } from "../git/git_slice";
 import { errorText, logToBackend } from "../base/adapter";
 import { Button } from "../base/dialogs/Button";
 import { goToMode } from "../base/navigation";
-import { openProject } from "../workbench/project_flow";
+import { openProject } from "../base/project_opening";
 import { uiStore, useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { IntegrateOutcome } from "./WorktreeDialogs";

@@ -1,12 +1,7 @@
-// Hands every core event to the interface's models in one fixed order. A step marked `ignored`
-// may throw without consequence; an exception of any other step is logged and stops the steps
-// after it for that event.
-import { beforeSessionEvent, persistSessionEvent, type PersistBefore } from "../../conversations/conversation_persistence";
-import { onPluginInstallEvent } from "../../conversations/plugin_install";
-import { routeSessionEvent, isSessionEvent } from "../../conversations/session_routing";
-import { applyEngineEvent } from "../../engines/engine_store";
-import { recordHistoryFromEvent } from "../../history/history_recorder";
-import { resendInitWatches } from "../../home/base/init_watch";
+// Hands every core event to the interface's models in one fixed order. The areas' steps are hooks
+// the workbench installs at start (`core_hooks.ts`). A step marked `ignored` may throw without
+// consequence; an exception of any other step is logged and stops the steps after it for that
+// event.
 import { logToBackend } from "../adapter";
 import { uiStore } from "../store";
 import { translate } from "../translate";
@@ -16,10 +11,10 @@ import { coreHooks } from "./core_hooks";
 interface Step {
   name: string;
   ignored: boolean;
-  run(event: CoreEvent, context: { before: PersistBefore | null }): void;
+  run(event: CoreEvent, context: { before: unknown }): void;
 }
 
-/** The `core` slice's part of an event; answers whether the session reducer takes the event. */
+/** The `core` slice's part of an event; answers whether the session step takes the event. */
 function applyCoreSlice(event: CoreEvent): boolean {
   if (event.type === "core.ready") {
     const wasDown = uiStore.getState().core.down !== null;
@@ -29,10 +24,10 @@ function applyCoreSlice(event: CoreEvent): boolean {
       harnessRoot: typeof event.harnessRoot === "string" ? event.harnessRoot : null,
       harnessVersion: typeof event.harnessVersion === "string" ? event.harnessVersion : null,
     });
-    if (wasDown) resendInitWatches();
+    if (wasDown) coreHooks.coreRecovered();
     return false;
   }
-  return isSessionEvent(event);
+  return true;
 }
 
 /** `project.stack` and `init.status` of the window's current project. */
@@ -50,27 +45,27 @@ export function applyProjectCoreEvent(event: CoreEvent): void {
 }
 
 const STEPS: readonly Step[] = [
-  { name: "persistence.before", ignored: true, run: (event, context) => void (context.before = beforeSessionEvent(event)) },
+  { name: "persistence.before", ignored: true, run: (event, context) => void (context.before = coreHooks.beforeSession(event)) },
   {
     name: "session",
     ignored: false,
     run: (event) => {
-      if (applyCoreSlice(event)) routeSessionEvent(event);
+      if (applyCoreSlice(event)) coreHooks.sessionEvent(event);
     },
   },
-  { name: "persistence", ignored: true, run: (event, context) => persistSessionEvent(event, context.before) },
-  { name: "plugin", ignored: false, run: onPluginInstallEvent },
+  { name: "persistence", ignored: true, run: (event, context) => coreHooks.persistSession(event, context.before) },
+  { name: "plugin", ignored: false, run: (event) => coreHooks.pluginInstall(event) },
   { name: "run", ignored: false, run: (event) => coreHooks.runEvent(event) },
   { name: "project", ignored: false, run: applyProjectCoreEvent },
-  { name: "engines", ignored: false, run: applyEngineEvent },
+  { name: "engines", ignored: false, run: (event) => coreHooks.enginesEvent(event) },
   { name: "worktrees", ignored: false, run: (event) => coreHooks.worktreeExecution(event) },
-  { name: "history", ignored: false, run: recordHistoryFromEvent },
+  { name: "history", ignored: false, run: (event) => coreHooks.historyEvent(event) },
   { name: "newCard", ignored: true, run: (event) => coreHooks.newCard(event) },
   { name: "notifications", ignored: true, run: (event) => coreHooks.notifyEvent(event) },
 ];
 
 function runSteps(event: CoreEvent, steps: readonly Step[]): void {
-  const context: { before: PersistBefore | null } = { before: null };
+  const context: { before: unknown } = { before: null };
   for (const step of steps) {
     try {
       step.run(event, context);

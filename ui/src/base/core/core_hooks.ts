@@ -1,9 +1,24 @@
-// Steps of the core dispatcher and of `coreRequest` that belong to screens built elsewhere (the
-// run model, worktree notices, the new-card flow, notifications). Each is a no-op until its
-// module installs its handler with `installCoreHook`.
+// Steps of the core dispatcher and of `coreRequest` that belong to the areas (conversations, their
+// file and plugins, the engines, the history, the run model, worktree notices, the new-card flow,
+// notifications). Each is a no-op until its handler is installed with `installCoreHook`: the
+// workbench wires the dispatcher's steps at start, a screen installs its own while it is shown.
 import type { CoreEvent } from "./core_event";
 
 export interface CoreHooks {
+  /** What the conversation's file needs to know of the session before the event changes it. */
+  beforeSession(event: CoreEvent): unknown;
+  /** The session reducer's share of an event (any but `core.ready`). */
+  sessionEvent(event: CoreEvent): void;
+  /** Writes the event into the conversation's file, given what `beforeSession` answered. */
+  persistSession(event: CoreEvent, before: unknown): void;
+  /** The plugin installer's reaction to an event. */
+  pluginInstall(event: CoreEvent): void;
+  /** The engine and model lists' reduction of engine events. */
+  enginesEvent(event: CoreEvent): void;
+  /** The history's recording of sessions and runs. */
+  historyEvent(event: CoreEvent): void;
+  /** The core is ready again after it went down: watches it held must be asked for anew. */
+  coreRecovered(): void;
   /** The run model's reduction of run events. */
   runEvent(event: CoreEvent): void;
   /** Notices about runs and sessions that work in a worktree. */
@@ -20,6 +35,13 @@ export interface CoreHooks {
 
 const none = () => undefined;
 const installed: CoreHooks = {
+  beforeSession: none,
+  sessionEvent: none,
+  persistSession: none,
+  pluginInstall: none,
+  enginesEvent: none,
+  historyEvent: none,
+  coreRecovered: none,
   runEvent: none,
   worktreeExecution: none,
   newCard: none,

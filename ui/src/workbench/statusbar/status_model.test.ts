@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { initialStoreState } from "../../base/store_state";
+import { initialStoreState } from "../initial_state";
 import { aiStatusKey, engineStatus } from "./status_model";
 
 describe("engine status", () => {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { initialStoreState, type RunSlice } from "../../base/store_state";
+import type { RunSlice } from "../../base/store_state";
+import { initialStoreState } from "../initial_state";
 import { formatElapsed } from "../../dashboard/format";
 import { runProgress } from "./run_progress";
 import { pathName } from "./path_name";

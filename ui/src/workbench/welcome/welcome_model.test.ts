@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { RunRecord } from "../../runs/run_history";
 import { runStatusOf } from "../../runs/run_history";
-import { initialStoreState, type StoreState } from "../../base/store_state";
+import type { StoreState } from "../../base/store_state";
+import { initialStoreState } from "../initial_state";
 import { engineReadiness, lastRunByProject, notificationReadiness, whereStopped } from "./welcome_model";
 
 const record = (projectPath: string, startedAt: number, extra: Partial<RunRecord> = {}): RunRecord => ({

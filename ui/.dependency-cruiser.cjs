@@ -1,0 +1,71 @@
+// How the interface's folders may import each other: the map of `ui/src/` (README.md tells more).
+// Three floors: the ground (`base/`) knows no area; the areas build on the ground and on lower
+// areas; the workbench (`workbench/`) composes the window and only the page's start imports it.
+// `npm run depcheck` checks these rules; `make test` runs it beside the type check.
+
+const AREAS = [
+  "conversations", "runs", "history", "git", "worktrees", "workspace", "search",
+  "terminal", "engines", "settings", "notifications", "trello", "dashboard", "home",
+];
+
+// Pairs of areas that import each other one way only: the first may use the second, never the
+// reverse. The lower area owns what both need (the history's records, the runs' state, the
+// worktrees' rules, ...); a piece the lower one would want from above moves down or is handed in.
+const ONE_WAY = [
+  ["conversations", "history"],
+  ["conversations", "worktrees"],
+  ["home", "conversations"],
+  ["runs", "history"],
+  ["runs", "worktrees"],
+  ["home", "runs"],
+  ["dashboard", "runs"],
+  ["dashboard", "history"],
+  ["worktrees", "git"],
+  ["settings", "dashboard"],
+  ["settings", "notifications"],
+  ["settings", "trello"],
+  ["search", "workspace"],
+];
+
+const area = (name) => `^src/${name}/`;
+const anyArea = `^src/(${AREAS.join("|")})/`;
+
+module.exports = {
+  forbidden: [
+    {
+      name: "no-circular",
+      comment: "No module reaches itself through its imports: a circle hides which piece depends on which.",
+      severity: "error",
+      from: { path: "^src/" },
+      to: { circular: true },
+    },
+    {
+      name: "ground-knows-no-area",
+      comment: "The ground (bridge, store, translator, theme, controls, dialogs, core client) imports no area and not the workbench; areas register with it instead.",
+      severity: "error",
+      from: { path: "^src/base/" },
+      to: { path: [anyArea, "^src/workbench/"] },
+    },
+    {
+      name: "only-the-start-imports-the-workbench",
+      comment: "The workbench composes the window: only the page's start (and the test setup, which installs what the page installs) imports it.",
+      severity: "error",
+      from: { path: "^src/", pathNot: ["^src/workbench/", "^src/main\\.tsx$", "^src/test/setup\\.ts$"] },
+      to: { path: "^src/workbench/" },
+    },
+    ...ONE_WAY.map(([upper, lower]) => ({
+      name: `${lower}-does-not-import-${upper}`,
+      comment: `${upper} uses ${lower}, so ${lower} never uses ${upper}.`,
+      severity: "error",
+      from: { path: area(lower) },
+      to: { path: area(upper) },
+    })),
+  ],
+  options: {
+    doNotFollow: { path: "node_modules" },
+    // Type-only imports count: they tie the folders together as much as the others.
+    tsPreCompilationDeps: true,
+    tsConfig: { fileName: "tsconfig.json" },
+    enhancedResolveOptions: { extensions: [".ts", ".tsx", ".js"] },
+  },
+};

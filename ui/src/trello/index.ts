@@ -1,0 +1,12 @@
+// What the Trello area adds to the window's state; other floors reach the area through here.
+import type { TrelloAutomationSlice, TrelloNewCardSlice, TrelloSlice } from "./trello_state";
+
+declare module "../base/store_state" {
+  interface StoreState {
+    trello: TrelloSlice;
+    trelloAutomation: TrelloAutomationSlice;
+    trelloNewCard: TrelloNewCardSlice;
+  }
+}
+
+export { initialTrelloAutomationSlice, initialTrelloNewCardSlice, initialTrelloSlice } from "./trello_state";
