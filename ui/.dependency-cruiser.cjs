@@ -27,6 +27,11 @@ const ONE_WAY = [
   ["search", "workspace"],
 ];
 
+// Tests may put floors together to check how they work together (a flow through the window's
+// center panel, the core client with an area's watches); the floor and pair rules hold for the
+// code the window runs. Circles are forbidden everywhere.
+const TESTS = "\\.test\\.tsx?$";
+
 const area = (name) => `^src/${name}/`;
 const anyArea = `^src/(${AREAS.join("|")})/`;
 
@@ -43,21 +48,21 @@ module.exports = {
       name: "ground-knows-no-area",
       comment: "The ground (bridge, store, translator, theme, controls, dialogs, core client) imports no area and not the workbench; areas register with it instead.",
       severity: "error",
-      from: { path: "^src/base/" },
+      from: { path: "^src/base/", pathNot: TESTS },
       to: { path: [anyArea, "^src/workbench/"] },
     },
     {
       name: "only-the-start-imports-the-workbench",
       comment: "The workbench composes the window: only the page's start (and the test setup, which installs what the page installs) imports it.",
       severity: "error",
-      from: { path: "^src/", pathNot: ["^src/workbench/", "^src/main\\.tsx$", "^src/test/setup\\.ts$"] },
+      from: { path: "^src/", pathNot: ["^src/workbench/", "^src/main\\.tsx$", "^src/test/setup\\.ts$", TESTS] },
       to: { path: "^src/workbench/" },
     },
     ...ONE_WAY.map(([upper, lower]) => ({
       name: `${lower}-does-not-import-${upper}`,
       comment: `${upper} uses ${lower}, so ${lower} never uses ${upper}.`,
       severity: "error",
-      from: { path: area(lower) },
+      from: { path: area(lower), pathNot: TESTS },
       to: { path: area(upper) },
     })),
   ],

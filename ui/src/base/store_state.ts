@@ -90,6 +90,9 @@ export interface RunSlice {
   externalLock: unknown;
 }
 
+/** A run's own fields: the run slice without the form and the lock, which stay with the window. */
+export type RunFields = Omit<RunSlice, "form" | "externalLock">;
+
 export interface UpdateSlice {
   check: { available?: boolean; version?: string; notes?: string; reason?: string } | null;
   checking: boolean;

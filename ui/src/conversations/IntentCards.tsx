@@ -2,7 +2,7 @@
 import { setCommandScreen, showHome } from "../base/navigation";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
-import { initStepTitle, nextInitStepIndex, readInitSteps } from "../home/base/base_summary";
+import { initStepTitle, nextInitStepIndex, readInitSteps } from "./base_summary";
 import { commandLabel, sessionStartBlockedReason } from "./session_selectors";
 import { INTENTS } from "./StartComposer";
 

@@ -1,7 +1,7 @@
 // Ending conversations that the core will never end: when the core stopped, or when the window
 // left their project. Each ends as if the core had answered a failed `session.result`, after its
 // undelivered messages came back to the composer.
-import { recordRunsLostWithCore } from "../history/history_recorder";
+import { recordRunsLostWithCore } from "./history_recorder";
 import { onCoreDown } from "../base/core/core_client";
 import { dispatchLocalEvent } from "../base/core/core_dispatch";
 import { uiStore } from "../base/store";

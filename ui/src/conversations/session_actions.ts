@@ -2,7 +2,7 @@
 // request goes through `coreRequest`; a refused request shows its error and loses no typed text.
 import { ENGINE_CLI_NAMES, engineRecord, sessionEngineBlocker, type EngineId } from "../engines/engine_readiness";
 import { engineItems, loadDefaultModel, modelForNextSession, requestModels } from "../engines/engine_store";
-import { refreshSessionTitle } from "../history/history_recorder";
+import { refreshSessionTitle } from "./history_recorder";
 import { errorText, invokeCommand, logToBackend } from "../base/adapter";
 import { coreRequest } from "../base/core/core_client";
 import { uiStore } from "../base/store";

@@ -6,7 +6,7 @@ import { Button } from "../base/dialogs/Button";
 import { Select } from "../base/controls/Select";
 import { uiStore } from "../base/store";
 import { translate } from "../base/translate";
-import { SectionHeader } from "../settings/controls";
+import { SectionHeader } from "../base/controls/settings_controls";
 import { mainProjectOf } from "../runs/executions";
 import { formEntries, hasErrors, type BudgetForm, type FieldErrors } from "./budget_form";
 import { knownBoardNames } from "./painel_actions";

@@ -3,7 +3,7 @@ import { SegmentedControl } from "../base/controls/SegmentedControl";
 import { Select, type SelectOption } from "../base/controls/Select";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
-import { projectName } from "./format";
+import { projectName } from "../base/format";
 import { changePainelCurrency, changePainelFilters } from "./painel_actions";
 import { PERIODS, type Currency, type PainelView } from "./types";
 

@@ -11,7 +11,7 @@ import { QualityBlock } from "./blocks/QualityBlock";
 import { TimeSpentBlock } from "./blocks/TimeSpentBlock";
 import { TopCardsBlock } from "./blocks/TopCardsBlock";
 import { WeeksBlock } from "./blocks/WeeksBlock";
-import { formatDate, formatRelative } from "./format";
+import { formatDate, formatRelative } from "../base/format";
 import { KpiCard, KpiSkeleton } from "./KpiCard";
 import { exportPainelPdf } from "./painel_actions";
 import { PainelFilterBar } from "./PainelFilterBar";

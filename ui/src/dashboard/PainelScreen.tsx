@@ -1,7 +1,7 @@
 // The dashboard screen: a tab bar (overview, runs, sessions) under the overlay's header and close
 // button, the overview or a history list below, and the live refresh while the overview shows.
 import { useEffect, useRef } from "react";
-import { HistoryView } from "../history/HistoryView";
+import { HistoryView } from "./history/HistoryView";
 import { TabBar } from "../base/controls/TabBar";
 import { openPainelTab } from "../base/navigation";
 import { uiStore, useUiState } from "../base/store";

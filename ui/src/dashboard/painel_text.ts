@@ -1,7 +1,7 @@
 // Texts of the dashboard's values: a value in its unit, a reason, a goal line, a variation and an
 // activity event, shared by the screen and the PDF report.
 import { translate } from "../base/translate";
-import { formatCount, formatDays, formatMoney, formatPercent, formatShortDuration, formatVariationNumber, projectName } from "./format";
+import { formatCount, formatDays, formatMoney, formatPercent, formatShortDuration, formatVariationNumber, projectName } from "../base/format";
 import type { ActivityEvent, Currency, Goal, Kpi, KpiUnit, Note, Outcome, PainelView, Reason, Variation } from "./types";
 
 export const reasonText = (reason: Reason): string => translate(`painel.empty.${reason}`);

@@ -1,6 +1,6 @@
 // The sidebar's git tab: header with refresh, branch bar, conflict banner, commit card, the
 // working-tree changes and the commit history, with the toast, progress strip and operation bar.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { errorText } from "../base/adapter";
 import { setSidebarTab } from "../base/navigation";
 import { useUiState } from "../base/store";
@@ -18,7 +18,6 @@ import { watchGitState } from "./git_watch";
 import { changePanelLayout, loadPanelLayout } from "./panel_layout";
 import { StatusTree } from "./StatusTree";
 import { activeConflicts } from "./sync_action";
-import { WorktreeSection } from "../worktrees/WorktreeSection";
 
 export const REFRESH_LIMIT_MS = 30_000;
 
@@ -73,7 +72,8 @@ function ConflictBanner({ root, conflicts }: { root: string; conflicts: string[]
   );
 }
 
-export function GitTab({ root }: { root: string }) {
+/** The git panel of `root`; `worktrees` is drawn below the commit history. */
+export function GitTab({ root, worktrees }: { root: string; worktrees?: ReactNode }) {
   const git = useUiState((state) => state.git);
   const sections = useUiState((state) => state.ui.gitSections);
   const view = useUiState((state) => state.ui.gitChangesView);
@@ -156,7 +156,7 @@ export function GitTab({ root }: { root: string }) {
           />
         )}
         <CommitHistorySection root={root} />
-        <WorktreeSection root={root} />
+        {worktrees}
       </div>
       <GitOperationBar />
       {dialog && <GitDialog request={dialog} close={closeDialog} />}

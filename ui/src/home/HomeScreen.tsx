@@ -10,7 +10,7 @@ import { translate } from "../base/translate";
 import { useProjectTree } from "../workspace/useProjectTree";
 import { ProjectBaseStrip } from "./base/ProjectBaseStrip";
 import { useBaseStart } from "./base/useBaseStart";
-import { ACTION_OF, featureFolders, featureStatusOf, nextStepOf, type Feature, type HistoryRun } from "./feature_status";
+import { ACTION_OF, featureFolders, featureStatusOf, nextStepOf, type Feature, type HistoryRun } from "../runs/feature_status";
 import { openConversation, runFeatureAction, runNextStep } from "./home_actions";
 import { WeekSummary } from "./WeekSummary";
 import { HomeViewSwitch } from "./HomeViewSwitch";

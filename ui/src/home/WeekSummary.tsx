@@ -1,5 +1,5 @@
 // The Home's summary of the last seven days of the project.
-import { formatCount, formatMoney, formatPercent } from "../dashboard/format";
+import { formatCount, formatMoney, formatPercent } from "../base/format";
 import { useMetrics } from "../history/metrics_cache";
 import { mainProjectOf } from "../runs/executions";
 import { Button } from "../base/dialogs/Button";

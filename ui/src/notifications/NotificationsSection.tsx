@@ -3,7 +3,7 @@ import { useEffect } from "react";
 import { Callout } from "../base/dialogs/Callout";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
-import { SectionHeader, SettingRow, Switch } from "../settings/controls";
+import { SectionHeader, SettingRow, Switch } from "../base/controls/settings_controls";
 import { clearPopupNotice, toggleMuted, togglePopup, toggleSound } from "./notification_prefs";
 
 export function NotificationsSection() {

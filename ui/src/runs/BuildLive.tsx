@@ -1,7 +1,7 @@
 // The run while it is starting or active: header with time, cost and the stop button, phase bar,
 // activity feed and the phase list (or the technical log).
 import { useEffect, useState } from "react";
-import { formatCost, formatElapsed } from "../dashboard/format";
+import { formatCost, formatElapsed } from "../base/format";
 import { useRunSamples } from "../history/metrics_cache";
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";

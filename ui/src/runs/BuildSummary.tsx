@@ -1,6 +1,6 @@
 // The finished run: its outcome, numbers and what to do next.
 import { useEffect, useState } from "react";
-import { formatCost, formatDuration } from "../dashboard/format";
+import { formatCost, formatDuration } from "../base/format";
 import { Button } from "../base/dialogs/Button";
 import { goToMode } from "../base/navigation";
 import { useUiState } from "../base/store";

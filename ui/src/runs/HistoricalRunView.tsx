@@ -1,7 +1,7 @@
 // A run opened from the history. A past run shows read-only from its snapshot and log; the
 // project's own latest run shows live from the run model, so its panel follows it and offers to
 // resume or stop it.
-import { formatDuration, formatElapsed } from "../dashboard/format";
+import { formatDuration, formatElapsed } from "../base/format";
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";
 import type { StoreState } from "../base/store_state";

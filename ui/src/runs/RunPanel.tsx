@@ -2,7 +2,7 @@
 // and the phases and the log in tabs. A live run (the project's own) also shows its status pill,
 // the waiting banner and, unless read-only, the actions that resume or stop it.
 import { useEffect, useState } from "react";
-import { formatCost, formatTokens } from "../dashboard/format";
+import { formatCost, formatTokens } from "../base/format";
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";

@@ -1,7 +1,7 @@
 // The phases documents a project can build: each feature folder's PHASES.md, then the project's plan.
 import type { TreeNode } from "../workspace/tree_node";
 import { PROJECT_PHASES_DOC } from "./run_form";
-import { featureFolders } from "../home/feature_status";
+import { featureFolders } from "./feature_status";
 
 export interface BuildTarget {
   doc: string;

@@ -1,5 +1,5 @@
 // A run's log events as lines: their text, phase and time.
-import { formatTimeOfText } from "../dashboard/format";
+import { formatTimeOfText } from "../base/format";
 
 export interface LogLine {
   text: string;

@@ -3,13 +3,13 @@
 import { installCoreHook } from "../base/core/core_hooks";
 import type { CoreEvent } from "../base/core/core_event";
 import { uiStore } from "../base/store";
-import type { RunSlice } from "../base/store_state";
+import type { RunFields } from "../base/store_state";
 import { LogRing } from "./log_ring";
 
 export const RUN_LOG_LIMIT = 5000;
 const RUN_EVENTS = new Set(["run.blocked", "run.started", "run.state", "run.log", "run.finished"]);
 
-export type RunFields = Omit<RunSlice, "form" | "externalLock">;
+export type { RunFields };
 
 export function initialRunFields(): RunFields {
   return { state: null, log: [], starting: false, active: false, cancelling: false, cancelError: null, started: null, finished: null, blocked: null };

@@ -5,7 +5,7 @@ import { appVersion } from "../base/adapter";
 import { fetchHarnessVersion } from "../base/core/core_client";
 import { translate } from "../base/translate";
 import { CliCommandPanel } from "./CliCommandPanel";
-import { SectionHeader } from "./controls";
+import { SectionHeader } from "../base/controls/settings_controls";
 import { ExternalLinkButton } from "./ExternalLinkButton";
 import { PRODUCT_LINKS } from "./product_links";
 

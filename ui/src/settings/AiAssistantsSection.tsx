@@ -6,8 +6,8 @@ import { engineItems, loadDefaultBuildEngine, resolveEngines } from "../engines/
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
-import { RadioGroup } from "./controls";
-import { SectionHeader } from "./controls";
+import { RadioGroup } from "../base/controls/settings_controls";
+import { SectionHeader } from "../base/controls/settings_controls";
 import { EngineCard } from "./EngineCard";
 
 const BUILD_OPTIONS = UI_ENGINE_IDS.map((id) => ({ value: id, label: id }));

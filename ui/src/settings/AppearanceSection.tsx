@@ -3,7 +3,7 @@ import { applyProfile, setHideToolCommands, setStartMode, setTechnicalDetails } 
 import { useUiState } from "../base/store";
 import type { Profile, StartMode } from "../base/store_state";
 import { translate } from "../base/translate";
-import { RadioGroup, SectionHeader, SettingRow, Switch } from "./controls";
+import { RadioGroup, SectionHeader, SettingRow, Switch } from "../base/controls/settings_controls";
 
 const ignore = () => undefined;
 

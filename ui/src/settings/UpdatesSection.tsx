@@ -2,7 +2,7 @@
 import { useRef, useState } from "react";
 import { Button } from "../base/dialogs/Button";
 import { translate } from "../base/translate";
-import { SectionHeader } from "./controls";
+import { SectionHeader } from "../base/controls/settings_controls";
 import { UpdateCheckDialog } from "./UpdateCheckDialog";
 
 export function UpdatesSection() {

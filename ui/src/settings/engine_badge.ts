@@ -1,6 +1,6 @@
 // The badge of an engine card: its text and tone from the engine's state.
 import type { EngineItem } from "../engines/engine_store";
-import type { Tone } from "../workbench/statusbar/status_model";
+import type { Tone } from "../base/theme/tone";
 
 export interface EngineBadge {
   key: string;

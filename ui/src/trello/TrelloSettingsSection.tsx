@@ -1,6 +1,6 @@
 // The settings section "Integrações": the Trello API key and the account connection.
 import { useEffect, useState, type FormEvent } from "react";
-import { SectionHeader } from "../settings/controls";
+import { SectionHeader } from "../base/controls/settings_controls";
 import { Button } from "../base/dialogs/Button";
 import { Callout } from "../base/dialogs/Callout";
 import { useUiState } from "../base/store";

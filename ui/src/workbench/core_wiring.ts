@@ -5,7 +5,7 @@ import { beforeSessionEvent, persistSessionEvent, type PersistBefore } from "../
 import { onPluginInstallEvent } from "../conversations/plugin_install";
 import { isSessionEvent, routeSessionEvent } from "../conversations/session_routing";
 import { applyEngineEvent } from "../engines/engine_store";
-import { recordHistoryFromEvent } from "../history/history_recorder";
+import { recordHistoryFromEvent } from "../conversations/history_recorder";
 import { resendInitWatches } from "../home/base/init_watch";
 
 export function wireCoreEvents(): void {

@@ -5,7 +5,7 @@ import { createPortal } from "react-dom";
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
-import { FindBar } from "../search/FindBar";
+import { FindBar } from "./FindBar";
 import type { CodeEditorHandle } from "./CodeEditor";
 import { clearReveal, type RevealRequest } from "./editor_tabs";
 import type { FileBuffer } from "./useFileBuffer";

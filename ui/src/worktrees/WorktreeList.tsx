@@ -1,7 +1,6 @@
 // The git tab's worktree section: the project's worktrees in their order, with live state,
 // actions, the clean-up of integrated ones and a view of their changes.
 import { useEffect, useState } from "react";
-import { sessionOfTab } from "../conversations/tabs";
 import { GitIcon } from "../git/GitIcons";
 import { showToast } from "../git/git_slice";
 import { errorText, logToBackend } from "../base/adapter";
@@ -12,6 +11,7 @@ import { uiStore, useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { IntegrateOutcome } from "./WorktreeDialogs";
 import { WorktreeChangesView } from "./WorktreeChangesView";
+import { executionViews } from "./execution_views";
 import { registerWorktreeExecution, showWorktreeExecution } from "./worktree_executions";
 import { loadWorktrees } from "./worktree_loads";
 import { cleanupCandidates, executionLabel, orderWorktrees, shortExecutionId, worktreeChips, worktreeRowButtons, worktreeSummary } from "./worktree_rules";
@@ -24,7 +24,7 @@ type Fate = ReturnType<typeof useWorktreeFate>;
 function usePending(path: string): boolean {
   return useUiState((state) =>
     state.tabs.items.some((tab) => {
-      const session = sessionOfTab(tab);
+      const session = executionViews().sessionOfTab(tab);
       return (session.project ?? tab.project) === path && (session.asks.length > 0 || session.permissions.length > 0);
     }),
   );

@@ -1,9 +1,8 @@
 // Which run or session works in which worktree (`executions.entries`), and switching the build
 // screen and the conversation panel between a worktree's work and the main tree's.
-import { flushRunLog, initialRunFields, resetRunFields, type RunFields } from "../runs/run_model";
 import { uiStore } from "../base/store";
-import { openTab, sessionOfTab, switchTab } from "../conversations/tabs";
-import type { ConversationTab } from "../conversations/session_state";
+import type { RunFields } from "../base/store_state";
+import { executionViews, type ConversationTab } from "./execution_views";
 import type { WorktreeExecutionEntry } from "./worktree_types";
 
 function entries(): Record<string, WorktreeExecutionEntry | undefined> {
@@ -11,7 +10,7 @@ function entries(): Record<string, WorktreeExecutionEntry | undefined> {
 }
 
 function currentRunFields(): RunFields {
-  flushRunLog();
+  executionViews().flushRunLog();
   const { form: _form, externalLock: _lock, ...fields } = uiStore.getState().run;
   return fields;
 }
@@ -32,20 +31,20 @@ export function forgetWorktreeExecution(path: string): void {
 }
 
 function tabProject(tab: ConversationTab): string | null {
-  return sessionOfTab(tab).project ?? tab.project;
+  return executionViews().sessionOfTab(tab).project ?? tab.project;
 }
 
 export function showWorktreeExecution(path: string, kind: "run" | "session"): void {
   if (kind === "session") {
     const tab = [...uiStore.getState().tabs.items].reverse().find((item) => tabProject(item) === path);
-    if (tab) switchTab(tab.id);
+    if (tab) executionViews().switchTab(tab.id);
     return;
   }
   const { executions } = uiStore.getState();
   const entry = entries()[path];
   if (!entry || executions.displayedRun === path) return;
   const parked = currentRunFields();
-  const shown = (entry.run as RunFields | undefined) ?? initialRunFields();
+  const shown = (entry.run as RunFields | undefined) ?? executionViews().initialRunFields();
   uiStore.setSlice("executions", (current) => {
     const next = { ...current.entries };
     if (current.displayedRun === null) {
@@ -57,7 +56,7 @@ export function showWorktreeExecution(path: string, kind: "run" | "session"): vo
     next[path] = { ...entry, run: undefined };
     return { entries: next, displayedRun: path };
   });
-  resetRunFields(shown);
+  executionViews().resetRunFields(shown);
 }
 
 /** Whether a conversation tab belongs to the main project rather than to a worktree. */
@@ -72,19 +71,19 @@ export function showMainTree(kind: "run" | "session"): void {
     const active = tabs.items.find((tab) => tab.id === tabs.activeId);
     if (active && isMainTab(active)) return;
     const main = tabs.items.find(isMainTab);
-    if (main) switchTab(main.id);
-    else openTab();
+    if (main) executionViews().switchTab(main.id);
+    else executionViews().openTab();
     return;
   }
   const { executions } = uiStore.getState();
   if (executions.displayedRun === null) return;
   const displayed = String(executions.displayedRun);
   const parked = currentRunFields();
-  const main = (executions.mainRun as RunFields | null) ?? initialRunFields();
+  const main = (executions.mainRun as RunFields | null) ?? executionViews().initialRunFields();
   uiStore.setSlice("executions", (current) => {
     const next = { ...current.entries };
     if (next[displayed]) next[displayed] = { ...(next[displayed] as object), run: parked };
     return { entries: next, displayedRun: null, mainRun: null };
   });
-  resetRunFields(main);
+  executionViews().resetRunFields(main);
 }

@@ -1,6 +1,6 @@
 // Starting a build or a conversation in a new worktree: one creation of each kind at a time; the
 // created folder becomes the project of the run or the session.
-import type { ConversationTab } from "../conversations/session_state";
+import type { ConversationTab } from "./execution_views";
 import { errorText } from "../base/adapter";
 import { uiStore } from "../base/store";
 import { createWorktree } from "./worktree_actions";

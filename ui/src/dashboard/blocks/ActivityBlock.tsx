@@ -2,7 +2,7 @@
 import { Button } from "../../base/dialogs/Button";
 import { openPainelTab } from "../../base/navigation";
 import { translate } from "../../base/translate";
-import { formatRelative } from "../format";
+import { formatRelative } from "../../base/format";
 import { activityText } from "../painel_text";
 import type { PainelView } from "../types";
 import { BlockEmpty, BlockFrame, BlockSkeleton } from "./BlockFrame";

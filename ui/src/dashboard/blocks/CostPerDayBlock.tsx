@@ -2,7 +2,7 @@
 import { translate } from "../../base/translate";
 import { StackedBars } from "../charts/StackedBars";
 import { seriesVar } from "../charts/colors";
-import { formatMoney, formatShortDate } from "../format";
+import { formatMoney, formatShortDate } from "../../base/format";
 import { reasonText } from "../painel_text";
 import type { PainelView } from "../types";
 import { BlockEmpty, BlockFrame, BlockSkeleton } from "./BlockFrame";

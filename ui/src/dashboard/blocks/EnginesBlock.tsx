@@ -2,7 +2,7 @@
 import { translate } from "../../base/translate";
 import { HorizontalBar } from "../charts/HorizontalBar";
 import { seriesVar } from "../charts/colors";
-import { formatCount, formatDuration, formatPercent, formatTokens } from "../format";
+import { formatCount, formatDuration, formatPercent, formatTokens } from "../../base/format";
 import { moneyText } from "../painel_text";
 import type { PainelView } from "../types";
 import { BlockEmpty, BlockFrame, BlockSkeleton } from "./BlockFrame";

@@ -2,7 +2,7 @@
 import { translate } from "../../base/translate";
 import { HorizontalBar } from "../charts/HorizontalBar";
 import { seriesVar } from "../charts/colors";
-import { formatCount, formatPercent } from "../format";
+import { formatCount, formatPercent } from "../../base/format";
 import { noteText, reasonText, recoveryText } from "../painel_text";
 import type { PainelView } from "../types";
 import { BlockFrame, BlockSkeleton } from "./BlockFrame";

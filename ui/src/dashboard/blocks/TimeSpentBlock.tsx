@@ -1,7 +1,7 @@
 // Where the lead time is spent: the share waiting for people, the stages and their hours.
 import { translate } from "../../base/translate";
 import { HorizontalBar } from "../charts/HorizontalBar";
-import { formatDecimal, formatHours } from "../format";
+import { formatDecimal, formatHours } from "../../base/format";
 import type { PainelView } from "../types";
 import { BlockEmpty, BlockFrame, BlockSkeleton } from "./BlockFrame";
 

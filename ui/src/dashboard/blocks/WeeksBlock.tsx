@@ -2,7 +2,7 @@
 import { translate } from "../../base/translate";
 import { StackedBars } from "../charts/StackedBars";
 import { labelVar } from "../charts/colors";
-import { formatCount, formatShortDate } from "../format";
+import { formatCount, formatShortDate } from "../../base/format";
 import { labelName } from "../painel_text";
 import type { PainelView } from "../types";
 import { BlockEmpty, BlockFrame, BlockSkeleton } from "./BlockFrame";

@@ -1,6 +1,6 @@
 // The dashboard's PDF report: the summary, the six indicators and the blocks, laid out top-down.
 import { translate } from "../../base/translate";
-import { formatCount, formatDate, formatDateTimeMs, formatDecimal, formatDuration, formatHours, formatMoney, formatPercent, formatRelative, formatShortDate, formatTokens } from "../format";
+import { formatCount, formatDate, formatDateTimeMs, formatDecimal, formatDuration, formatHours, formatMoney, formatPercent, formatRelative, formatShortDate, formatTokens } from "../../base/format";
 import { activityText, goalLine, kpiVariationLine, labelName, moneyText, outcomeText, periodLabel, reasonText, recoveryText } from "../painel_text";
 import type { Currency, PainelFilters, PainelView } from "../types";
 import { COLORS, CONTENT_WIDTH, ellipsis, MARGIN, PdfLayout, seriesColor } from "./pdf_layout";

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { uiStore } from "../../base/store";
 import { coreHost, PROJECT, requestsOf } from "../../test/core_events";
 import { settle, type FakeShell } from "../../test/fake_shell";
-import { baseSummary, nextInitStepIndex, staleInputLabel, stripText, type InitStep } from "./base_summary";
+import { baseSummary, nextInitStepIndex, staleInputLabel, stripText, type InitStep } from "../../conversations/base_summary";
 import { useInitWatch } from "./init_watch";
 import { ProjectBaseStrip } from "./ProjectBaseStrip";
 

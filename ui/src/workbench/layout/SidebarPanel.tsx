@@ -20,7 +20,7 @@ export function preloadFilesView(): void {
 }
 
 // The git views are loaded when the git tab is first opened.
-const GitTab = lazy(() => import("../../git/GitTab").then((module) => ({ default: module.GitTab })));
+const GitSidebarTab = lazy(() => import("./GitSidebarTab").then((module) => ({ default: module.GitSidebarTab })));
 
 export function SidebarPanel() {
   const project = useUiState((state) => state.project.current?.path ?? null);
@@ -34,7 +34,7 @@ export function SidebarPanel() {
       {project === null && <p className="panel-empty text-3">{translate("project.none.reason")}</p>}
       {project !== null && view === "files" && <FilesTab.Component key={project} root={project} />}
       {project !== null && view === "search" && <SearchView.Component key={project} root={project} />}
-      {project !== null && view === "git" && (hasGit ? <Suspense fallback={null}><GitTab key={project} root={project} /></Suspense> : <NoGitWarning />)}
+      {project !== null && view === "git" && (hasGit ? <Suspense fallback={null}><GitSidebarTab key={project} root={project} /></Suspense> : <NoGitWarning />)}
     </section>
   );
 }

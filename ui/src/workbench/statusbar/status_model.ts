@@ -10,8 +10,7 @@ import {
   type EngineRecord,
 } from "../../engines/engine_readiness";
 import type { StoreState } from "../../base/store_state";
-
-export type Tone = "success" | "warning" | "neutral";
+import type { Tone } from "../../base/theme/tone";
 
 export interface EngineStatus {
   engine: EngineId;

@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { switchMode } from "../../base/navigation";
 import { useUiState } from "../../base/store";
 import { translate } from "../../base/translate";
-import { formatElapsed } from "../../dashboard/format";
+import { formatElapsed } from "../../base/format";
 import { orDash, runProgress } from "./run_progress";
 
 export function RunPill() {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { RunSlice } from "../../base/store_state";
 import { initialStoreState } from "../initial_state";
-import { formatElapsed } from "../../dashboard/format";
+import { formatElapsed } from "../../base/format";
 import { runProgress } from "./run_progress";
 import { pathName } from "./path_name";
 

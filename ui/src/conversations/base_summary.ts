@@ -1,5 +1,5 @@
 // The project base's vocabulary: its four steps, their titles, and the summary of a report.
-import { translate } from "../../base/translate";
+import { translate } from "../base/translate";
 
 export const initStepIds = ["project-description", "user-stories", "database-schema", "project-phases"] as const;
 

@@ -4,7 +4,7 @@ import { dispatchCoreEvent } from "../base/core/core_dispatch";
 import { uiStore } from "../base/store";
 import { coreHost, PROJECT, sessionEvent, started } from "../test/core_events";
 import { settle, type FakeShell } from "../test/fake_shell";
-import { useHistory } from "./history_cache";
+import { useHistory } from "../history/history_cache";
 
 let fake: FakeShell;
 let serial = 0;

@@ -1,9 +1,9 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../base/store";
-import { coreHost, PROJECT } from "../test/core_events";
-import type { FakeShell } from "../test/fake_shell";
-import type { RunRow } from "../runs/history_rows";
+import { uiStore } from "../../base/store";
+import { coreHost, PROJECT } from "../../test/core_events";
+import type { FakeShell } from "../../test/fake_shell";
+import type { RunRow } from "../../runs/history_rows";
 import { RunDetail } from "./RunDetail";
 
 const OTHER = "/home/ana/outro";

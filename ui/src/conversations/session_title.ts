@@ -1,8 +1,8 @@
 // A recorded session's title, cached per session and recomputed only from what changed: the
 // artifacts' slug, else the tab's stored title, else the first line of its first user message.
-import { findSessionTab } from "../conversations/session_routing";
-import type { EventWindow } from "../conversations/event_window";
-import { isUserMessage, userMessageLine } from "../conversations/session_selectors";
+import { findSessionTab } from "./session_routing";
+import type { EventWindow } from "./event_window";
+import { isUserMessage, userMessageLine } from "./session_selectors";
 
 interface FirstUser {
   events: EventWindow;

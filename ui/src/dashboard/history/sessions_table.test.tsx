@@ -1,8 +1,8 @@
 import { act, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { uiStore } from "../base/store";
-import { coreHost, PROJECT } from "../test/core_events";
-import type { SessionRow } from "../runs/history_rows";
+import { uiStore } from "../../base/store";
+import { coreHost, PROJECT } from "../../test/core_events";
+import type { SessionRow } from "../../runs/history_rows";
 import { sessionActionOf, SessionsTable } from "./SessionsTable";
 
 const OTHER = "/home/ana/outro";

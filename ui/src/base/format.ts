@@ -1,5 +1,5 @@
 // Number, money and time formats shared by the dashboard and the other views (pt-BR rules).
-import { translate } from "../base/translate";
+import { translate } from "./translate";
 
 const finite = (value: number): number => (Number.isFinite(value) ? value : 0);
 const two = (value: number) => String(value).padStart(2, "0");

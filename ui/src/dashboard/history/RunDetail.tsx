@@ -1,21 +1,21 @@
 // The detail of one history run: its figures, metadata, notice and the actions to resume, run
 // again, open its document, copy its command or view it read-only.
 import { useEffect, useRef, useState } from "react";
-import { formatCost, formatDuration, formatFullTime, formatTokens } from "../dashboard/format";
-import { copyText } from "../base/adapter";
-import { requestRunSnapshot } from "../base/core/core_client";
-import { Button } from "../base/dialogs/Button";
-import { Dialog } from "../base/dialogs/Dialog";
-import { goToMode } from "../base/navigation";
-import { openProject } from "../base/project_opening";
-import { uiStore, useUiState } from "../base/store";
-import { translate } from "../base/translate";
-import { openFile } from "../workspace/editor_tabs";
-import { closeBuildSummary, closeHistoricalRun, formOfOptions, openHistoricalRun } from "../runs/run_actions";
-import { currentRunForm, runCommandLine, type RunForm } from "../runs/run_form";
-import { displayStatusOf, historyRunOptions, runTokens, specNameOf, type RunRow } from "../runs/history_rows";
-import { RunStatusBadge } from "../runs/RunStatusBadge";
-import { RunLogView } from "../runs/RunLogView";
+import { formatCost, formatDuration, formatFullTime, formatTokens } from "../../base/format";
+import { copyText } from "../../base/adapter";
+import { requestRunSnapshot } from "../../base/core/core_client";
+import { Button } from "../../base/dialogs/Button";
+import { Dialog } from "../../base/dialogs/Dialog";
+import { goToMode } from "../../base/navigation";
+import { openProject } from "../../base/project_opening";
+import { uiStore, useUiState } from "../../base/store";
+import { translate } from "../../base/translate";
+import { openFile } from "../../workspace/editor_tabs";
+import { closeBuildSummary, closeHistoricalRun, formOfOptions, openHistoricalRun } from "../../runs/run_actions";
+import { currentRunForm, runCommandLine, type RunForm } from "../../runs/run_form";
+import { displayStatusOf, historyRunOptions, runTokens, specNameOf, type RunRow } from "../../runs/history_rows";
+import { RunStatusBadge } from "../../runs/RunStatusBadge";
+import { RunLogView } from "../../runs/RunLogView";
 import { fileLog, sliceLog } from "./run_detail_log";
 
 type Snapshot = Record<string, unknown>;

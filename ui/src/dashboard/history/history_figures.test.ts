@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { RunRow, SessionRow } from "../runs/history_rows";
+import type { RunRow, SessionRow } from "../../runs/history_rows";
 import { costFigure, runsFigure, sessionsFigure, tokensFigure } from "./history_figures";
 
 const run = (status: string, change: Partial<RunRow> = {}): RunRow => ({ runId: status, projectPath: "/p", startedAt: 0, endedAt: 10, status, input: "", tokensIn: 1, ...change });

@@ -1,8 +1,8 @@
 // The log a history row's detail shows: the live run's, this window's lines of that project,
 // else the project's developer log file; null when none can be had.
-import { invokeCommand } from "../base/adapter";
-import type { StoreState } from "../base/store_state";
-import { developerLogEntries, type RunRow } from "../runs/history_rows";
+import { invokeCommand } from "../../base/adapter";
+import type { StoreState } from "../../base/store_state";
+import { developerLogEntries, type RunRow } from "../../runs/history_rows";
 
 const DEVELOPER_LOG = ".phases/logs/developer.log";
 

@@ -1,15 +1,15 @@
 // The history of runs and headless sessions: filters, four figures, the segment's table and the
 // detail of a selected run. One clock reading per render.
 import { useEffect, useId, useRef, useState } from "react";
-import { formatCost, formatDuration, formatTimeOfDay, formatTokens } from "../dashboard/format";
-import { displayStatusOf, filterRuns, filterSessions, runTokens, specNameOf, type HistoryFilters, type Period, type RunRow, type SessionRow } from "../runs/history_rows";
-import type { RunDisplayStatus } from "../runs/run_history";
-import { RunStatusBadge } from "../runs/RunStatusBadge";
-import { Button } from "../base/dialogs/Button";
-import { useUiState } from "../base/store";
-import { translate } from "../base/translate";
+import { formatCost, formatDuration, formatTimeOfDay, formatTokens } from "../../base/format";
+import { displayStatusOf, filterRuns, filterSessions, runTokens, specNameOf, type HistoryFilters, type Period, type RunRow, type SessionRow } from "../../runs/history_rows";
+import type { RunDisplayStatus } from "../../runs/run_history";
+import { RunStatusBadge } from "../../runs/RunStatusBadge";
+import { Button } from "../../base/dialogs/Button";
+import { useUiState } from "../../base/store";
+import { translate } from "../../base/translate";
 import { costFigure, runsFigure, sessionsFigure, tokensFigure, type Figure } from "./history_figures";
-import { useHistory } from "./history_cache";
+import { useHistory } from "../../history/history_cache";
 import { RunDetail } from "./RunDetail";
 import { SessionsTable } from "./SessionsTable";
 

@@ -1,14 +1,14 @@
 // The headless sessions of the history: command, engine, model, duration, tokens, cost and start.
 // A session still running offers to go back to it (when it is this window's conversation) or to
 // open the project it runs in.
-import { setCommandScreen, setScreen, showHome } from "../base/navigation";
-import { formatCost, formatDuration, formatTimeOfDay, formatTokens } from "../dashboard/format";
-import { sessionTokens, type SessionRow } from "../runs/history_rows";
-import { Button } from "../base/dialogs/Button";
-import { useOptionalLayout } from "../base/layout/LayoutProvider";
-import { openProject } from "../base/project_opening";
-import { useUiState } from "../base/store";
-import { translate } from "../base/translate";
+import { setCommandScreen, setScreen, showHome } from "../../base/navigation";
+import { formatCost, formatDuration, formatTimeOfDay, formatTokens } from "../../base/format";
+import { sessionTokens, type SessionRow } from "../../runs/history_rows";
+import { Button } from "../../base/dialogs/Button";
+import { useOptionalLayout } from "../../base/layout/LayoutProvider";
+import { openProject } from "../../base/project_opening";
+import { useUiState } from "../../base/store";
+import { translate } from "../../base/translate";
 
 const KNOWN: Record<string, { tone: string; technical: string }> = {
   init: { tone: "accent-soft", technical: "/init" },

@@ -15,7 +15,7 @@ import {
   formatVariationNumber,
   projectName,
 } from "./format";
-import { goalLine, variationText } from "./painel_text";
+import { goalLine, variationText } from "../dashboard/painel_text";
 
 describe("formats", () => {
   it.each([
