@@ -25,6 +25,7 @@ const ONE_WAY = [
   ["settings", "notifications"],
   ["settings", "trello"],
   ["search", "workspace"],
+  ["trello", "conversations"],
 ];
 
 // Tests may put floors together to check how they work together (a flow through the window's

@@ -1,6 +1,6 @@
 // The conversation panel: header, conversations, intent cards, notices, the session log, the
 // plan-ready card and the composer, top to bottom.
-import { useEffect, useState } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { AiContextDiff } from "./AiContextDiff";
@@ -20,7 +20,6 @@ import { canContinueEnded, canEndGracefully, chatWriteRisk, sessionStatus } from
 import { selectFreeOrNewTab } from "./tabs";
 import { openConversationDocument, useDocumentsVisibility } from "./useDocumentsVisibility";
 import { WorktreeBanner } from "../worktrees/WorktreeBanner";
-import { NewCardModeBanner, NewCardPreview } from "../trello/NewCardPanels";
 
 const ERROR_LIMIT = 300;
 
@@ -28,15 +27,24 @@ function cut(text: string): string {
   return text.length > ERROR_LIMIT ? `${text.slice(0, ERROR_LIMIT).trimEnd()}…` : text;
 }
 
-export function ConversationPanel() {
+/** The places where another area's flow in the conversation shows itself. */
+interface FlowPlaces {
+  /** Drawn under the session's log. */
+  belowLog?: ReactNode;
+  /** Drawn right over the composer. */
+  aboveComposer?: ReactNode;
+}
+
+/** The active conversation of the window's project. */
+export function ConversationPanel(places: FlowPlaces) {
   const project = useUiState((state) => state.project.current?.path ?? null);
   if (!project) {
     return <p className="conversation-empty text-12 text-3">{translate("conv.noProject")}</p>;
   }
-  return <ConversationBody project={project} />;
+  return <ConversationBody project={project} {...places} />;
 }
 
-function ConversationBody({ project }: { project: string }) {
+function ConversationBody({ project, belowLog, aboveComposer }: FlowPlaces & { project: string }) {
   const session = useUiState((state) => state.session);
   const tab = useUiState((state) => state.tabs.items.find((item) => item.id === state.tabs.activeId) ?? null);
   const chatFocus = useUiState((state) => state.ui.chatFocus);
@@ -134,9 +142,9 @@ function ConversationBody({ project }: { project: string }) {
           onRemoveMessage: (messageId) => void removeQueuedMessage(messageId),
         }}
       />
-      <NewCardPreview />
+      {belowLog}
       {planReady && <PlanReadyCard project={project} phasesPath={phasesPath!} revision={session.artifacts} />}
-      <NewCardModeBanner />
+      {aboveComposer}
       {tab && <ComposerArea tabId={tab.id} resumedTab={resumedTab} adjustToken={adjustToken} />}
       {ended && (
         <p className="notice text-12 text-3" data-testid="planejamento-read-only">

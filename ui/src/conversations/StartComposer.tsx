@@ -12,8 +12,7 @@ import { aiContextArgs, aiContextFile, AI_CONTEXT_IDS, DEFAULT_AI_CONTEXT, type 
 import { AttachmentsTray, useDropInto } from "./AttachmentsTray";
 import { PlanningAttachMenu } from "./PlanningAttachMenu";
 import { startByIntent } from "./session_actions";
-import { newCardTakesFirstMessage } from "../trello/NewCardPanels";
-import { sendNewCardFirstMessage } from "../trello/new_card_actions";
+import { firstMessageTaker } from "./first_message";
 import { commandLabel, sessionStartBlockedReason } from "./session_selectors";
 import { useComposerAttachments } from "./useComposerAttachments";
 import { SeparateCopyOption } from "../worktrees/SeparateCopyOption";
@@ -99,8 +98,8 @@ export function StartComposer() {
         const composed = tray.compose(intent === "planning" ? text.trim() : text);
         if (composed.trim() === "") return;
         started =
-          intent === "chat" && newCardTakesFirstMessage(uiStore.getState())
-            ? await sendNewCardFirstMessage(composed)
+          intent === "chat" && firstMessageTaker().takes(uiStore.getState())
+            ? await firstMessageTaker().send(composed)
             : await startByIntent(intent, { text: composed, attachmentsId: tray.attachmentsId ?? undefined });
         if (started) {
           tray.clear();

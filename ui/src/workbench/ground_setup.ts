@@ -1,6 +1,7 @@
 // What the ground and the lower areas need from the workbench before the window runs: the text
-// catalogue, the store's initial state, the areas' steps of the core dispatcher, the project flow
-// and how a worktree's run or conversation is shown. `main.tsx` imports this module before any
+// catalogue, the store's initial state, the areas' steps of the core dispatcher, the project flow,
+// how a worktree's run or conversation is shown and the Trello flow that may take a conversation's
+// first message. `main.tsx` imports this module before any
 // other, so every later module finds them installed.
 import "./catalogue";
 import { installProjectOpening } from "../base/project_opening";
@@ -8,11 +9,15 @@ import { installInitialState } from "../base/store";
 import { wireCoreEvents } from "./core_wiring";
 import { initialStoreState } from "./initial_state";
 import { initGitInCurrentProject, openProject } from "./project_flow";
+import { installFirstMessageTaker } from "../conversations/first_message";
 import { openTab, sessionOfTab, switchTab } from "../conversations/tabs";
 import { flushRunLog, initialRunFields, resetRunFields } from "../runs/run_model";
+import { sendNewCardFirstMessage } from "../trello/new_card_actions";
+import { newCardTakesFirstMessage } from "../trello/NewCardPanels";
 import { installExecutionViews } from "../worktrees/execution_views";
 
 installInitialState(initialStoreState);
 wireCoreEvents();
 installProjectOpening({ openProject, initGitInCurrentProject });
 installExecutionViews({ flushRunLog, initialRunFields, resetRunFields, sessionOfTab, switchTab, openTab });
+installFirstMessageTaker({ takes: newCardTakesFirstMessage, send: sendNewCardFirstMessage });

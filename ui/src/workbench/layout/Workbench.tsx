@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef } from "react";
 import { Group, Panel, Separator, type PanelImperativeHandle } from "react-resizable-panels";
 import { ConversationPanel } from "../../conversations/ConversationPanel";
+import { NewCardModeBanner, NewCardPreview } from "../../trello/NewCardPanels";
 import { resolveEngines } from "../../engines/engine_store";
 import { lazyPanel, preloadPanels } from "../../base/lazy_panel";
 import { CenterPanel, preloadModeHosts } from "../main/CenterPanel";
@@ -179,7 +180,7 @@ export function Workbench() {
         {separator("x")}
         <Panel {...sized("planejamento")} className={body("planejamento", "bg-panel")}>
           {hasProject && <PanelHeader title={translate("layout.planejamento")} panel="planejamento" />}
-          <ConversationPanel />
+          <ConversationPanel belowLog={<NewCardPreview />} aboveComposer={<NewCardModeBanner />} />
         </Panel>
       </Group>
       {showRail && <PlanejamentoRail onExpand={() => controller.reveal("planejamento")} />}
