@@ -10,21 +10,16 @@ export interface ProjectOpening {
   initGitInCurrentProject(): Promise<ProjectInfo | null>;
 }
 
-let installed: ProjectOpening | null = null;
+let installed: ProjectOpening;
 
 export function installProjectOpening(opening: ProjectOpening): void {
   installed = opening;
 }
 
-function opening(): ProjectOpening {
-  if (!installed) throw new Error("fluxo de projeto não instalado");
-  return installed;
-}
-
 export function openProject(path: string): Promise<ProjectInfo | null> {
-  return opening().openProject(path);
+  return installed.openProject(path);
 }
 
 export function initGitInCurrentProject(): Promise<ProjectInfo | null> {
-  return opening().initGitInCurrentProject();
+  return installed.initGitInCurrentProject();
 }

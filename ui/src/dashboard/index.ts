@@ -7,4 +7,17 @@ declare module "../base/store_state" {
   }
 }
 
-export { initialPainelSlice } from "./painel_slice";
+/** The slice's initial values: the last 30 days of every project and board, nothing loaded. */
+export function initialPainelSlice(): PainelSlice {
+  return {
+    filters: { period: "30d", project: null, boardId: "all", currency: "USD" },
+    view: null,
+    loading: false,
+    trelloLoading: false,
+    error: null,
+    trelloReadAt: null,
+    boards: [],
+    projects: [],
+    exportStatus: { state: "idle", message: null },
+  };
+}

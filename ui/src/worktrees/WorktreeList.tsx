@@ -24,7 +24,7 @@ type Fate = ReturnType<typeof useWorktreeFate>;
 function usePending(path: string): boolean {
   return useUiState((state) =>
     state.tabs.items.some((tab) => {
-      const session = executionViews().sessionOfTab(tab);
+      const session = executionViews.sessionOfTab(tab);
       return (session.project ?? tab.project) === path && (session.asks.length > 0 || session.permissions.length > 0);
     }),
   );

@@ -18,13 +18,9 @@ export interface ExecutionViews {
   openTab(): void;
 }
 
-let installed: ExecutionViews | null = null;
+/** The views the workbench installed. */
+export let executionViews: ExecutionViews;
 
 export function installExecutionViews(views: ExecutionViews): void {
-  installed = views;
-}
-
-export function executionViews(): ExecutionViews {
-  if (!installed) throw new Error("vistas de execução não instaladas");
-  return installed;
+  executionViews = views;
 }

@@ -10,7 +10,7 @@ function entries(): Record<string, WorktreeExecutionEntry | undefined> {
 }
 
 function currentRunFields(): RunFields {
-  executionViews().flushRunLog();
+  executionViews.flushRunLog();
   const { form: _form, externalLock: _lock, ...fields } = uiStore.getState().run;
   return fields;
 }
@@ -31,20 +31,20 @@ export function forgetWorktreeExecution(path: string): void {
 }
 
 function tabProject(tab: ConversationTab): string | null {
-  return executionViews().sessionOfTab(tab).project ?? tab.project;
+  return executionViews.sessionOfTab(tab).project ?? tab.project;
 }
 
 export function showWorktreeExecution(path: string, kind: "run" | "session"): void {
   if (kind === "session") {
     const tab = [...uiStore.getState().tabs.items].reverse().find((item) => tabProject(item) === path);
-    if (tab) executionViews().switchTab(tab.id);
+    if (tab) executionViews.switchTab(tab.id);
     return;
   }
   const { executions } = uiStore.getState();
   const entry = entries()[path];
   if (!entry || executions.displayedRun === path) return;
   const parked = currentRunFields();
-  const shown = (entry.run as RunFields | undefined) ?? executionViews().initialRunFields();
+  const shown = (entry.run as RunFields | undefined) ?? executionViews.initialRunFields();
   uiStore.setSlice("executions", (current) => {
     const next = { ...current.entries };
     if (current.displayedRun === null) {
@@ -56,7 +56,7 @@ export function showWorktreeExecution(path: string, kind: "run" | "session"): vo
     next[path] = { ...entry, run: undefined };
     return { entries: next, displayedRun: path };
   });
-  executionViews().resetRunFields(shown);
+  executionViews.resetRunFields(shown);
 }
 
 /** Whether a conversation tab belongs to the main project rather than to a worktree. */
@@ -71,19 +71,19 @@ export function showMainTree(kind: "run" | "session"): void {
     const active = tabs.items.find((tab) => tab.id === tabs.activeId);
     if (active && isMainTab(active)) return;
     const main = tabs.items.find(isMainTab);
-    if (main) executionViews().switchTab(main.id);
-    else executionViews().openTab();
+    if (main) executionViews.switchTab(main.id);
+    else executionViews.openTab();
     return;
   }
   const { executions } = uiStore.getState();
   if (executions.displayedRun === null) return;
   const displayed = String(executions.displayedRun);
   const parked = currentRunFields();
-  const main = (executions.mainRun as RunFields | null) ?? executionViews().initialRunFields();
+  const main = (executions.mainRun as RunFields | null) ?? executionViews.initialRunFields();
   uiStore.setSlice("executions", (current) => {
     const next = { ...current.entries };
     if (next[displayed]) next[displayed] = { ...(next[displayed] as object), run: parked };
     return { entries: next, displayedRun: null, mainRun: null };
   });
-  executionViews().resetRunFields(main);
+  executionViews.resetRunFields(main);
 }
