@@ -1,6 +1,7 @@
 // Small controls shared by the settings sections: a section header, a labelled row, a switch and
-// a radio group that moves with the arrow keys.
+// a radio group that moves with the arrow keys, Home and End.
 import { useRef, type KeyboardEvent, type ReactNode } from "react";
+import { rovingTarget } from "./roving";
 
 export function SectionHeader({ title, subtitle, action }: { title: string; subtitle?: string; action?: ReactNode }) {
   return (
@@ -84,10 +85,10 @@ export function RadioGroup({
   };
   const current = Math.max(0, options.findIndex((option) => option.value === value));
   const onKeyDown = (event: KeyboardEvent) => {
-    const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[event.key];
-    if (step === undefined) return;
+    const target = rovingTarget(event.key, current, options.map(() => true));
+    if (target === null) return;
     event.preventDefault();
-    choose(current + step);
+    choose(target);
   };
   return (
     <div role="radiogroup" aria-label={label} className="settings-radio" data-testid={testId} onKeyDown={onKeyDown}>
