@@ -47,7 +47,12 @@ function ProjectChips({ features, pending }: { features: number; pending: number
   return (
     <ul className="home-chips text-11" aria-label={translate("project.header.chips")}>
       {chips.map((chip) => (
-        <li key={chip.kind} data-chip={chip.kind} className={["home-chip", chip.warning && "home-chip-warning", chip.mono && "font-mono"].filter(Boolean).join(" ")}>
+        <li
+          key={chip.kind}
+          data-chip={chip.kind}
+          className={["home-chip", chip.warning && "home-chip-warning", chip.mono && "font-mono"].filter(Boolean).join(" ")}
+          title={chip.text}
+        >
           {chip.text}
         </li>
       ))}
