@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef } from "react";
 import { Group, Panel, Separator, type PanelImperativeHandle } from "react-resizable-panels";
 import { ConversationPanel } from "../../conversations/ConversationPanel";
 import { resolveEngines } from "../../engines/engine_store";
+import { useProjectGitWatch } from "../../git/useProjectGitWatch";
 import { lazyPanel, preloadPanels } from "../lazy_panel";
 import { CenterPanel, preloadModeHosts } from "../main/CenterPanel";
 import { useGlobalShortcuts } from "../shortcuts/useGlobalShortcuts";
@@ -94,6 +95,7 @@ export function Workbench() {
 
   useGlobalShortcuts();
   useCenterReveal();
+  useProjectGitWatch();
 
   // The panels that mount as soon as a project is open load while the layout, the project and the
   // start mode are being read, so the first screen draws them without their loading state.
