@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "git/git_executable.h"
 #include "git/git_text.h"
 #include "platform/child_process.h"
 
@@ -14,7 +15,9 @@ namespace {
 enum class RunKind { Local, Network };
 
 ChildSpec git_spec(const std::string& dir, const GitArgs& args, RunKind kind) {
-  ChildSpec spec{.program = "git", .args = args, .cwd = dir};
+  auto program = git_executable();
+  if (!program) throw GitError("não foi possível executar `" + git_label(args) + "` em `" + dir + "`: git " + program.error());
+  ChildSpec spec{.program = std::move(*program), .args = args, .cwd = dir};
   if (kind == RunKind::Local) spec.env.emplace_back("GIT_OPTIONAL_LOCKS", "0");
   spec.env.emplace_back("GIT_TERMINAL_PROMPT", "0");
   spec.env.emplace_back("GIT_PAGER", "cat");

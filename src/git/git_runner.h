@@ -1,6 +1,7 @@
 #pragma once
-// The one place that starts git. git is found by its bare name through the inherited search
-// path and runs with an argument vector, never through a shell. Every run gets its own
+// The one place that starts git. git is found along the inherited search path, in absolute
+// folders only, and started by that absolute path (`git_executable`), never from the project;
+// it runs with an argument vector, never through a shell. Every run gets its own
 // process group, standard input from /dev/null and both output streams read together.
 //
 // Failures are thrown as `GitError`, whose text is the Portuguese message the user reads;
@@ -39,7 +40,8 @@ std::string git_label(const GitArgs& args);
 // GIT_TERMINAL_PROMPT=0, GIT_PAGER=cat, LC_ALL=C and, when the arguments hold a `--` (paths
 // follow it), GIT_LITERAL_PATHSPECS=1 so that a path is always the literal path (never a glob,
 // never magic). Throws when git cannot start:
-// "não foi possível executar `git …` em `dir`: <system error>".
+// "não foi possível executar `git …` em `dir`: <system error>", or, when git is on no absolute
+// folder of PATH, "… em `dir`: git não encontrado em nenhuma pasta absoluta do PATH".
 GitOutput run_git(const std::string& dir, const GitArgs& args);
 
 // `run_git`, and a non-zero exit becomes the error "`git …` falhou (<exit status>): <output>".

@@ -16,7 +16,10 @@ TEST(AppConfiguration, TheFirstWindowAndTheIdentityAreFixed) {
   EXPECT_EQ(config.identifier, "com.korvane.app");
   EXPECT_EQ(context.package.version, "2.0.0");
   EXPECT_EQ(config.package.external_binaries, std::vector<std::string>{"binaries/korvane-core"});
-  EXPECT_EQ(config.content_security_policy, "script-src 'self'");
+  EXPECT_EQ(config.content_security_policy,
+            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' blob: data:; "
+            "font-src 'self' data:; connect-src 'self'; worker-src 'self'; object-src 'none'; base-uri 'none'; "
+            "form-action 'none'; frame-src 'none'");
 }
 
 TEST(AppConfiguration, TheUpdaterAddressEndsWithTargetArchitectureAndVersionAndCarriesThePackageType) {
