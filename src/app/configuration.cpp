@@ -2,15 +2,13 @@
 
 #include <cmath>
 
+// kUpdaterPublicKey: the update-signing key pair's public half, a build setting; the private
+// half signs release packages and never enters the repository.
+#include "update_public_key.h"
+
 namespace korvane {
 
 namespace {
-
-// Our own update-signing key pair's public half; the private half signs release packages and
-// never enters the repository.
-constexpr const char* kUpdaterPublicKey =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMzZDMEQ4RUZEODlERTAzQwpSV1E4NEozWTc5akFOazdNV3N6WCtP"
-    "ck1jZHRHeXM1VjJmeXcxTk5sUTY0TExDZzlMeFA1Y2xSWAo=";
 
 // What pages may load, the same for both hosts: only the program's own origin (the desktop
 // host's `korvane://localhost`, the test host's loopback address), and every kind of load the

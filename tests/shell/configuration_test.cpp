@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/configuration.h"
+#include "updater/package_signature.h"
 
 namespace korvane {
 namespace {
@@ -29,7 +30,9 @@ TEST(AppConfiguration, TheUpdaterAddressEndsWithTargetArchitectureAndVersionAndC
   EXPECT_EQ(endpoint.rfind("https://", 0), 0u);
   EXPECT_NE(endpoint.find("/harness/{{target}}/{{arch}}/{{current_version}}?bundle_type={{bundle_type}}"),
             std::string::npos);
-  EXPECT_EQ(updater.public_key.size(), 152u);
+  // Whatever key the build was given, the updater can read it.
+  const auto key = parse_signing_key(updater.public_key);
+  EXPECT_TRUE(key.ok()) << key.error();
 }
 
 }  // namespace
