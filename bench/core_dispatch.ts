@@ -4,6 +4,7 @@
 // parses the same payload texts (as the bridge does) and calls an empty handler, in the same run.
 // Bundled and run by scripts/run-bench.
 import { performance } from "node:perf_hooks";
+import { printFigure } from "./bench_figure";
 import { openTab } from "../ui/src/conversations/tabs";
 import { dispatchCoreEvent } from "../ui/src/shell/core/core_dispatch";
 import { uiStore } from "../ui/src/shell/store";
@@ -82,4 +83,5 @@ console.log(`conversas: ${SESSIONS}, eventos guardados por conversa: ${held.join
 console.log(`laço vazio (JSON.parse)     ${noopMs.toFixed(1).padStart(8)} ms   ${Math.round(EVENTS / (noopMs / 1000))} eventos/s`);
 console.log(`dispatchCoreEvent           ${dispatchMs.toFixed(1).padStart(8)} ms   ${Math.round(EVENTS / (dispatchMs / 1000))} eventos/s`);
 console.log(`razão ${ratio.toFixed(2)}x   alvo ${TARGET_RATIO}x   ${ratio <= TARGET_RATIO ? "ok" : "ACIMA"}`);
+printFigure("core_dispatch: dispatchCoreEvent / laço vazio", ratio, "x", `<= ${TARGET_RATIO}`);
 if (ratio > TARGET_RATIO) process.exitCode = 1;

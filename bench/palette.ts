@@ -2,6 +2,7 @@
 // entries and one keystroke of filtering, timed in Node against the interface's targets
 // (150 ms and 10 ms). Bundled and run by scripts/run-bench.
 import { performance } from "node:perf_hooks";
+import { printFigure } from "./bench_figure";
 import { buildPaletteEntries, filterPaletteEntries, type PaletteActions } from "../ui/src/shell/palette/palette_entries";
 import type { TreeNode } from "../ui/src/workspace/tree_node";
 
@@ -66,6 +67,7 @@ function time(run: () => unknown): number {
 function report(label: string, ms: number, target: number): boolean {
   const ok = ms <= target;
   console.log(`${label.padEnd(44)} ${ms.toFixed(2).padStart(8)} ms   alvo ${target} ms   ${(ms / target).toFixed(2)}x ${ok ? "ok" : "ACIMA"}`);
+  printFigure(`palette ${label}`, ms, "ms", `<= ${target}`);
   return ok;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/child_process.h"
 #include "updater/package_signature.h"
 #include "updater/release_binding.h"
+#include "bench_figure.h"
 
 namespace fs = std::filesystem;
 
@@ -101,5 +102,6 @@ int main() {
   });
   std::printf("%-34s korvane %8.1f ms   minisign+tar %8.1f ms   ratio %.2f (goal <= 1.5)\n",
               ("verify+extract " + std::to_string(fs::file_size(package) >> 20) + " MB").c_str(), ours, theirs, ours / theirs);
+  bench::print_figure("update_package.verify_and_extract", ours / theirs, "x", "<=", 1.5);
   fs::remove_all(root);
 }
