@@ -7,6 +7,7 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { printFigure } from "./bench_figure";
 
 const CHROMIUM = process.env.KORVANE_CHROMIUM ?? "/usr/bin/chromium";
 export const STEP_LIMIT_MS = 120_000;
@@ -47,6 +48,7 @@ export async function withBenchPage<T>(script: string, styleSheets: string[], ru
 export function reportRatio(name: string, value: number, target: number): boolean {
   const ok = value <= target;
   console.log(`${name}: ${value.toFixed(2)}x (meta <= ${target}x) ${ok ? "ok" : "FORA DA META"}`);
+  printFigure(name, value, "x", `<= ${target}`);
   return ok;
 }
 

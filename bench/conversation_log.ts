@@ -5,6 +5,7 @@
 // Bundled and run by scripts/run-bench; the page is conversation_log_page.tsx.
 import { join } from "node:path";
 import { reportRatio, withBenchPage } from "./bench_page";
+import { printFigure } from "./bench_figure";
 
 const root = process.env.KORVANE_ROOT ?? process.cwd();
 const PAGE_SCRIPT = process.env.KORVANE_BENCH_PAGE_SCRIPT!;
@@ -55,6 +56,7 @@ await withBenchPage(PAGE_SCRIPT, styleSheets, async (page) => {
   ok = reportRatio("conversa: fluxo no limite, interface / base", appStream.ms / bareStream.ms, 4) && ok;
   const tasksOk = appStream.longest <= 50;
   console.log(`conversa: tarefa mais longa no fluxo ${appStream.longest.toFixed(0)} ms (meta <= 50 ms) ${tasksOk ? "ok" : "FORA DA META"}`);
+  printFigure("conversa: tarefa mais longa no fluxo", appStream.longest, "ms", "<= 50");
   ok = tasksOk && ok;
 });
 if (!ok) process.exitCode = 1;

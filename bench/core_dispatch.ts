@@ -6,6 +6,7 @@
 // The catalogue, the store's initial state and the core dispatcher's steps, as the window installs them.
 import "../ui/src/workbench/ground_setup";
 import { performance } from "node:perf_hooks";
+import { printFigure } from "./bench_figure";
 import { openTab } from "../ui/src/conversations/tabs";
 import { dispatchCoreEvent } from "../ui/src/base/core/core_dispatch";
 import { uiStore } from "../ui/src/base/store";
@@ -84,4 +85,5 @@ console.log(`conversas: ${SESSIONS}, eventos guardados por conversa: ${held.join
 console.log(`laço vazio (JSON.parse)     ${noopMs.toFixed(1).padStart(8)} ms   ${Math.round(EVENTS / (noopMs / 1000))} eventos/s`);
 console.log(`dispatchCoreEvent           ${dispatchMs.toFixed(1).padStart(8)} ms   ${Math.round(EVENTS / (dispatchMs / 1000))} eventos/s`);
 console.log(`razão ${ratio.toFixed(2)}x   alvo ${TARGET_RATIO}x   ${ratio <= TARGET_RATIO ? "ok" : "ACIMA"}`);
+printFigure("core_dispatch: dispatchCoreEvent / laço vazio", ratio, "x", `<= ${TARGET_RATIO}`);
 if (ratio > TARGET_RATIO) process.exitCode = 1;

@@ -14,6 +14,7 @@
 #include "shell/app_handle.h"
 #include "sidecar/core_process.h"
 #include "sidecar/sidecar_state.h"
+#include "bench_figure.h"
 
 namespace {
 
@@ -104,5 +105,7 @@ int main() {
   std::printf("  forwarded as core://event: %.3f s (%.0f lines/s)\n", forwarded, rate);
   std::printf("  ratio forwarded/no-op: %.2fx (target <= 3x); rate target >= 50000 lines/s: %s\n", ratio,
               rate >= 50000 ? "met" : "NOT met");
+  bench::print_figure("core_forwarding.ratio_to_noop_reader", ratio, "x", "<=", 3);
+  bench::print_figure("core_forwarding.rate", rate, "lines/s", ">=", 50000);
   return 0;
 }

@@ -16,6 +16,7 @@
 
 #include "files/file_tree.h"
 #include "files/watchers.h"
+#include "bench_figure.h"
 
 namespace fs = std::filesystem;
 
@@ -133,6 +134,7 @@ int main() {
     const double fd_all_ms = best_ms(rounds, [&] { run_shell("fdfind -HI . '" + root + "' > /dev/null"); });
     std::printf("%-8d %9zu %11.1f %11.1f %11.1f %11.2f %12.2f %14.3f\n", files, ours.size(), ours_ms, fd_one_ms,
                 fd_all_ms, ours_ms / fd_one_ms, ours_ms / fd_all_ms, ours_ms * 1000.0 / static_cast<double>(ours.size()));
+    bench::print_figure("fs_tree." + std::to_string(files) + "_files.against_fd_j1", ours_ms / fd_one_ms, "x", "<=", 2);
   }
   std::printf("path sets %s; target: at most 2x fd -j1, us/visible flat across sizes\n",
               all_same ? "identical to fd's" : "DIFFER from fd's");

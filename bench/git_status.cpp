@@ -1,8 +1,10 @@
 // Korvane's git readers against plain git on generated repositories, measured side by side:
 // git_status on 50k files (clean, 1k modified, 5k untracked) against `git status
-// --porcelain=v2 -z --untracked-files=all`, the parsing alone, and git_log pages at skip 0,
-// 1k and 10k against plain `git log`, then the first page again on a branch with an upstream.
-// Prints the median of each and the ratios; the first log page's target is at most 1.3 times git.
+// --porcelain=v2 -z --untracked-files=all`, the parsing alone, git_status on a fresh clone of
+// those 50k files (calls 2 to 6) against plain git on its own fresh clone, and git_log pages
+// at skip 0, 1k and 10k against plain `git log`, then the first page again on a branch with an
+// upstream. Prints the median of each and the ratios; targets: the fresh clone at most 1.1
+// times git, the first log page (with and without an upstream) at most 1.3 times git.
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_figure.h"
+#include "git/index_refresh.h"
 #include "git/log_reader.h"
 #include "git/status_reader.h"
 #include "platform/child_process.h"
@@ -79,18 +83,58 @@ std::string plain(const fs::path& dir, std::vector<std::string> args) {
   return korvane::run_captured({.program = "git", .args = std::move(args), .cwd = dir.string(), .env = {{"GIT_OPTIONAL_LOCKS", "0"}}}).out;
 }
 
-void compare(const std::string& name, double ours, double theirs, const char* target = "") {
-  std::printf("%-34s korvane %8.1f ms   git %8.1f ms   ratio %.2f%s\n", name.c_str(), ours, theirs, ours / theirs, target);
+void compare(const std::string& name, double ours, double theirs) {
+  std::printf("%-34s korvane %8.1f ms   git %8.1f ms   ratio %.2f\n", name.c_str(), ours, theirs, ours / theirs);
 }
 
+// Korvane writes back, in the background, an index that a slow status refreshed; both sides
+// of a comparison start from the index that leaves.
+void settle_index_refresh() {
+  if (!korvane::index_refresher().wait_until_settled(std::chrono::minutes(2)))
+    throw std::runtime_error("the index refresh did not settle");
+}
+
+const std::vector<std::string> kStatusArgs = {"status", "--porcelain=v2", "-z", "--untracked-files=all"};
+
 void bench_status(const fs::path& dir, const std::string& scenario) {
+  settle_index_refresh();
   const double ours = median_ms([&] { korvane::read_status(dir.string()); });
-  const std::vector<std::string> args = {"status", "--porcelain=v2", "-z", "--untracked-files=all"};
+  settle_index_refresh();
+  const std::vector<std::string>& args = kStatusArgs;
   const double theirs = median_ms([&] { plain(dir, args); });
   compare("git_status " + scenario, ours, theirs);
   const std::string output = plain(dir, args);
   const double parse = median_ms([&] { korvane::parse_status(output); });
   std::printf("%-34s %8.2f ms (%zu bytes)\n", ("  parsing " + scenario).c_str(), parse, output.size());
+}
+
+// The median of calls 2 to 6 of `action`.
+double median_of_calls_2_to_6(const std::function<void()>& first, const std::function<void()>& action) {
+  first();
+  std::vector<double> times;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// git_status on a fresh clone, whose index entries are racily clean, against plain git (which
+// writes the index back on its first call) on a fresh clone of its own. Between the first call
+// and the others Korvane's side waits as long as a user pauses between two refreshes.
+void bench_fresh_clone(const fs::path& origin, const fs::path& root) {
+  const fs::path ours_dir = root / "clone-korvane";
+  const fs::path theirs_dir = root / "clone-git";
+  git_checked(root, {"clone", "-q", origin.string(), ours_dir.string()});
+  git_checked(root, {"clone", "-q", origin.string(), theirs_dir.string()});
+  const double ours = median_of_calls_2_to_6([&] { korvane::read_status(ours_dir.string()); settle_index_refresh(); },
+                                             [&] { korvane::read_status(ours_dir.string()); });
+  const auto user_git = [&] { korvane::run_captured({.program = "git", .args = kStatusArgs, .cwd = theirs_dir.string()}); };
+  const double theirs = median_of_calls_2_to_6(user_git, user_git);
+  compare("git_status fresh clone, calls 2-6", ours, theirs);
+  bench::print_figure("git_status.fresh_clone_calls_2_to_6", ours / theirs, "x", "<=", 1.1);
 }
 
 }  // namespace
@@ -102,6 +146,7 @@ int main() {
   setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
 
   const fs::path big = generate(root / "status", 50000, 1);
+  bench_fresh_clone(big, root);
   bench_status(big, "clean");
   for (int i = 0; i < 1000; ++i) std::ofstream(big / ("d" + std::to_string(i % 500)) / ("f" + std::to_string(i) + ".txt")) << "mudado\n";
   bench_status(big, "1k modified");
@@ -112,7 +157,8 @@ int main() {
   for (int skip : {0, 1000, 10000}) {
     const double ours = median_ms([&] { korvane::read_log(history.string(), 20, skip); });
     const double theirs = median_ms([&] { plain(history, {"log", "-n", "20", "--skip=" + std::to_string(skip)}); });
-    compare("git_log skip " + std::to_string(skip), ours, theirs, skip == 0 ? " (target <= 1.3)" : "");
+    compare("git_log skip " + std::to_string(skip), ours, theirs);
+    if (skip == 0) bench::print_figure("git_log.first_page", ours / theirs, "x", "<=", 1.3);
   }
   // The branch gets an upstream five commits behind it: the page now also asks which commits
   // the upstream holds.
@@ -121,5 +167,6 @@ int main() {
   const double ours = median_ms([&] { korvane::read_log(history.string(), 20, 0); });
   const double theirs = median_ms([&] { plain(history, {"log", "-n", "20"}); });
   compare("git_log skip 0, with upstream", ours, theirs);
+  bench::print_figure("git_log.first_page_with_upstream", ours / theirs, "x", "<=", 1.3);
   fs::remove_all(root);
 }

@@ -11,6 +11,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { STEP_LIMIT_MS, withHostBrowser } from "./bench_page";
+import { printFigure, unitOf } from "./bench_figure";
 import { git, gitRepo, writeFiles } from "../ui/e2e/support/git_repo";
 import { startTestHost, type TestHost } from "../ui/e2e/support/testhost";
 
@@ -29,6 +30,7 @@ let failed = false;
 const report = (name: string, value: number, target: string, ok: boolean) => {
   failed ||= !ok;
   console.log(`${name}: ${value.toFixed(2)} (meta ${target}) ${ok ? "ok" : "FORA DA META"}`);
+  printFigure(`git_views ${name}`, value, unitOf(name), target);
 };
 
 const lines = (change: (index: number) => string | null) => Array.from({ length: LINES }, (_, index) => `${change(index) ?? `linha ${index} do arquivo grande`}\n`).join("");

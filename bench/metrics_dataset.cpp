@@ -27,6 +27,7 @@
 #include "store/open_store.h"
 #include "store/row_owner.h"
 #include "sqlite_tool.h"
+#include "bench_figure.h"
 
 namespace {
 
@@ -124,7 +125,8 @@ std::vector<std::string> tool_arguments(const fs::path& file, const MetricsQuery
           prefix + metrics_projects_sql() + ";"};
 }
 
-void compare(Store& store, const fs::path& file, const char* name, const MetricsQuery& query, const std::string& owner) {
+void compare(Store& store, const fs::path& file, const char* label, const char* name, const MetricsQuery& query,
+             const std::string& owner) {
   std::size_t size = 0;
   const double ours = best_ms(kRounds, [&] {
     auto answer = metrics_dataset(store, query);
@@ -135,6 +137,10 @@ void compare(Store& store, const fs::path& file, const char* name, const Metrics
   const double tool = best_ms(kRounds, [&] { run_sqlite3(args, false); });
   std::printf("  %s: answer %.1f MB; metrics_dataset %.0f ms (one lock hold), sqlite3 %.0f ms; ratio %.2fx (target <= 2x)\n", name,
               size / 1e6, ours, tool, ours / tool);
+  std::string figure = std::string("metrics_dataset.") + label + "." + name;
+  for (char& c : figure)
+    if (c == ' ' || c == ',') c = '_';
+  bench::print_figure(figure, ours / tool, "x", "<=", 2);
 }
 
 void seed_and_compare(const char* label, int runs) {
@@ -151,9 +157,9 @@ void seed_and_compare(const char* label, int runs) {
   const MetricsQuery week{std::nullopt, kEnd - 7 * kDay, kEnd + kDay, std::nullopt, std::nullopt};
   const MetricsQuery quarter{std::nullopt, kEnd - 90 * kDay, kEnd + kDay, std::nullopt, std::nullopt};
   const MetricsQuery one_project{project_name(7), kEnd - 90 * kDay, kEnd + kDay, std::nullopt, std::nullopt};
-  compare(store, file, "7d", week, owner);
-  compare(store, file, "90d", quarter, owner);
-  compare(store, file, "one project, 90d", one_project, owner);
+  compare(store, file, label, "7d", week, owner);
+  compare(store, file, label, "90d", quarter, owner);
+  compare(store, file, label, "one project, 90d", one_project, owner);
   if (runs == 10000) {
     std::printf("  query plans (90d):\n");
     const auto args = tool_arguments(file, quarter, owner, "EXPLAIN QUERY PLAN ");

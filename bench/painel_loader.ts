@@ -13,6 +13,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page, Request } from "playwright-core";
 import { STEP_LIMIT_MS, withHostBrowser } from "./bench_page";
+import { figureName, printFigure, unitOf } from "./bench_figure";
 import type { LoadTiming } from "./painel_loader_page";
 import { REPO_ROOT, startTestHost } from "../ui/e2e/support/testhost";
 
@@ -26,6 +27,7 @@ let failed = false;
 const report = (name: string, value: number, target: string, ok: boolean) => {
   failed ||= !ok;
   console.log(`${name}: ${value.toFixed(2)} (meta ${target}) ${ok ? "ok" : "FORA DA META"}`);
+  printFigure(`painel_loader ${name}`, value, unitOf(name), target);
 };
 
 /** The sample of median total time, with the rest of its figures. */
@@ -166,6 +168,7 @@ async function main(): Promise<void> {
   } catch (error) {
     failed = true;
     console.log(`dez vezes o pesado: a carga falhou (FORA DA META): ${error instanceof Error ? error.message : String(error)}`);
+    console.log(`BENCH ${figureName("painel_loader dez vezes o pesado: a carga")} failed - target - missed`);
     return;
   }
   for (const period of PERIODS) {

@@ -4,6 +4,7 @@
 // The catalogue, the store's initial state and the core dispatcher's steps, as the window installs them.
 import "../ui/src/workbench/ground_setup";
 import { performance } from "node:perf_hooks";
+import { printFigure } from "./bench_figure";
 import { buildPainelView } from "../ui/src/dashboard/build_view";
 import { buildPainelReport } from "../ui/src/dashboard/pdf/painel_report";
 import { DEFAULT_SLOS } from "../ui/src/dashboard/prefs";
@@ -115,6 +116,7 @@ console.log(`dados: ${data.runs.length} execuções, ${data.phases.length} fases
 const viewMs = time(() => buildPainelView({ ...input, dataset: { ...data, phases: [...data.phases] } }));
 const ok = viewMs <= VIEW_TARGET_MS;
 console.log(`buildPainelView "90d" (dados novos)            ${viewMs.toFixed(2).padStart(8)} ms   alvo ${VIEW_TARGET_MS} ms   ${(viewMs / VIEW_TARGET_MS).toFixed(2)}x ${ok ? "ok" : "ACIMA"}`);
+printFigure('painel_view: buildPainelView "90d"', viewMs, "ms", `<= ${VIEW_TARGET_MS}`);
 const rebuildMs = time(() => buildPainelView(input));
 console.log(`buildPainelView "90d" (troca de moeda)         ${rebuildMs.toFixed(2).padStart(8)} ms`);
 const view = buildPainelView(input);

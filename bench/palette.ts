@@ -4,6 +4,7 @@
 // The catalogue, the store's initial state and the core dispatcher's steps, as the window installs them.
 import "../ui/src/workbench/ground_setup";
 import { performance } from "node:perf_hooks";
+import { printFigure } from "./bench_figure";
 import { buildPaletteEntries, filterPaletteEntries, type PaletteActions } from "../ui/src/workbench/palette/palette_entries";
 import type { TreeNode } from "../ui/src/workspace/tree_node";
 
@@ -68,6 +69,7 @@ function time(run: () => unknown): number {
 function report(label: string, ms: number, target: number): boolean {
   const ok = ms <= target;
   console.log(`${label.padEnd(44)} ${ms.toFixed(2).padStart(8)} ms   alvo ${target} ms   ${(ms / target).toFixed(2)}x ${ok ? "ok" : "ACIMA"}`);
+  printFigure(`palette ${label}`, ms, "ms", `<= ${target}`);
   return ok;
 }
 

@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "search/project_search.h"
+#include "bench_figure.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -130,6 +131,8 @@ int main() {
                 term, case_sensitive ? "case-sensitive" : "case-insensitive", mine.size(), theirs.size(),
                 same ? "same set" : "DIFFERENT SETS", same_answer ? "same answer on one thread" : "DIFFERENT ANSWER ON ONE THREAD",
                 ours_s, one_s, rg_s, rg1_s, ours_s / rg_s, ours_s / rg1_s);
+    bench::print_figure(std::string("project_search.") + term + (case_sensitive ? ".case_sensitive" : ".case_insensitive"),
+                        ours_s / rg_s, "x", "<=", 1.5);
   }
   fs::remove_all(root);
   return failures == 0 ? 0 : 1;

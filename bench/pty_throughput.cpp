@@ -20,6 +20,7 @@
 #include "pty/pty_registry.h"
 #include "pty/terminal.h"
 #include "shell/app_handle.h"
+#include "bench_figure.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -150,8 +151,9 @@ int main() {
   const Run ours = through_terminal(file, folder);
   report("bare forkpty loop", bare);
   report("pty_open into events", ours);
-  std::printf("throughput ratio (terminal / bare): %.0f%% (target: at least 50%%)\n",
-              100.0 * (fs::file_size(file) / ours.seconds) / (fs::file_size(file) / bare.seconds));
+  const double percent = 100.0 * bare.seconds / ours.seconds;
+  std::printf("throughput ratio (terminal / bare): %.0f%% (target: at least 50%%)\n", percent);
+  bench::print_figure("pty_throughput.terminal_to_bare", percent, "%", ">=", 50);
   fs::remove_all(folder);
   return 0;
 }

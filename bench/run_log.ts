@@ -4,6 +4,7 @@
 // The catalogue, the store's initial state and the core dispatcher's steps, as the window installs them.
 import "../ui/src/workbench/ground_setup";
 import { performance } from "node:perf_hooks";
+import { printFigure } from "./bench_figure";
 import { dispatchRunEvent, flushRunLog, RUN_LOG_LIMIT } from "../ui/src/runs/run_model";
 import { uiStore } from "../ui/src/base/store";
 
@@ -36,5 +37,6 @@ console.log(`bytes por evento: ~${payloads[0].length}, linhas guardadas: ${kept.
 console.log(`laço vazio (JSON.parse)     ${noopMs.toFixed(1).padStart(8)} ms`);
 console.log(`dispatchRunEvent + commit   ${dispatchMs.toFixed(1).padStart(8)} ms`);
 console.log(`razão ${ratio.toFixed(2)}x   alvo ${TARGET_RATIO}x   ${ratio <= TARGET_RATIO ? "ok" : "ACIMA"}`);
+printFigure("run_log: dispatchRunEvent / laço vazio", ratio, "x", `<= ${TARGET_RATIO}`);
 if (kept.length !== RUN_LOG_LIMIT || !last.endsWith(` ${EVENTS - 1}`)) process.exitCode = 1;
 if (ratio > TARGET_RATIO) process.exitCode = 1;

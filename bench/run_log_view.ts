@@ -6,6 +6,7 @@
 // scripts/run-bench; the page is run_log_view_page.tsx.
 import { join } from "node:path";
 import { reportRatio, withBenchPage } from "./bench_page";
+import { printFigure } from "./bench_figure";
 
 const root = process.env.KORVANE_ROOT ?? process.cwd();
 const PAGE_SCRIPT = process.env.KORVANE_BENCH_PAGE_SCRIPT!;
@@ -30,8 +31,10 @@ await withBenchPage(PAGE_SCRIPT, [join(root, "ui/src/styles/runs.css")], async (
   ok = reportRatio("log da execução: RunLogView / pre simples", app.workMs / bare.workMs, 0.25) && ok;
   const frameOk = app.longestMs <= 50;
   console.log(`log da execução: quadro mais longo ${app.longestMs.toFixed(1)} ms (meta <= 50 ms) ${frameOk ? "ok" : "FORA DA META"}`);
+  printFigure("log da execução: quadro mais longo", app.longestMs, "ms", "<= 50");
   const rowsOk = app.rows <= 200;
   console.log(`log da execução: ${app.rows} linhas no DOM (meta <= 200) ${rowsOk ? "ok" : "FORA DA META"}`);
+  printFigure("log da execução: linhas no DOM", app.rows, "rows", "<= 200");
   ok = frameOk && rowsOk && ok;
 });
 if (!ok) process.exitCode = 1;

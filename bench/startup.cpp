@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "bench_figure.h"
 
 namespace {
 
@@ -222,6 +223,8 @@ int main() {
               median(ours_ms), median(bare_ms), time_ratio);
   std::printf("PSS 3 s later, all processes: korvane %.1f MiB, bare window %.1f MiB; ratio %.2fx (target <= 1.15x)\n",
               median(ours_pss), median(bare_pss), memory_ratio);
+  bench::print_figure("startup.time_to_first_page_line", time_ratio, "x", "<=", 1.1);
+  bench::print_figure("startup.pss", memory_ratio, "x", "<=", 1.15);
   fs::remove_all(root);
   return 0;
 }

@@ -1,4 +1,5 @@
-// Verifying and unpacking a signed update package, against `minisign -V` followed by
+// Verifying a signed update package (its signature and the trusted comment binding it to a
+// version and this machine) and unpacking it, against `minisign -V` followed by
 // `tar -xzf` of the same file, measured side by side. The package holds about 100 MB of
 // incompressible data (KORVANE_BENCH_PACKAGE_MB changes the size). Goal: at most 1.5 times.
 
@@ -17,6 +18,8 @@
 #include "platform/archive_extract.h"
 #include "platform/child_process.h"
 #include "updater/package_signature.h"
+#include "updater/release_binding.h"
+#include "bench_figure.h"
 
 namespace fs = std::filesystem;
 
@@ -74,7 +77,9 @@ int main() {
   const fs::path package = root / "package.tar.gz";
   run_checked("tar", {"-czf", package.string(), "-C", (root / "source").string(), "."});
   run_checked("minisign", {"-G", "-W", "-p", (root / "key.pub").string(), "-s", (root / "key.sec").string()});
-  run_checked("minisign", {"-S", "-s", (root / "key.sec").string(), "-m", package.string()});
+  const std::string version = "2.1.0";
+  run_checked("minisign", {"-S", "-s", (root / "key.sec").string(), "-m", package.string(), "-t",
+                           korvane::release_trusted_comment(version)});
   const std::string signature = read_text(package.string() + ".minisig");
   const std::string pub = read_text(root / "key.pub");
   auto key = korvane::parse_signing_key(pub.substr(pub.find('\n') + 1, 56));
@@ -86,8 +91,9 @@ int main() {
     fs::create_directories(out);
   };
   const double ours = median_ms(fresh_folder, [&] {
-    if (auto verified = korvane::verify_package_signature(package, signature, *key); !verified)
-      throw std::runtime_error(verified.error());
+    auto trusted_comment = korvane::verify_package_signature(package, signature, *key);
+    if (!trusted_comment) throw std::runtime_error(trusted_comment.error());
+    if (*trusted_comment != korvane::release_trusted_comment(version)) throw std::runtime_error("package bound elsewhere");
     if (auto extracted = korvane::extract_tar_gz(package, out); !extracted) throw std::runtime_error(extracted.error());
   });
   const double theirs = median_ms(fresh_folder, [&] {
@@ -96,5 +102,6 @@ int main() {
   });
   std::printf("%-34s korvane %8.1f ms   minisign+tar %8.1f ms   ratio %.2f (goal <= 1.5)\n",
               ("verify+extract " + std::to_string(fs::file_size(package) >> 20) + " MB").c_str(), ours, theirs, ours / theirs);
+  bench::print_figure("update_package.verify_and_extract", ours / theirs, "x", "<=", 1.5);
   fs::remove_all(root);
 }

@@ -9,6 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { STEP_LIMIT_MS, withHostBrowser } from "./bench_page";
+import { printFigure, unitOf } from "./bench_figure";
 import { startTestHost, type TestHost } from "../ui/e2e/support/testhost";
 
 const PAGE_SCRIPT = process.env.KORVANE_BENCH_PAGE_SCRIPT!;
@@ -23,6 +24,7 @@ const figures: Figure[] = [];
 const report = (name: string, value: number, target: string, ok: boolean) => {
   figures.push({ name, value, target, ok });
   console.log(`${name}: ${value.toFixed(2)} (meta ${target}) ${ok ? "ok" : "FORA DA META"}`);
+  printFigure(`workspace ${name}`, value, unitOf(name), target);
 };
 
 const p95 = (samples: number[]) => [...samples].sort((a, b) => a - b)[Math.min(samples.length - 1, Math.floor(samples.length * 0.95))];

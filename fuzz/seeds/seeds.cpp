@@ -215,7 +215,7 @@ Inputs update_server() {
   const std::filesystem::path package = env.root() / "package.tar.gz";
   std::ofstream(package, std::ios::binary) << "conteúdo do pacote";
   for (const bool legacy : {false, true}) {
-    const std::string signature = testing::minisign_sign(package, keys, legacy);
+    const std::string signature = testing::minisign_sign(package, keys, testing::release_comment("2.1.0"), legacy);
     out.push_back(with(1, keys.key_line + "\0"s + signature + "\0"s + "conteúdo do pacote"));
   }
   return out;

@@ -2,18 +2,23 @@
 
 #include <cmath>
 
+// kUpdaterPublicKey: the update-signing key pair's public half, a build setting; the private
+// half signs release packages and never enters the repository.
+#include "update_public_key.h"
+
 namespace korvane {
 
 namespace {
 
-// Our own update-signing key pair's public half; the private half signs release packages and
-// never enters the repository.
-constexpr const char* kUpdaterPublicKey =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMzZDMEQ4RUZEODlERTAzQwpSV1E4NEozWTc5akFOazdNV3N6WCtP"
-    "ck1jZHRHeXM1VjJmeXcxTk5sUTY0TExDZzlMeFA1Y2xSWAo=";
-
-// Pages may run scripts only from the program's own origin.
-constexpr const char* kContentSecurityPolicy = "script-src 'self'";
+// What pages may load, the same for both hosts: only the program's own origin (the desktop
+// host's `korvane://localhost`, the test host's loopback address), and every kind of load the
+// interface never makes closed. Styles may be inline because the editor, the terminal and the
+// diagrams inject their own; diagrams and attachment previews are shown as blob: images; the
+// bundled fonts may be inlined as data: URLs.
+constexpr const char* kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' blob: data:; "
+    "font-src 'self' data:; connect-src 'self'; worker-src 'self'; object-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-src 'none'";
 
 AppConfiguration build_configuration() {
   AppConfiguration c;

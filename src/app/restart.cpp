@@ -1,7 +1,7 @@
 #include "app/restart.h"
 
+#include "app/update_confirmation.h"
 #include "log/app_log.h"
-#include "platform/process_restart.h"
 
 namespace korvane {
 
@@ -24,8 +24,9 @@ bool restart_if_requested(AppHandle& app) {
   auto request = app.state<RestartRequest>();
   auto program = request ? request->program() : std::nullopt;
   if (!program) return true;
-  const std::string error = exec_with_own_arguments(*program);
+  const std::string error = request->exec()(*program);
   report_fatal("[updater] não foi possível reiniciar " + program->string() + ": " + error);
+  return_to_previous_version(*program, request->exec());
   return false;
 }
 

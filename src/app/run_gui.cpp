@@ -9,7 +9,7 @@
 #include "app/restart.h"
 #include "app/exit_cleanup.h"
 #include "app/second_instance.h"
-#include "app/setup.h"
+#include "app/update_confirmation.h"
 #include "log/app_log.h"
 #include "platform/current_exe.h"
 #include "platform/termination_signals.h"
@@ -39,8 +39,13 @@ int run_gui(const std::optional<std::filesystem::path>& folder) {
   if (auto* code = std::get_if<int>(&claim)) return *code;
   auto listener = std::move(std::get<std::unique_ptr<InstanceListener>>(claim));
 
+  // A version that an update has just put in place and that cannot start hands over to the
+  // version it replaced.
+  const InstalledProgram installed = this_installed_program();
   if (auto error = DesktopHost::open_display()) {
     report_fatal("falha ao iniciar: " + *error);
+    listener.reset();
+    leave_unconfirmed_update(installed);
     return 1;
   }
   const AppContext context = generated_context(embedded_assets());
@@ -50,6 +55,8 @@ int run_gui(const std::optional<std::filesystem::path>& folder) {
   AssemblyResult assembly = assemble_application(host, context);
   if (!assembly.app) {
     report_fatal("falha ao iniciar: " + assembly.error.value_or("a janela principal não abriu"));
+    listener.reset();
+    leave_unconfirmed_update(installed);
     return 1;
   }
   Application& app = *assembly.app;
@@ -58,7 +65,7 @@ int run_gui(const std::optional<std::filesystem::path>& folder) {
   TerminationSignals signals([&host] { host.quit(0); });
 
   int code = 1;
-  if (setup_app(app.handle(), folder)) {
+  if (set_up_installed_program(app.handle(), folder, installed)) {
     code = host.run();
     // A launch from now on starts a program of its own: a folder handed to this one, which is
     // ending, would never open.

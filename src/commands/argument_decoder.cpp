@@ -108,6 +108,46 @@ std::string invalid_args(std::string_view key, std::string_view command, const s
   return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + detail;
 }
 
+// Follows the objects and arrays open while parsing and records each key given twice in one
+// object: at the top level by its own name, deeper under the top-level member that holds it.
+// Arguments that are not an object have no members to name.
+class DuplicateKeyTracker {
+ public:
+  explicit DuplicateKeyTracker(ParsedArguments& out) : out_(out) {}
+
+  void open(bool object) { open_.push_back({object, {}}); }
+  void close() { open_.pop_back(); }
+
+  void key(const std::string& key) {
+    const bool fresh = open_.back().keys.insert(key).second;
+    if (!open_.front().object) return;
+    if (open_.size() == 1) {
+      member_ = key;
+      if (!fresh) out_.duplicate_members.insert(key);
+    } else if (!fresh) {
+      out_.duplicate_inside.try_emplace(member_, key);
+    }
+  }
+
+ private:
+  struct OpenValue {
+    bool object;
+    std::set<std::string> keys;  // empty for an array
+  };
+  ParsedArguments& out_;
+  std::vector<OpenValue> open_;
+  std::string member_;  // the top-level key whose value is being read
+};
+
+// The refusal for a parameter whose value is ambiguous: its own key given twice, or a key given
+// twice inside its value.
+std::optional<std::string> duplicate_failure(const ParsedArguments& args, std::string_view key) {
+  if (args.duplicate_members.contains(key)) return "duplicate field `" + std::string(key) + "`";
+  if (auto inside = args.duplicate_inside.find(key); inside != args.duplicate_inside.end())
+    return "duplicate field `" + inside->second + "`";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string json_type_description(const json& value) {
@@ -126,16 +166,15 @@ std::string json_type_description(const json& value) {
 
 ParsedArguments parse_arguments(std::string_view text) {
   ParsedArguments out;
-  std::vector<std::set<std::string>> open_objects;
+  DuplicateKeyTracker tracker(out);
   const std::string repaired = is_valid_utf8(text) ? std::string(text) : repair_utf8(text);
   auto track = [&](int, json::parse_event_t event, json& parsed) {
     switch (event) {
-      case json::parse_event_t::object_start: open_objects.emplace_back(); break;
-      case json::parse_event_t::object_end: open_objects.pop_back(); break;
-      case json::parse_event_t::key:
-        if (!open_objects.back().insert(parsed.get<std::string>()).second && !out.duplicate_key)
-          out.duplicate_key = parsed.get<std::string>();
-        break;
+      case json::parse_event_t::object_start: tracker.open(true); break;
+      case json::parse_event_t::array_start: tracker.open(false); break;
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end: tracker.close(); break;
+      case json::parse_event_t::key: tracker.key(parsed.get<std::string>()); break;
       default: break;
     }
     return true;
@@ -170,8 +209,7 @@ std::optional<std::string> decode_parameters(const CommandSpec& spec, const Comm
     if (call.raw)
       return invalid_args(p.key, name, "command " + std::string(name) + " expected a value for key " +
                                            std::string(p.key) + " but the IPC call used a bytes payload");
-    if (args.duplicate_key)
-      return invalid_args(p.key, name, "duplicate field `" + *args.duplicate_key + "`");
+    if (auto duplicate = duplicate_failure(args, p.key)) return invalid_args(p.key, name, *duplicate);
     const json* member = nullptr;
     if (args.value.is_object()) {
       auto found = args.value.find(p.key);

@@ -1,7 +1,9 @@
 #pragma once
 // Reads a call's argument text and converts declared parameters to their kinds.
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -11,11 +13,15 @@
 
 namespace korvane {
 
-// The parsed argument text of a call. Ill-formed UTF-8 is read as U+FFFD; a key given twice
-// in any object is remembered so that the call can be refused.
+// The parsed argument text of a call. Ill-formed UTF-8 is read as U+FFFD. Keys given twice are
+// remembered by the top-level member they belong to, so that only a parameter whose value is
+// ambiguous refuses the call.
 struct ParsedArguments {
-  nlohmann::json value;                      // discarded (not an object) when unreadable
-  std::optional<std::string> duplicate_key;  // the first key found twice
+  nlohmann::json value;  // discarded (not an object) when unreadable
+  // Top-level keys given more than once.
+  std::set<std::string, std::less<>> duplicate_members;
+  // For a top-level member, the first key given twice in one object anywhere inside its value.
+  std::map<std::string, std::string, std::less<>> duplicate_inside;
 };
 ParsedArguments parse_arguments(std::string_view json_text);
 

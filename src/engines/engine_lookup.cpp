@@ -1,11 +1,11 @@
 #include "engines/engine_lookup.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 
 #include "engines/search_path.h"
+#include "platform/executable_lookup.h"
 #include "store/prefs.h"
 #include "util/white_space.h"
 
@@ -18,8 +18,6 @@ bool is_regular_file(const std::string& path) {
   struct stat st{};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-bool is_executable_file(const std::string& path) { return is_regular_file(path) && access(path.c_str(), X_OK) == 0; }
 
 ordered_json entry(std::string_view name, const ordered_json& path, const char* origin, bool exists) {
   return ordered_json{{"name", name}, {"path", path}, {"origin", origin}, {"exists", exists}};
@@ -34,19 +32,17 @@ std::string_view folder_of_piece(std::string_view piece) {
   return piece;
 }
 
-// Empty entries are skipped: on their own they would mean the current folder.
-std::optional<std::string> find_on_search_path(std::string_view name, std::string_view search_path) {
+// The search path with each folder as written by hand cleaned (`folder_of_piece`).
+std::string cleaned_search_path(std::string_view search_path) {
+  std::string cleaned;
   std::size_t start = 0;
   while (start <= search_path.size()) {
     const std::size_t end = std::min(search_path.find(':', start), search_path.size());
-    const std::string_view dir = folder_of_piece(search_path.substr(start, end - start));
-    if (!dir.empty()) {
-      std::string candidate = std::string(dir) + "/" + std::string(name);
-      if (is_executable_file(candidate)) return candidate;
-    }
+    if (start > 0) cleaned += ':';
+    cleaned += folder_of_piece(search_path.substr(start, end - start));
     start = end + 1;
   }
-  return std::nullopt;
+  return cleaned;
 }
 
 }  // namespace
@@ -64,7 +60,7 @@ Result<ordered_json> resolve_engine(Store& store, std::string_view name, std::st
     const std::string path(trim_white_space(manual->get<std::string>()));
     return entry(name, path, "manual", is_regular_file(path));
   }
-  if (auto found = find_on_search_path(name, search_path)) return entry(name, *found, "PATH", true);
+  if (auto found = find_executable(name, cleaned_search_path(search_path))) return entry(name, *found, "PATH", true);
   return entry(name, nullptr, "none", false);
 }
 

@@ -24,7 +24,7 @@ std::string manual_path_key(std::string_view name);
 
 // One `EngineEntry` {name, path, origin, exists}: the manual path when its preference holds
 // text that is not blank (trimmed; `exists` tells whether it is a regular file), else the
-// first executable regular file `name` in a directory of `search_path` ("PATH"), else
+// first executable regular file `name` in an absolute folder of `search_path` ("PATH"), else
 // "none". Fails with the store's text when the preference cannot be read.
 Result<nlohmann::ordered_json> resolve_engine(Store& store, std::string_view name, std::string_view search_path);
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/environment.h"
+#include "platform/executable_lookup.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/user_shell.h"
 #include "util/utf8.h"
@@ -70,10 +71,12 @@ std::optional<std::string> path_from_shell_output(std::string_view output) {
 
 Result<std::string> read_login_shell_path(std::chrono::milliseconds limit) {
   const std::string shell = user_shell();
+  auto program = find_executable(shell, process_search_path());
+  if (!program) return Failure{"`" + shell + "`: " + program.error()};
   std::unique_ptr<PtyMaster> master;
   if (auto error = PtyMaster::open({24, 512}, master)) return Failure{"openpty: " + *error};
   PtyLaunch launch;
-  launch.program = find_program(shell, env_text("PATH").value_or(""));
+  launch.program = std::move(*program);
   launch.argv = {shell, "-l", "-i", "-c", kPrintPath};
   launch.cwd = start_folder();
   launch.env = shell_environment();

@@ -5,16 +5,21 @@
 #include <cstdio>
 #include <system_error>
 
+#include "git/git_activity.h"
+#include "git/git_executable.h"
 #include "git/git_text.h"
 #include "platform/child_process.h"
 
 namespace korvane {
 namespace {
 
-enum class RunKind { Local, Network };
+// Local runs skip git's optional locks; network and upkeep runs let git take them.
+enum class RunKind { Local, Network, Upkeep };
 
 ChildSpec git_spec(const std::string& dir, const GitArgs& args, RunKind kind) {
-  ChildSpec spec{.program = "git", .args = args, .cwd = dir};
+  auto program = git_executable();
+  if (!program) throw GitError("não foi possível executar `" + git_label(args) + "` em `" + dir + "`: git " + program.error());
+  ChildSpec spec{.program = std::move(*program), .args = args, .cwd = dir};
   if (kind == RunKind::Local) spec.env.emplace_back("GIT_OPTIONAL_LOCKS", "0");
   spec.env.emplace_back("GIT_TERMINAL_PROMPT", "0");
   spec.env.emplace_back("GIT_PAGER", "cat");
@@ -43,6 +48,7 @@ std::string git_label(const GitArgs& args) {
 }
 
 GitOutput run_git(const std::string& dir, const GitArgs& args) {
+  const GitRunScope scope(dir);
   try {
     return to_output(run_captured(git_spec(dir, args, RunKind::Local)));
   } catch (const std::system_error& e) {
@@ -57,6 +63,7 @@ GitOutput run_git_checked(const std::string& dir, const GitArgs& args) {
 }
 
 GitOutput run_git_with_timeout(const std::string& dir, const GitArgs& args, unsigned limit_seconds) {
+  const GitRunScope scope(dir);
   CapturedRun run;
   try {
     run = run_captured(git_spec(dir, args, RunKind::Network), std::chrono::seconds(limit_seconds));
@@ -67,6 +74,14 @@ GitOutput run_git_with_timeout(const std::string& dir, const GitArgs& args, unsi
     throw GitError("`" + git_label(args) + "` excedeu o tempo limite (" + std::to_string(limit_seconds) +
                    " s) e foi encerrado");
   return to_output(std::move(run));
+}
+
+GitOutput run_git_in_background(const std::string& dir, const GitArgs& args) {
+  try {
+    return to_output(run_captured(git_spec(dir, args, RunKind::Upkeep)));
+  } catch (const std::system_error& e) {
+    throw_start_failure(dir, args, e);
+  }
 }
 
 std::string git_failure_output(const GitOutput& output) {

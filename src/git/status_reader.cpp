@@ -1,7 +1,10 @@
 #include "git/status_reader.h"
 
+#include <chrono>
+
 #include "git/git_runner.h"
 #include "git/git_text.h"
+#include "git/index_refresh.h"
 #include "git/repo_guards.h"
 
 namespace korvane {
@@ -82,7 +85,9 @@ GitStatus parse_status(std::string_view porcelain) {
 
 GitStatus read_status(const std::string& root) {
   require_git_repo(root);
+  const auto start = std::chrono::steady_clock::now();
   const GitOutput output = run_git_checked(root, {"status", "--porcelain=v2", "-z", "--untracked-files=all"});
+  index_refresher().note_status(root, std::chrono::steady_clock::now() - start);
   return parse_status(output.out);
 }
 

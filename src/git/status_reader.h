@@ -33,7 +33,8 @@ struct GitStatus {
 // anything else is skipped. Paths keep their blanks and are decoded lossily.
 GitStatus parse_status(std::string_view porcelain);
 
-// Guards `root` and reads its status (all untracked files listed one by one).
+// Guards `root` and reads its status (all untracked files listed one by one). A slow status
+// has the index written back later, in the background (see `IndexRefresher`).
 GitStatus read_status(const std::string& root);
 
 }  // namespace korvane

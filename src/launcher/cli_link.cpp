@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "platform/current_exe.h"
-#include "platform/user_shell.h"
+#include "platform/executable_lookup.h"
 
 namespace korvane {
 namespace {
@@ -53,8 +53,7 @@ CliCommand find_cli_command(const std::string& search_path) {
   auto link = link_path();
   auto target = link_target();
   if (link && target && occupant(*link, *target) == Occupant::OurLink) return {true, link->string()};
-  const std::string found = find_program(kCommandName, search_path);
-  if (found != kCommandName) return {true, found};
+  if (auto found = find_executable(kCommandName, search_path)) return {true, std::move(*found)};
   return {};
 }
 

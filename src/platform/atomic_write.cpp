@@ -52,8 +52,9 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Opens a new temporary file beside `target`; answers its descriptor (or -1) and its path.
-int create_temporary(const std::string& target, std::string& temporary) {
+// Opens a new temporary file beside `target` with `mode` (less the umask); answers its
+// descriptor (or -1) and its path.
+int create_temporary(const std::string& target, mode_t mode, std::string& temporary) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   const std::string folder = folder_of(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -62,7 +63,7 @@ int create_temporary(const std::string& target, std::string& temporary) {
     std::string name = "." + name_of(target);
     if (name.size() > 200) name.resize(200);
     temporary = folder + "/" + name + "." + suffix + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -90,7 +91,8 @@ void sync_folder(const std::string& folder) {
 
 }  // namespace
 
-std::optional<std::string> atomic_write_file(const std::string& path, std::string_view bytes) {
+std::optional<std::string> atomic_write_file(const std::string& path, std::string_view bytes,
+                                             const BeforeRename& before_rename) {
   if (path.empty() || path.find('\0') != std::string::npos) return message(EINVAL);
   std::string target;
   if (int error = resolve_links(path, target)) return message(error);
@@ -103,10 +105,13 @@ std::optional<std::string> atomic_write_file(const std::string& path, std::strin
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return message(errno);
   }
 
+  // While the new content is written the temporary file is private: an existing target may be
+  // private too (a key, an `.env`), and its own mode is given only once the content is whole.
   std::string temporary;
-  const int fd = create_temporary(target, temporary);
+  const int fd = create_temporary(target, exists ? 0600 : 0666, temporary);
   if (fd < 0) return message(errno);
   int error = write_all(fd, bytes);
+  if (!error && before_rename) before_rename(temporary);
   if (!error && exists) {
     // The owner is kept where permitted (it fails for another user's file, which is fine);
     // the mode is set after it because a change of owner clears the set-id bits.

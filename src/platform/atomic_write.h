@@ -3,18 +3,25 @@
 // temporary file in the same folder, are synced, and the temporary file is renamed over the
 // target. A crash or a full disk leaves the old content in place.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace korvane {
 
+// Called with the temporary file's path once the new content is written, before the file gets
+// the target's mode and replaces it; tests look at the temporary file there.
+using BeforeRename = std::function<void(const std::string& temporary)>;
+
 // Writes `bytes` as the whole content of `path`. A symbolic link is resolved first, so the link
 // stays a link and its target gets the content; an existing file keeps its mode (and, where
-// permitted, its owner); a new file gets the mode 0666 less the umask. Refuses an existing
-// file this process may not write, like an in-place write would. Answers nothing on success,
-// else the operating system's message; on failure the target is untouched and the temporary
-// file is removed.
-std::optional<std::string> atomic_write_file(const std::string& path, std::string_view bytes);
+// permitted, its owner), and its new content is readable by nobody else before it is in place
+// (the temporary file is 0600 until the rename); a new file gets the mode 0666 less the umask.
+// Refuses an existing file this process may not write, like an in-place write would. Answers
+// nothing on success, else the operating system's message; on failure the target is untouched
+// and the temporary file is removed.
+std::optional<std::string> atomic_write_file(const std::string& path, std::string_view bytes,
+                                             const BeforeRename& before_rename = {});
 
 }  // namespace korvane

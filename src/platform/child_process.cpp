@@ -11,6 +11,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/executable_lookup.h"
+
 extern char** environ;
 
 namespace korvane {
@@ -129,6 +131,14 @@ std::string describe_exit(const ExitStatus& status) {
 }
 
 ChildProcess ChildProcess::start(const ChildSpec& spec) {
+  // A bare name is found here, never by the C library after the change of folder, which would
+  // also look in the child's working folder for an empty or relative entry of PATH.
+  std::string program = spec.program;
+  if (program.find('/') == std::string::npos) {
+    auto found = find_executable(program, process_search_path());
+    if (!found) throw_errno(ENOENT);
+    program = std::move(*found);
+  }
   ChildProcess child;
   SpawnResources res;
   child.stdin_fd_ = connect_stream(res, spec.stdin_mode, 0);
@@ -144,9 +154,7 @@ ChildProcess ChildProcess::start(const ChildSpec& spec) {
   auto argv = pointers(argv_text);
   auto envp = pointers(env_text);
 
-  const bool search_path = spec.program.find('/') == std::string::npos;
-  const int error = search_path ? posix_spawnp(&child.pid_, spec.program.c_str(), &res.actions, &res.attr, argv.data(), envp.data())
-                                : posix_spawn(&child.pid_, spec.program.c_str(), &res.actions, &res.attr, argv.data(), envp.data());
+  const int error = posix_spawn(&child.pid_, program.c_str(), &res.actions, &res.attr, argv.data(), envp.data());
   if (error != 0) {
     child.pid_ = -1;
     child.status_ = ExitStatus{};

@@ -28,7 +28,7 @@ enum class StdioMode {
 };
 
 struct ChildSpec {
-  std::string program;             // searched in this process's PATH when it holds no '/'
+  std::string program;             // a bare name is looked for along this process's PATH (`find_executable`)
   std::vector<std::string> args;   // the arguments after the program name
   std::string cwd;                 // the child's working folder; empty: this process's
   // Variables set for the child on top of (or in place of) the inherited environment.

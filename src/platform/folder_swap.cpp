@@ -2,12 +2,13 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <stdio.h>
+#include <stdlib.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace korvane {
 namespace {
@@ -18,6 +19,9 @@ int rename_exchange(const fs::path& a, const fs::path& b) {
   return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE));
 }
 
+// The errors by which a kernel or file system says it has no exchange.
+bool exchange_unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
 void sync_folder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -25,30 +29,35 @@ void sync_folder(const fs::path& folder) {
   ::close(fd);
 }
 
-// Moves `current` aside under a free name beside it, puts `replacement` in its place, and
-// leaves the old content under the replacement's name.
-Result<> exchange_by_renames(const fs::path& replacement, const fs::path& current) {
-  const fs::path aside = current.parent_path() / ("." + current.filename().string() + ".old-" + std::to_string(::getpid()));
-  if (::rename(current.c_str(), aside.c_str()) != 0) return Failure{std::strerror(errno)};
-  if (::rename(replacement.c_str(), current.c_str()) != 0) {
-    const std::string error = std::strerror(errno);
-    ::rename(aside.c_str(), current.c_str());
-    return Failure{error};
-  }
-  if (::rename(aside.c_str(), replacement.c_str()) != 0) return Failure{std::strerror(errno)};
-  return {};
+Result<fs::path> make_scratch_folder(const fs::path& parent) {
+  std::string pattern = (parent / ".exchange-probe-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return Failure{std::strerror(errno)};
+  return fs::path(pattern);
 }
 
 }  // namespace
 
 Result<> exchange_folders(const fs::path& replacement, const fs::path& current) {
-  Result<> done;
-  if (rename_exchange(replacement, current) != 0) {
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return Failure{std::strerror(errno)};
-    done = exchange_by_renames(replacement, current);
-  }
+  if (rename_exchange(replacement, current) != 0) return Failure{std::strerror(errno)};
   sync_folder(current.parent_path());
-  return done;
+  return {};
+}
+
+Result<bool> folders_exchangeable_in(const fs::path& parent) {
+  auto first = make_scratch_folder(parent);
+  if (!first) return first.failure();
+  auto second = make_scratch_folder(parent);
+  if (!second) {
+    ::rmdir(first->c_str());
+    return second.failure();
+  }
+  const int result = rename_exchange(*first, *second);
+  const int error = errno;
+  ::rmdir(first->c_str());
+  ::rmdir(second->c_str());
+  if (result == 0) return true;
+  if (exchange_unsupported(error)) return false;
+  return Failure{std::strerror(error)};
 }
 
 }  // namespace korvane

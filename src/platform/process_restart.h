@@ -2,9 +2,14 @@
 // Replacing this process with a program, keeping the command line it was started with.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace korvane {
+
+// Replaces this process with `program`; returns only when that fails, with the system's
+// message. Tests stand in one that records instead.
+using ProgramExec = std::function<std::string(const std::filesystem::path& program)>;
 
 // execv of `program` with this process's own arguments (argv[0] becomes `program`). Returns
 // only when that fails, with the system's message.

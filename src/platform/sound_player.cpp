@@ -1,9 +1,7 @@
 #include "platform/sound_player.h"
 
-#include <cstdlib>
-
 #include "platform/child_process.h"
-#include "platform/user_shell.h"
+#include "platform/executable_lookup.h"
 #include "util/white_space.h"
 
 namespace korvane {
@@ -21,11 +19,9 @@ std::string failure_reason(const CapturedRun& run) {
 }  // namespace
 
 std::optional<std::string> find_sound_player() {
-  const char* path = std::getenv("PATH");
-  for (const char* player : kPlayers) {
-    const std::string found = find_program(player, path ? path : "");
-    if (found != player) return found;
-  }
+  const std::string search_path = process_search_path();
+  for (const char* player : kPlayers)
+    if (auto found = find_executable(player, search_path)) return std::move(*found);
   return std::nullopt;
 }
 

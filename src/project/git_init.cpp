@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "git/git_executable.h"
 #include "git/repo_guards.h"
 #include "platform/child_process.h"
 #include "project/project_path.h"
@@ -29,9 +30,11 @@ Result<ProjectInfo> init_git_repository(const std::string& path_text) {
   auto canonical = validate_project_path(path_text);
   if (!canonical) return canonical.failure();
   const std::string path = canonical->string();
+  auto git = git_executable();
+  if (!git) return Failure{"não foi possível executar `git init` em `" + path + "`: git " + git.error()};
   CapturedRun run;
   try {
-    run = run_captured(ChildSpec{"git", {"init"}, path});
+    run = run_captured(ChildSpec{*git, {"init"}, path});
   } catch (const std::system_error& e) {
     return Failure{"não foi possível executar `git init` em `" + path + "`: " + e.code().message()};
   }

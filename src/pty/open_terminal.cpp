@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/executable_lookup.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/user_shell.h"
 #include "pty/pty_registry.h"
@@ -89,12 +90,16 @@ std::variant<std::uint64_t, std::string> open_terminal(AppHandle& app, PtyRegist
   if (options.cmd && options.cmd->find('\0') != std::string::npos)
     return std::string("comando do terminal contém um caractere nulo");
   if (auto error = check_environment(options.env_extra)) return *error;
+  // The shell is found along the terminal's own search path, in absolute folders only: the
+  // terminal starts inside the project, which must not provide the shell.
+  auto program = find_executable(shell, search_path);
+  if (!program) return "spawn `" + shell + "`: " + program.error();
 
   std::unique_ptr<PtyMaster> master;
   if (auto error = PtyMaster::open(size_of(options), master)) return "openpty: " + *error;
 
   PtyLaunch launch;
-  launch.program = find_program(shell, search_path);
+  launch.program = std::move(*program);
   launch.argv = {shell};
   if (options.cmd) launch.argv.insert(launch.argv.end(), {"-c", *options.cmd});
   launch.cwd = cwd;

@@ -93,7 +93,7 @@ Result<SigningKey> parse_signing_key(const std::string& text) {
   return key;
 }
 
-Result<> verify_package_signature(const std::filesystem::path& file, const std::string& signature, const SigningKey& key) {
+Result<std::string> verify_package_signature(const std::filesystem::path& file, const std::string& signature, const SigningKey& key) {
   if (sodium_init() < 0) return Failure{"libsodium indisponível"};
   const auto sig_lines = lines(signature_text(signature));
   if (sig_lines.size() < 4 || !starts_with(sig_lines[0], "untrusted comment:") ||
@@ -126,7 +126,7 @@ Result<> verify_package_signature(const std::filesystem::path& file, const std::
   signed_global.insert(signed_global.end(), trusted.begin(), trusted.end());
   if (crypto_sign_verify_detached(global->data(), signed_global.data(), signed_global.size(), key.public_key.data()) != 0)
     return Failure{"comentário confiável da assinatura foi alterado"};
-  return {};
+  return trusted;
 }
 
 }  // namespace korvane

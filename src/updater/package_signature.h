@@ -23,7 +23,8 @@ Result<SigningKey> parse_signing_key(const std::string& text);
 
 // Checks `file` against a signature file's text (or the Base64 text of one): the key id must
 // be `key`'s, the signature must hold over the file (algorithm `Ed`) or over its BLAKE2b-512
-// hash (`ED`), and the global signature over the signature and the trusted comment.
-Result<> verify_package_signature(const std::filesystem::path& file, const std::string& signature, const SigningKey& key);
+// hash (`ED`), and the global signature over the signature and the trusted comment. Answers
+// the trusted comment once all of that holds; what it must say is the caller's to decide.
+Result<std::string> verify_package_signature(const std::filesystem::path& file, const std::string& signature, const SigningKey& key);
 
 }  // namespace korvane

@@ -1,12 +1,12 @@
 #include "updater/update_check.h"
 
 #include <curl/curl.h>
-#include <sys/utsname.h>
 
 #include <cstdio>
 #include <memory>
 
 #include "platform/https_get.h"
+#include "platform/machine_architecture.h"
 #include "updater/semantic_version.h"
 
 namespace korvane {
@@ -17,11 +17,6 @@ constexpr std::uint64_t kManifestMaxBytes = 64 * 1024;
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
-}
-
-std::string architecture() {
-  struct utsname name{};
-  return ::uname(&name) == 0 ? name.machine : "unknown";
 }
 
 // The URL parser's verdict on the text, none when it is a valid URL.
@@ -63,7 +58,7 @@ std::string endpoint_for_base(std::string base) {
 Result<std::string> update_endpoint(const UpdaterConfig& config) {
   std::string endpoint = config.endpoint;
   replace_all(endpoint, "{{target}}", "linux");
-  replace_all(endpoint, "{{arch}}", architecture());
+  replace_all(endpoint, "{{arch}}", machine_architecture());
   replace_all(endpoint, "{{current_version}}", config.running_version);
   replace_all(endpoint, "{{bundle_type}}", "tar.gz");
   if (auto problem = url_problem(endpoint)) return Failure{"endpoint de atualização inválido `" + endpoint + "`: " + *problem};

@@ -13,6 +13,8 @@
 #include "platform/folder_swap.h"
 #include "platform/https_get.h"
 #include "updater/package_signature.h"
+#include "updater/previous_installation.h"
+#include "updater/release_binding.h"
 #include "updater/update_check.h"
 
 namespace korvane {
@@ -33,6 +35,7 @@ class Leftover {
   Leftover(const Leftover&) = delete;
   Leftover& operator=(const Leftover&) = delete;
   const fs::path& path() const { return path_; }
+  void release() { path_.clear(); }
 
  private:
   fs::path path_;
@@ -44,6 +47,22 @@ Result<> check_installable(const fs::path& dir) {
     return Failure{"esta instalação não se atualiza sozinha (falta " + (dir / kInstallMarker).string() + ")"};
   if (::access(dir.parent_path().c_str(), W_OK) != 0)
     return Failure{"sem permissão de escrita em " + dir.parent_path().string()};
+  return {};
+}
+
+// Without an exchange in one step, a crash between renames could leave no program at D.
+Result<> check_exchangeable(const UpdaterConfig& config) {
+  auto exchangeable = config.folders_exchangeable(config.install_dir.parent_path());
+  if (!exchangeable) return Failure{"não foi possível testar a troca da pasta da instalação: " + exchangeable.error()};
+  if (!*exchangeable) return Failure{"a pasta da instalação não pode ser trocada de uma vez neste sistema de arquivos"};
+  return {};
+}
+
+// A signature holds for any package ever signed with the key: only its trusted comment says
+// which version and machine the package was made for.
+Result<> check_release_binding(const std::string& trusted_comment, const std::string& version) {
+  if (trusted_comment != release_trusted_comment(version))
+    return Failure{"o pacote assinado é de outra versão ou de outra máquina"};
   return {};
 }
 
@@ -77,19 +96,45 @@ Result<> download(const Updater& updater, const std::string& url, const fs::path
   return {};
 }
 
+// Gives the extracted version the previous folder's name, writes who installed what beside
+// it, and exchanges it with D: D then holds the new version and the previous folder the old.
+// On failure D is untouched and neither the folder nor the record is left.
+Result<> swap_in(const UpdaterConfig& config, const fs::path& extracted, const std::string& version) {
+  const fs::path dir = config.install_dir;
+  if (::rename(extracted.c_str(), previous_folder(dir).c_str()) != 0)
+    return Failure{"não foi possível preparar a nova versão: " + std::generic_category().message(errno)};
+  Leftover staged(previous_folder(dir));
+  Leftover record(previous_record_file(dir));
+  if (auto written = write_install_record(dir, InstallRecord{config.running_version, version}); !written)
+    return Failure{"não foi possível registrar a versão anterior: " + written.error()};
+  if (auto swapped = exchange_folders(previous_folder(dir), dir); !swapped)
+    return Failure{"não foi possível trocar a pasta da instalação: " + swapped.error()};
+  staged.release();
+  record.release();
+  return {};
+}
+
 }  // namespace
 
 Result<> download_and_install(const Updater& updater, const AvailableUpdate& update) {
-  const fs::path dir = updater.config().install_dir;
+  const UpdaterConfig& config = updater.config();
+  const fs::path dir = config.install_dir;
   if (auto installable = check_installable(dir); !installable) return installable;
-  auto key = parse_signing_key(updater.config().public_key);
+  if (auto exchangeable = check_exchangeable(config); !exchangeable) return exchangeable;
+  auto key = parse_signing_key(config.public_key);
   if (!key) return key.failure();
+  // A version still kept from an earlier update is a leftover: this program has started, so
+  // that update was confirmed or undone.
+  if (auto discarded = discard_previous_installation(dir); !discarded)
+    return Failure{"não foi possível remover a versão anterior guardada: " + discarded.error()};
 
   auto package_path = make_temp_file(dir);
   if (!package_path) return package_path.failure();
   Leftover package(*package_path);
   if (auto fetched = download(updater, update.url, package.path()); !fetched) return fetched;
-  if (auto verified = verify_package_signature(package.path(), update.signature, *key); !verified) return verified;
+  auto trusted_comment = verify_package_signature(package.path(), update.signature, *key);
+  if (!trusted_comment) return trusted_comment.failure();
+  if (auto bound = check_release_binding(*trusted_comment, update.version); !bound) return bound;
 
   auto fresh_path = make_temp_folder(dir);
   if (!fresh_path) return fresh_path.failure();
@@ -101,11 +146,7 @@ Result<> download_and_install(const Updater& updater, const AvailableUpdate& upd
   // The new folder takes the old one's permissions (a temporary folder starts private).
   struct stat old_folder{};
   if (::stat(dir.c_str(), &old_folder) == 0) ::chmod(fresh.path().c_str(), old_folder.st_mode & 07777);
-
-  // After the exchange, the temporary name holds the old version, which goes with it.
-  if (auto swapped = exchange_folders(fresh.path(), dir); !swapped)
-    return Failure{"não foi possível trocar a pasta da instalação: " + swapped.error()};
-  return {};
+  return swap_in(config, fresh.path(), update.version);
 }
 
 Result<std::optional<std::string>> install_update(const Updater& updater, PendingUpdate& pending) {

@@ -9,11 +9,14 @@
 
 namespace korvane {
 
-// Replaces the installation folder D with the update's package. Refuses before downloading
-// when D holds no `korvane-install.json` or its parent cannot be written. The package is
-// downloaded beside D, its signature checked before anything is extracted, extracted into a
-// sibling folder, synced, and swapped with D in one step; the old folder is then removed. On
-// failure D is untouched and nothing is left beside it.
+// Replaces the installation folder D with the update's package and keeps the old version
+// beside it (see previous_installation.h). Refuses before downloading when D holds no
+// `korvane-install.json`, its parent cannot be written, or its file system cannot exchange two
+// folders in one step. The package is downloaded beside D and its signature checked before
+// anything is extracted; its trusted comment must be exactly the release comment of the
+// offered version for this machine. It is extracted beside D, synced, and exchanged with D in
+// one step; the old version stays as `.<D's name>.previous`. On failure D is untouched and
+// nothing is left beside it.
 Result<> download_and_install(const Updater& updater, const AvailableUpdate& update);
 
 // Takes the pending update (or checks for one when none is pending) and installs it. Answers

@@ -12,6 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/folder_swap.h"
+#include "util/result.h"
+
 namespace korvane {
 
 // An update the server offered: its version, release notes, package address and signature.
@@ -48,6 +51,9 @@ struct UpdaterConfig {
   std::chrono::milliseconds period{86400000};
   // Ends the program through its whole exit path and starts the installed version.
   std::function<void()> restart;
+  // Whether the installation's folder can be exchanged in one step there; tests stand in a
+  // file system that cannot.
+  std::function<Result<bool>(const std::filesystem::path&)> folders_exchangeable = folders_exchangeable_in;
 };
 
 class Updater {

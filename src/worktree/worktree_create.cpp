@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "git/git_executable.h"
 #include "git/git_runner.h"
 #include "git/git_text.h"
 #include "git/repo_guards.h"
@@ -35,7 +36,9 @@ struct ProbeRun {
 };
 
 ProbeRun run_git_output(const std::string& dir, const GitArgs& args) {
-  ChildSpec spec{.program = "git", .args = args, .cwd = dir};
+  auto git = git_executable();
+  if (!git) return {std::nullopt, std::make_error_code(std::errc::no_such_file_or_directory)};
+  ChildSpec spec{.program = std::move(*git), .args = args, .cwd = dir};
   spec.env = {{"GIT_TERMINAL_PROMPT", "0"}, {"GIT_PAGER", "cat"}, {"LC_ALL", "C"}};
   try {
     CapturedRun run = run_captured(spec);

@@ -1,5 +1,6 @@
 #include <fstream>
 #include <set>
+#include <span>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,7 @@ std::vector<CommandSpec> probe_commands() {
       {"p_size", CommandMode::Async, {opt_size("v")}, [opt](CommandContext& c) { return CommandAnswer::json(opt(c.opt_size("v"))); }},
       {"p_json", CommandMode::Sync, {json("v")}, echo("v", [](CommandContext& c, auto k) { return c.json(k); })},
       {"p_two", CommandMode::Async, {text("a"), text("b")}, [](CommandContext&) { return CommandAnswer::null(); }},
+      {"p_options", CommandMode::Sync, {text("path"), json("options")}, echo("options", [](CommandContext& c, auto k) { return c.json(k); })},
       {"p_window", CommandMode::Sync, {window()}, [](CommandContext& c) { return CommandAnswer::json(nlohmann::json(c.window())); }},
       {"p_raw", CommandMode::Async, {raw()}, [](CommandContext& c) { return CommandAnswer::bytes(c.raw().body + "|" + c.raw().header("X-Name").value_or("-")); }},
       {"p_throw", CommandMode::Async, {}, [](CommandContext&) -> CommandAnswer { throw std::runtime_error("boom"); }},
@@ -80,6 +82,22 @@ struct DecodeCase {
   const char* args;
   const char* expected;  // JSON answer text, or "!" followed by the error text
 };
+
+// Calls each case's probe command with its argument text and compares the answer.
+void expect_answers(std::span<const DecodeCase> cases) {
+  CommandHarness h(probe_commands());
+  for (const auto& c : cases) {
+    const auto answer = h.call_text(c.command, c.args);
+    const std::string expected = c.expected;
+    if (expected[0] == '!') {
+      EXPECT_FALSE(answer.ok()) << c.title;
+      EXPECT_EQ(answer.data, expected.substr(1)) << c.title;
+    } else {
+      EXPECT_TRUE(answer.ok()) << c.title << ": " << answer.data;
+      EXPECT_EQ(answer.data, expected) << c.title;
+    }
+  }
+}
 
 TEST(CommandTable, DecodesEachKindStrictly) {
   const DecodeCase cases[] = {
@@ -117,18 +135,29 @@ TEST(CommandTable, DecodesEachKindStrictly) {
       {"name differs in case", "P_text", R"({"v":"a"})", "!Command P_text not found"},
       {"name with trailing blank", "p_text ", R"({"v":"a"})", "!Command p_text  not found"},
   };
-  CommandHarness h(probe_commands());
-  for (const auto& c : cases) {
-    const auto answer = h.call_text(c.command, c.args);
-    const std::string expected = c.expected;
-    if (expected[0] == '!') {
-      EXPECT_FALSE(answer.ok()) << c.title;
-      EXPECT_EQ(answer.data, expected.substr(1)) << c.title;
-    } else {
-      EXPECT_TRUE(answer.ok()) << c.title << ": " << answer.data;
-      EXPECT_EQ(answer.data, expected) << c.title;
-    }
-  }
+  expect_answers(cases);
+}
+
+TEST(CommandTable, AKeyGivenTwiceNamesTheArgumentWhoseValueItMakesAmbiguous) {
+  const DecodeCase cases[] = {
+      {"inside an argument's value", "p_options", R"({"path":"a","options":{"eol":"lf","eol":"crlf"}})",
+       "!invalid args `options` for command `p_options`: duplicate field `eol`"},
+      {"deep inside an argument's value", "p_options", R"({"path":"a","options":{"x":[{"k":1,"k":2}]}})",
+       "!invalid args `options` for command `p_options`: duplicate field `k`"},
+      {"the argument itself", "p_options", R"({"path":"a","options":{},"options":{}})",
+       "!invalid args `options` for command `p_options`: duplicate field `options`"},
+      {"the first argument", "p_options", R"({"path":"a","path":"b","options":{}})",
+       "!invalid args `path` for command `p_options`: duplicate field `path`"},
+      {"the first declared argument wins", "p_options", R"({"options":{"e":1,"e":2},"path":"a","path":"b"})",
+       "!invalid args `path` for command `p_options`: duplicate field `path`"},
+      {"same key in sibling objects", "p_options", R"({"path":"a","options":{"x":{"k":1},"y":{"k":2}}})",
+       R"({"x":{"k":1},"y":{"k":2}})"},
+      {"a member not declared", "p_options", R"({"path":"a","options":{},"junk":{"k":1,"k":2}})", "{}"},
+      {"a member not declared given twice", "p_options", R"({"path":"a","options":{},"junk":1,"junk":2})", "{}"},
+      {"arguments that are not an object", "p_options", R"([{"path":"a","path":"b"}])",
+       "!invalid args `path` for command `p_options`: command p_options missing required key path"},
+  };
+  expect_answers(cases);
 }
 
 TEST(CommandTable, RawBodiesReachOnlyRawCommands) {

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,9 @@ TEST_F(EnginesCommands, SearchPathPiecesAreTrimmedAndUnquotedBeforeTheLookup) {
       {"\"" + dir("a") + "\"", dir("a") + "/claude"},
       {" \"\"" + dir("a") + "\" ", dir("a") + "/claude"},
       {"\" \":" + dir("b"), nullptr},
+      // A relative folder names one under wherever a program starts: never searched.
+      {std::filesystem::relative(dir("a"), std::filesystem::current_path()).string(), nullptr},
+      {" \"" + std::filesystem::relative(dir("a"), std::filesystem::current_path()).string() + "\"", nullptr},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(prefs_delete(temp.store(), kPathCacheKey));

@@ -52,6 +52,7 @@ TEST(LoginShell, FailsWithWhyThereIsNoPath) {
     std::string error;
   } cases[] = {
       {"missing shell", "/nao/existe", "`/nao/existe`: No such file or directory"},
+      {"shell named relative to the folder", "./bash", "`./bash`: caminho relativo recusado"},
       {"prints no path", fake_shell(temp, "echo nada; exit 3", "silent-shell"), "não mostrou o PATH (código 3)"},
       {"never ends", fake_shell(temp, "exec sleep 60", "endless-shell"), "não terminou em 1 s"},
   };

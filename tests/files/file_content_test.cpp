@@ -158,6 +158,10 @@ TEST(FileContent, CommandsDecodeTheWriteOptions) {
     auto refused = harness.call("file_write", {{"path", path}, {"text", "x"}, {"options", nlohmann::json::parse(bad)}});
     EXPECT_FALSE(refused.ok()) << bad;
   }
+  const nlohmann::json quoted_path = path;
+  auto ambiguous = harness.call_text(
+      "file_write", R"({"path":)" + quoted_path.dump() + R"(,"text":"x","options":{"encoding":"utf8","eol":"lf","eol":"crlf","finalNewline":true}})");
+  EXPECT_EQ(ambiguous.error(), "invalid args `options` for command `file_write`: duplicate field `eol`");
   EXPECT_EQ(tree.read("a.txt"), "\xEF\xBB\xBF" "a\r\nb\r\nc\r\n");
 }
 

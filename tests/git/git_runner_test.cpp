@@ -84,7 +84,8 @@ TEST(GitRunner, GitMissingFromTheSearchPathIsAStartFailure) {
     run_git(dir, {"status", "-z"});
     FAIL() << "git started";
   } catch (const GitError& e) {
-    EXPECT_EQ(std::string(e.what()), "não foi possível executar `git status -z` em `" + dir + "`: No such file or directory");
+    EXPECT_EQ(std::string(e.what()), "não foi possível executar `git status -z` em `" + dir +
+                                         "`: git não encontrado em nenhuma pasta absoluta do PATH");
   }
   EXPECT_THROW(run_git_with_timeout(dir, {"fetch"}, 5), GitError);
 }

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,62 @@ TEST(AtomicWrite, TheTargetHoldsEitherItsOldOrItsWholeNewContent) {
   fs::create_directories(folder / "sub");
   EXPECT_TRUE(atomic_write_file((folder / "sub").string(), "x").has_value());
   EXPECT_TRUE(fs::is_directory(folder / "sub"));
+}
+
+// Sets the process umask for as long as it lives.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+  ~Umask() { ::umask(saved_); }
+
+ private:
+  mode_t saved_;
+};
+
+mode_t mode_of(const fs::path& file) {
+  struct stat st {};
+  EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+  return st.st_mode & 07777;
+}
+
+TEST(AtomicWrite, TheNewContentIsNeverMoreOpenThanTheTargetBeforeItIsInPlace) {
+  testing::TempEnv env;
+  Umask umask(022);
+  struct Case {
+    const char* title;
+    std::optional<mode_t> target_mode;  // none: the file does not exist yet
+    mode_t while_written;
+    mode_t after;
+  } cases[] = {
+      {"private key", 0600, 0600, 0600},
+      {"read-only private file", 0400, 0600, 0400},
+      {"group-readable file", 0640, 0600, 0640},
+      {"ordinary file", 0644, 0600, 0644},
+      {"executable script", 0755, 0600, 0755},
+      {"new file", std::nullopt, 0644, 0644},
+  };
+  const fs::path folder = env.root() / "pasta";
+  fs::create_directories(folder);
+  for (const auto& c : cases) {
+    const fs::path target = folder / (std::string(c.title) + ".txt");
+    if (c.target_mode) {
+      std::ofstream(target) << "antigo";
+      ::chmod(target.c_str(), *c.target_mode);
+    }
+    std::optional<mode_t> seen;
+    std::string seen_content;
+    const auto failed = atomic_write_file(target.string(), "SEGREDO=novo", [&](const std::string& temporary) {
+      seen = mode_of(temporary);
+      seen_content = content_of(temporary);
+    });
+    ASSERT_EQ(failed, std::nullopt) << c.title;
+    ASSERT_TRUE(seen.has_value()) << c.title << ": the hook never ran";
+    EXPECT_EQ(*seen, c.while_written) << c.title;
+    EXPECT_EQ(seen_content, "SEGREDO=novo") << c.title;
+    EXPECT_EQ(mode_of(target), c.after) << c.title;
+    EXPECT_EQ(content_of(target), "SEGREDO=novo") << c.title;
+  }
+  EXPECT_EQ(names_in(folder).size(), std::size(cases)) << "a temporary file was left behind";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <future>
 
@@ -164,7 +165,7 @@ TEST_F(TerminalTest, RefusesWhatCannotStart) {
       {"missing folder", {{"cwd", home + "/nada"}}, "/bin/sh", "pasta `" + home + "/nada` não existe para abrir o terminal"},
       {"a file as folder", {{"cwd", "/etc/hostname"}}, "/bin/sh", "pasta `/etc/hostname` não existe para abrir o terminal"},
       {"missing shell", {{"cwd", home}}, "/nao/existe", "spawn `/nao/existe`: No such file or directory"},
-      {"shell not on the path", {{"cwd", home}}, "shell-que-nao-existe", "spawn `shell-que-nao-existe`: No such file or directory"},
+      {"shell not on the path", {{"cwd", home}}, "shell-que-nao-existe", "spawn `shell-que-nao-existe`: não encontrado em nenhuma pasta absoluta do PATH"},
       {"variable name with =", {{"cwd", home}, {"envExtra", {{"A=B", "x"}}}}, "/bin/sh", "variável de ambiente inválida para o terminal: `A=B`"},
       {"empty variable name", {{"cwd", home}, {"envExtra", {{"", "x"}}}}, "/bin/sh", "variável de ambiente inválida para o terminal: ``"},
       {"nul in a value", {{"cwd", home}, {"envExtra", {{"A", std::string("a\0b", 3)}}}}, "/bin/sh", "variável de ambiente inválida para o terminal: `A`"},
@@ -262,6 +263,31 @@ TEST_F(TerminalTest, ChildGetsNoDescriptorOfOursAndADefaultSignalState) {
   close(leaked);
   // 3 is the folder that ls itself opens to list it.
   EXPECT_EQ(output(id), "0 1 2 3 SigBlk::0000000000000000 SigIgn::0000000000000000 ");
+}
+
+TEST_F(TerminalTest, AShellInsideTheProjectNeverRunsWhateverTheSearchPathHolds) {
+  const std::filesystem::path project = env.home() / "proj";
+  const std::filesystem::path marker = env.root() / "marker";
+  std::filesystem::create_directory(project);
+  {
+    std::ofstream script(project / "bash");
+    script << "#!/bin/sh\necho ran >> '" << marker.string() << "'\nexit 7\n";
+  }
+  std::filesystem::permissions(project / "bash", std::filesystem::perms::owner_all);
+  env.set("SHELL", "bash");
+  for (const std::string& path : {":" + search_path, ".:" + search_path, "./:" + search_path, search_path + ":."}) {
+    ASSERT_TRUE(write_pref(temp_store.store(), "path_cache", path));
+    const auto id = open_ok({{"cwd", project.string()}, {"cmd", "echo ok-$((1+1))"}});
+    ASSERT_TRUE(eventually([&] { return exited(id); })) << path;
+    EXPECT_EQ(exit_codes(id), std::vector<int>{0}) << path;
+    EXPECT_TRUE(output_has(id, "ok-2")) << path << ": " << output(id);
+  }
+  ASSERT_TRUE(write_pref(temp_store.store(), "path_cache", ":."));
+  EXPECT_EQ(std::get<std::string>(open({{"cwd", project.string()}})),
+            "spawn `bash`: não encontrado em nenhuma pasta absoluta do PATH");
+  env.set("SHELL", "./bash");
+  EXPECT_EQ(std::get<std::string>(open({{"cwd", project.string()}})), "spawn `./bash`: caminho relativo recusado");
+  EXPECT_FALSE(std::filesystem::exists(marker)) << "the project's bash ran";
 }
 
 TEST_F(TerminalTest, HomeDirIsHomeWhenItIsAnAbsoluteFolder) {

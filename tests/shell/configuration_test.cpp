@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/configuration.h"
+#include "updater/package_signature.h"
 
 namespace korvane {
 namespace {
@@ -16,7 +17,10 @@ TEST(AppConfiguration, TheFirstWindowAndTheIdentityAreFixed) {
   EXPECT_EQ(config.identifier, "com.korvane.app");
   EXPECT_EQ(context.package.version, "2.0.0");
   EXPECT_EQ(config.package.external_binaries, std::vector<std::string>{"binaries/korvane-core"});
-  EXPECT_EQ(config.content_security_policy, "script-src 'self'");
+  EXPECT_EQ(config.content_security_policy,
+            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' blob: data:; "
+            "font-src 'self' data:; connect-src 'self'; worker-src 'self'; object-src 'none'; base-uri 'none'; "
+            "form-action 'none'; frame-src 'none'");
 }
 
 TEST(AppConfiguration, TheUpdaterAddressEndsWithTargetArchitectureAndVersionAndCarriesThePackageType) {
@@ -26,7 +30,9 @@ TEST(AppConfiguration, TheUpdaterAddressEndsWithTargetArchitectureAndVersionAndC
   EXPECT_EQ(endpoint.rfind("https://", 0), 0u);
   EXPECT_NE(endpoint.find("/harness/{{target}}/{{arch}}/{{current_version}}?bundle_type={{bundle_type}}"),
             std::string::npos);
-  EXPECT_EQ(updater.public_key.size(), 152u);
+  // Whatever key the build was given, the updater can read it.
+  const auto key = parse_signing_key(updater.public_key);
+  EXPECT_TRUE(key.ok()) << key.error();
 }
 
 }  // namespace

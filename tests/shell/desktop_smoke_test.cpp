@@ -147,6 +147,15 @@ TEST_F(DesktopSmoke, TheEmbeddedPageBootsCallsCommandsAndHearsEventsInOrder) {
   page(host, "window.__inline = false; const s = document.createElement('script'); s.textContent = 'window.__inline = true';"
              "document.body.appendChild(s); true");
   EXPECT_EQ(page(host, "window.__inline"), "false");
+  // The policy closes the loads the interface never makes: a remote image and a fetch to
+  // another origin are refused, and the page hears both refusals.
+  page(host,
+       "window.__refused = [];"
+       "document.addEventListener('securitypolicyviolation', e => window.__refused.push(e.effectiveDirective));"
+       "const image = document.createElement('img'); image.src = 'http://127.0.0.1:9/foto.png'; document.body.appendChild(image);"
+       "fetch('http://127.0.0.1:9/dados.json').catch(() => {}); true");
+  EXPECT_TRUE(page_reaches(host, "window.__refused.slice().sort()", R"(["connect-src","img-src"])"))
+      << page(host, "window.__refused");
   page(host, "window.location.href = 'http://127.0.0.1:9/'; true");
   pump_briefly();
   EXPECT_EQ(page(host, "window.location.origin"), "\"korvane://localhost\"");

@@ -67,10 +67,19 @@ TEST_F(UpdateInstall, RefusedPackagesLeaveTheInstallationAsItWas) {
   const auto other_keys = testing::make_minisign_keys(env_.root(), "other");
   const fs::path stray = env_.root() / "stray.bin";
   std::ofstream(stray) << "not the package";
-  const std::string stray_signature = testing::minisign_sign(stray, keys_);
+  const std::string release = testing::release_comment("2.1.0");
+  const std::string stray_signature = testing::minisign_sign(stray, keys_, release);
   const fs::path garbage = env_.root() / "garbage.tar.gz";
   std::ofstream(garbage) << "signed, but not an archive";
-  const std::string garbage_signature = testing::minisign_sign(garbage, keys_);
+  const std::string garbage_signature = testing::minisign_sign(garbage, keys_, release);
+  const std::string machine = release.substr(release.rfind(' ') + 1);
+  const std::string other_machine = machine == "aarch64" ? "x86_64" : "aarch64";
+  // The package of 2.1.0, genuinely signed with the release key under another trusted comment.
+  const auto signed_as = [&](const std::string& comment) {
+    const fs::path package = offer("2.1.0");
+    offer("2.1.0", testing::minisign_sign(package, keys_, comment));
+  };
+  const std::string not_bound = "o pacote assinado é de outra versão ou de outra máquina";
 
   struct Row {
     const char* name;
@@ -81,14 +90,19 @@ TEST_F(UpdateInstall, RefusedPackagesLeaveTheInstallationAsItWas) {
       {"bad signature", [&] { offer("2.1.0", stray_signature); }, "assinatura não confere com o pacote"},
       {"wrong key", [&] {
          const fs::path package = offer("2.1.0");
-         offer("2.1.0", testing::minisign_sign(package, other_keys));
+         offer("2.1.0", testing::minisign_sign(package, other_keys, release));
        }, "assinatura feita com outra chave"},
       {"altered trusted comment", [&] {
          const fs::path package = offer("2.1.0");
          std::string signature = testing::read_file_text(package.string() + ".minisig");
-         signature.replace(signature.find("korvane test"), 12, "korvane TEST");
+         signature.replace(signature.find(release), release.size(), testing::release_comment("2.1.1"));
          offer("2.1.0", signature);
        }, "comentário confiável da assinatura foi alterado"},
+      {"version label swapped", [&] { signed_as(testing::release_comment("2.2.0")); }, not_bound},
+      {"other architecture", [&] { signed_as("korvane 2.1.0 linux " + other_machine); }, not_bound},
+      {"comment without a version", [&] { signed_as("korvane linux " + machine); }, not_bound},
+      {"comment with more after the architecture", [&] { signed_as(release + " beta"); }, not_bound},
+      {"the test comment of old", [&] { signed_as("korvane test"); }, not_bound},
       {"altered package", [&] {
          const fs::path package = offer("2.1.0");
          std::ofstream(package, std::ios::app) << "x";
@@ -110,6 +124,26 @@ TEST_F(UpdateInstall, RefusedPackagesLeaveTheInstallationAsItWas) {
   }
 }
 
+TEST_F(UpdateInstall, RefusesBeforeDownloadingWhereTheFolderCannotBeExchangedAtOnce) {
+  UpdaterConfig without_exchange = config();
+  std::vector<fs::path> probed;
+  without_exchange.folders_exchangeable = [&](const fs::path& parent) -> Result<bool> {
+    probed.push_back(parent);
+    return false;
+  };
+  Updater updater(without_exchange);
+  offer("2.1.0");
+  const auto before = testing::snapshot(install_);
+  const auto beside = testing::names_in(install_.parent_path());
+  auto installed = install_update(updater, *pending_);
+  EXPECT_EQ(installed.error(),
+            "atualização 2.1.0 recusada: a pasta da instalação não pode ser trocada de uma vez neste sistema de arquivos");
+  EXPECT_EQ(probed, std::vector<fs::path>{install_.parent_path()});
+  for (const auto& request : server_.requests()) EXPECT_NE(request["path"], "/files/korvane-2.1.0.tar.gz");
+  EXPECT_EQ(testing::snapshot(install_), before);
+  EXPECT_EQ(testing::names_in(install_.parent_path()), beside);
+}
+
 TEST_F(UpdateInstall, RefusesAnInstallationItDidNotMake) {
   fs::remove(install_ / "korvane-install.json");
   offer("2.1.0");
@@ -118,22 +152,38 @@ TEST_F(UpdateInstall, RefusesAnInstallationItDidNotMake) {
   for (const auto& request : server_.requests()) EXPECT_NE(request["path"], "/files/korvane-2.1.0.tar.gz");
 }
 
-TEST_F(UpdateInstall, SwapsInTheNewVersion) {
-  for (bool legacy : {false, true}) {
-    SCOPED_TRACE(legacy ? "signed over the whole file" : "signed over the hash");
-    const std::string version = legacy ? "2.2.0" : "2.1.0";
-    const fs::path package = offer(version);
-    if (legacy) offer(version, testing::minisign_sign(package, keys_, true));
-    const auto beside = testing::names_in(install_.parent_path());
+TEST_F(UpdateInstall, SwapsInTheNewVersionAndKeepsTheOldOneBesideIt) {
+  struct Row {
+    const char* name;
+    std::string version;
+    bool legacy;
+  };
+  const std::vector<Row> rows = {
+      {"signed over the hash", "2.1.0", false},
+      {"signed over the whole file", "2.2.0", true},
+      {"an older version", "1.9.0", false},
+  };
+  const fs::path previous = install_.parent_path() / ".Korvane.previous";
+  const fs::path record = install_.parent_path() / ".Korvane.previous.json";
+  auto beside = testing::names_in(install_.parent_path());
+  beside.insert({previous.filename().string(), record.filename().string()});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path package = offer(row.version);
+    if (row.legacy) offer(row.version, testing::minisign_sign(package, keys_, testing::release_comment(row.version), true));
+    const auto old = testing::snapshot(install_);
 
     auto installed = install_update(*updater_, *pending_);
     ASSERT_TRUE(installed) << installed.error();
-    EXPECT_EQ(*installed, std::optional<std::string>(version));
-    EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho " + version + "\n");
+    EXPECT_EQ(*installed, std::optional<std::string>(row.version));
+    EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho " + row.version + "\n");
     EXPECT_EQ(fs::status(install_ / "korvane").permissions() & fs::perms::all, fs::perms(0755));
     EXPECT_EQ(fs::status(install_ / "korvane-core").permissions() & fs::perms::all, fs::perms(0750));
     EXPECT_EQ(fs::status(install_ / "resources" / "notes.txt").permissions() & fs::perms::all, fs::perms(0600));
-    EXPECT_EQ(testing::names_in(install_.parent_path()), beside) << "the old version is gone";
+    EXPECT_EQ(testing::snapshot(previous), old) << "the version replaced stays beside, byte for byte";
+    EXPECT_EQ(nlohmann::json::parse(testing::read_file_text(record)),
+              (nlohmann::json{{"installedBy", "2.0.0"}, {"installed", row.version}}));
+    EXPECT_EQ(testing::names_in(install_.parent_path()), beside) << "only the previous version and its record";
   }
 }
 

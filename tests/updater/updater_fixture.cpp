@@ -7,6 +7,7 @@
 
 #include "platform/child_process.h"
 #include "updater/update_check.h"
+#include "updater/update_install.h"
 
 namespace korvane::testing {
 namespace {
@@ -38,9 +39,15 @@ MinisignKeys make_minisign_keys(const fs::path& dir, const std::string& name) {
   return keys;
 }
 
-std::string minisign_sign(const fs::path& file, const MinisignKeys& keys, bool legacy) {
+std::string release_comment(const std::string& version) {
+  struct utsname name{};
+  ::uname(&name);
+  return "korvane " + version + " linux " + name.machine;
+}
+
+std::string minisign_sign(const fs::path& file, const MinisignKeys& keys, const std::string& trusted_comment, bool legacy) {
   const fs::path sig = file.string() + ".minisig";
-  std::vector<std::string> args = {"-S", "-s", keys.secret.string(), "-m", file.string(), "-x", sig.string(), "-t", "korvane test"};
+  std::vector<std::string> args = {"-S", "-s", keys.secret.string(), "-m", file.string(), "-x", sig.string(), "-t", trusted_comment};
   if (legacy) args.push_back("-l");
   run_tool("minisign", args);
   return read_file_text(sig);
@@ -104,7 +111,8 @@ fs::path UpdaterTest::offer(const std::string& version, const std::string& signa
     write_file(source / "resources" / "notes.txt", "notes", fs::perms(0600));
     run_tool("tar", {"-czf", package.string(), "-C", source.string(), "."});
   }
-  const std::string signature = signature_override.empty() ? minisign_sign(package, keys_) : signature_override;
+  const std::string signature =
+      signature_override.empty() ? minisign_sign(package, keys_, release_comment(version)) : signature_override;
   server_.route({{"path", "/files/" + package.filename().string()}, {"bodyFile", package.string()}});
   answer_manifest(200, nlohmann::json{{"version", version},
                                       {"notes", "novidades"},
@@ -112,6 +120,15 @@ fs::path UpdaterTest::offer(const std::string& version, const std::string& signa
                                       {"signature", signature}}
                            .dump());
   return package;
+}
+
+void UpdaterTest::install(const std::string& version) {
+  offer(version);
+  Updater updater(config());
+  PendingUpdate pending;
+  auto installed = install_update(updater, pending);
+  ASSERT_TRUE(installed) << installed.error();
+  ASSERT_EQ(*installed, std::optional<std::string>(version));
 }
 
 }  // namespace korvane::testing

@@ -24,8 +24,13 @@ struct MinisignKeys {
 };
 MinisignKeys make_minisign_keys(const std::filesystem::path& dir, const std::string& name);
 
-// Signs `file` with minisign; answers the signature file's text.
-std::string minisign_sign(const std::filesystem::path& file, const MinisignKeys& keys, bool legacy = false);
+// The trusted comment a release package of `version` for this machine is signed with:
+// "korvane <version> linux <uname -m>".
+std::string release_comment(const std::string& version);
+
+// Signs `file` with minisign under `trusted_comment`; answers the signature file's text.
+std::string minisign_sign(const std::filesystem::path& file, const MinisignKeys& keys, const std::string& trusted_comment,
+                          bool legacy = false);
 
 // A file tree as {relative path: "mode:content"} (folders as "mode:/"), to compare folders byte
 // for byte.
@@ -41,9 +46,11 @@ class UpdaterTest : public ::testing::Test {
   // The updater over the fake server, with its base under "/harness".
   UpdaterConfig config() const;
   // Builds the new installation folder and packs it as .tar.gz (once per version: a later call
-  // offers the same package file), signs it and offers it as `version` on the server; answers
-  // the package path.
+  // offers the same package file), signs it as the release of `version` and offers it as
+  // `version` on the server; answers the package path.
   std::filesystem::path offer(const std::string& version, const std::string& signature_override = "");
+  // Offers `version` and installs it over the installation folder with an updater of its own.
+  void install(const std::string& version);
   // A manifest answer for the update endpoint.
   void answer_manifest(int status, const std::string& body);
   std::string manifest_path() const;

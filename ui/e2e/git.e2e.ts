@@ -123,3 +123,66 @@ describe("the git views", () => {
     expect(errors).toEqual([]);
   });
 });
+
+describe("the git state from the first screen", () => {
+  const chips = (page: Page) => page.getByTestId("home-screen").locator("[data-chip]");
+  const chipTexts = async (page: Page) =>
+    Promise.all((await chips(page).all()).map(async (chip) => [await chip.getAttribute("data-chip"), (await chip.textContent())?.trim()]));
+
+  it("a repository with changes shows its branch, counts and next step on the files tab, without the git tab", async (context) => {
+    const remote = session.projectFolder();
+    git(remote, "init", "-q", "--bare", "-b", "main");
+    const folder = session.projectFolder();
+    gitRepo(folder, { "a.txt": "um\n", "b.txt": "dois\n" });
+    git(folder, "remote", "add", "origin", remote);
+    git(folder, "push", "-q", "-u", "origin", "main");
+    writeFiles(folder, { "c.txt": "três\n" });
+    git(folder, "add", "c.txt");
+    git(folder, "commit", "-q", "-m", "segundo commit");
+    writeFiles(folder, { "a.txt": "um\nmudou\n", "novo-1.txt": "n1\n", "novo-2.txt": "n2\n" });
+    const { page, errors } = await start(context, folder);
+
+    await expect.poll(() => page.locator('[data-testid="activity-bar"] [data-view="files"]').getAttribute("aria-selected")).toBe("true");
+    await expect.poll(() => page.getByTestId("git-status-branch").textContent()).toContain("main");
+    await expect.poll(() => page.getByTestId("topbar-branch").textContent()).toBe("main");
+    await expect.poll(() => page.getByTestId("mode-count-revisar").textContent()).toBe("3");
+    await expect.poll(() => page.getByTestId("git-badge").textContent()).toBe("3");
+    await page.screenshot({ path: session.screenshot("git-state-codigo.png") });
+
+    await page.locator('[data-testid="mode-switch"] [data-mode="inicio"]').click();
+    await expect.poll(() => page.getByTestId("next-step-card").getAttribute("data-kind")).toBe("changes");
+    await expect.poll(() => chipTexts(page)).toEqual([
+      ["branch", "main"],
+      ["sync", "↑1 ↓0"],
+      ["pending", "3 alterações pendentes"],
+    ]);
+    expect(await chips(page).first().evaluate((chip) => chip.classList.contains("font-mono"))).toBe(true);
+    await page.screenshot({ path: session.screenshot("git-state-inicio.png") });
+
+    git(folder, "push", "-q");
+    writeFiles(folder, { "novo-3.txt": "n3\n" });
+    await expect.poll(() => chipTexts(page)).toEqual([
+      ["branch", "main"],
+      ["sync", "sincronizado"],
+      ["pending", "4 alterações pendentes"],
+    ]);
+    expect(await page.getByTestId("git-tab").count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
+  it("a detached head reads HEAD desanexado in the status bar, the switcher and the Home", async (context) => {
+    const folder = session.projectFolder();
+    gitRepo(folder, { "a.txt": "um\n" });
+    git(folder, "checkout", "-q", "--detach");
+    const { page, errors } = await start(context, folder);
+    await expect.poll(() => page.getByTestId("git-status-branch").textContent()).toContain("HEAD desanexado");
+    await expect.poll(() => page.getByTestId("topbar-branch").textContent()).toBe("HEAD desanexado");
+    expect(await page.getByTestId("git-badge").count()).toBe(0);
+    await page.locator('[data-testid="mode-switch"] [data-mode="inicio"]').click();
+    await expect.poll(() => chipTexts(page)).toEqual([
+      ["branch", "HEAD desanexado"],
+      ["sync", "sem upstream"],
+    ]);
+    expect(errors).toEqual([]);
+  });
+});

@@ -170,7 +170,7 @@ describe("updates", () => {
       await page.getByTestId("update-banner").waitFor({ state: "detached" });
 
       await openSection(page, "Atualizações");
-      const dialogState = page.getByTestId("update-check-dialog").getByTestId("update-check-state");
+      const dialogState = page.getByTestId("update-check-dialog");
       for (const [answer, state] of [[204, "atualizado"], [500, "erro"], [0, "disponivel"]] as const) {
         if (answer === 0) await updates.offer("9.9.9", { badSignature: true });
         else await updates.answerCheck(answer);

@@ -66,7 +66,9 @@ export async function startFakeUpdateServer(): Promise<FakeUpdateServer> {
       const packageFile = join(folder, `korvane-${version}.tar.gz`);
       writeTree(source, version);
       run("tar", ["-czf", packageFile, "-C", source, "."]);
-      run("minisign", ["-S", "-s", secretKey, "-m", packageFile, "-x", `${packageFile}.minisig`, "-t", "korvane test"]);
+      // A release package is signed for its version and this machine's architecture.
+      const trustedComment = `korvane ${version} linux ${machine()}`;
+      run("minisign", ["-S", "-s", secretKey, "-m", packageFile, "-x", `${packageFile}.minisig`, "-t", trustedComment]);
       if (options.badSignature) {
         writeFileSync(join(source, "korvane"), "#!/bin/sh\necho altered\n", { mode: 0o755 });
         run("tar", ["-czf", packageFile, "-C", source, "."]);

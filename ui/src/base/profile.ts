@@ -89,10 +89,13 @@ export function applyStartMode(): void {
 /**
  * Reads the start mode and switches to it in one update, so no render sees the start mode known
  * and the launch's first mode still on (panes of that mode, a terminal, would start for nothing).
+ * A mode chosen while the preference was being read (the project can open first) is kept.
  */
 export async function startModeOnLaunch(): Promise<void> {
+  const launchMode = uiStore.getState().ui.mode;
   const startMode = await readStartMode();
-  uiStore.setSlice("ui", startMode !== uiStore.getState().ui.mode ? { startMode, mode: startMode } : { startMode });
+  const { mode } = uiStore.getState().ui;
+  uiStore.setSlice("ui", startMode !== mode && mode === launchMode ? { startMode, mode: startMode } : { startMode });
 }
 
 export async function setStartMode(mode: StartMode): Promise<void> {

@@ -31,10 +31,28 @@ export function engineRecord(state: StoreState, id: EngineId): EngineRecord | nu
 export function sessionEngineBlocker(record: EngineRecord | null): string | null {
   if (!record || !record.installed) return translate("engines.blocker.notInstalled");
   if (record.auth === "desconectado") return translate("engines.blocker.noAuth");
-  if (record.versionOk === false) {
-    return translate("engines.blocker.version", { minimum: CLAUDE_MIN_VERSION, found: record.version ?? "?" });
-  }
+  return versionBlocker(record);
+}
+
+/** What the user still has to do before the engine can work: install it, or log in to it. */
+export interface EngineRequirement {
+  kind: "install" | "login";
+  /** Names the engine by its executable: "requer codex instalado", "requer login no codex". */
+  reason: string;
+}
+
+/** The engine's missing installation or login; null when it is installed and not logged out. */
+export function engineRequirement(record: EngineRecord | null, id: EngineId): EngineRequirement | null {
+  const name = ENGINE_CLI_NAMES[id];
+  if (!record || !record.installed) return { kind: "install", reason: translate("engines.requiresEngine", { name }) };
+  if (record.auth === "desconectado") return { kind: "login", reason: translate("engines.requiresLogin", { name }) };
   return null;
+}
+
+/** Why the engine's version is too old to be used; null when it is not known to be. */
+export function versionBlocker(record: EngineRecord): string | null {
+  if (record.versionOk !== false) return null;
+  return translate("engines.blocker.version", { minimum: CLAUDE_MIN_VERSION, found: record.version ?? "?" });
 }
 
 /** The engine of new conversations: the chosen one when usable, else the first usable, else claude. */

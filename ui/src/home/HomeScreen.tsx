@@ -12,6 +12,7 @@ import { ProjectBaseStrip } from "./base/ProjectBaseStrip";
 import { useBaseStart } from "./base/useBaseStart";
 import { ACTION_OF, featureFolders, featureStatusOf, nextStepOf, type Feature, type HistoryRun } from "../runs/feature_status";
 import { openConversation, runFeatureAction, runNextStep } from "./home_actions";
+import { projectChips } from "./project_chips";
 import { WeekSummary } from "./WeekSummary";
 import { HomeViewSwitch } from "./HomeViewSwitch";
 
@@ -40,19 +41,21 @@ function HomeActions() {
 }
 
 function ProjectChips({ features, pending }: { features: number; pending: number }) {
-  if (features === 0 && pending === 0) return null;
+  const branches = useUiState((state) => state.git.branches);
+  const chips = projectChips({ branches, pending, features });
+  if (chips.length === 0) return null;
   return (
     <ul className="home-chips text-11" aria-label={translate("project.header.chips")}>
-      {pending > 0 && (
-        <li data-chip="pending" className="home-chip home-chip-warning">
-          {pending === 1 ? translate("project.header.pending.one") : translate("project.header.pending", { n: pending })}
+      {chips.map((chip) => (
+        <li
+          key={chip.kind}
+          data-chip={chip.kind}
+          className={["home-chip", chip.warning && "home-chip-warning", chip.mono && "font-mono"].filter(Boolean).join(" ")}
+          title={chip.text}
+        >
+          {chip.text}
         </li>
-      )}
-      {features > 0 && (
-        <li data-chip="features" className="home-chip">
-          {features === 1 ? translate("project.header.features.one") : translate("project.header.features", { n: features })}
-        </li>
-      )}
+      ))}
     </ul>
   );
 }

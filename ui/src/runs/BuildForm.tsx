@@ -1,7 +1,7 @@
 // The run form: document, profile, advanced options, the generated command, the summary aside
 // and the start (or stop) button. Enter in a field never starts a run.
 import { useEffect, useId, useMemo, useState, type KeyboardEvent } from "react";
-import { engineRecord, sessionEngineBlocker } from "../engines/engine_readiness";
+import { engineRecord, engineRequirement, sessionEngineBlocker } from "../engines/engine_readiness";
 import { coreRequest } from "../base/core/core_client";
 import { copyText } from "../base/adapter";
 import { Button } from "../base/dialogs/Button";
@@ -103,7 +103,7 @@ function AdvancedOptions({ busy }: { busy: boolean }) {
                 <input type="radio" name="run-engine" checked={form.engine === engine} disabled={busy} onChange={() => updateRunForm({ engine })} />
                 {engine}
                 <span className="text-11 text-3">{blocker ?? "✓"}</span>
-                {blocker === translate("engines.blocker.notInstalled") && (
+                {engineRequirement(engineRecord(state, engine), engine)?.kind === "install" && (
                   <button type="button" className="link-button text-11" onClick={() => openSettings("engines")}>
                     {translate("run.form.engine.install")}
                   </button>

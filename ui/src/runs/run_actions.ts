@@ -1,6 +1,6 @@
 // What the user does with a run: start it, stop it, reopen the form to resume, close the summary,
 // open a past run; and why starting or stopping is not possible right now.
-import { engineRecord, sessionEngineBlocker } from "../engines/engine_readiness";
+import { engineRecord, engineRequirement, versionBlocker, type EngineId } from "../engines/engine_readiness";
 import { loadDefaultBuildEngine, loadDefaultModel } from "../engines/engine_store";
 import { errorText } from "../base/adapter";
 import { coreRequest } from "../base/core/core_client";
@@ -47,7 +47,15 @@ export function runStartBlockedReason(state: StoreState): string | null {
     const lock = state.run.externalLock as RunLock | null;
     if (lock && lock.origin === "cli" && lock.project === project && typeof lock.reason === "string") return lock.reason;
   }
-  return sessionEngineBlocker(engineRecord(state, currentRunForm(state).engine));
+  return runEngineBlocker(state, currentRunForm(state).engine);
+}
+
+/** Why the engine cannot build: its missing installation or login, else a version too old. */
+export function runEngineBlocker(state: StoreState, engine: EngineId): string | null {
+  const record = engineRecord(state, engine);
+  const requirement = engineRequirement(record, engine);
+  if (requirement !== null) return requirement.reason;
+  return record ? versionBlocker(record) : null;
 }
 
 /** Why the stop buttons are disabled; null when the run may be stopped. */

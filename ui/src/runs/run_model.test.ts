@@ -5,6 +5,8 @@ import { settle, type FakeShell } from "../test/fake_shell";
 import { cancelRun, runCancelBlockedReason, runStartBlockedReason, startRun } from "./run_actions";
 import { pollRunLock, RUN_LOCK_POLL_MS, startRunLockPoll } from "./run_lock_poll";
 import { dispatchRunEvent, flushRunLog, RUN_LOG_LIMIT } from "./run_model";
+import { updateRunForm } from "./run_form";
+import type { EngineId } from "../engines/engine_readiness";
 
 const WORKTREE = "/home/ana/loja-wt";
 const runEvent = (type: string, extra: Record<string, unknown> = {}) => ({ type, project: PROJECT, ...extra });
@@ -71,6 +73,24 @@ describe("start and cancel", () => {
   ])("$name", ({ origin, blocked }) => {
     uiStore.setSlice("run", { externalLock: { runId: "x", origin, reason: "o terminal está construindo", project: PROJECT } });
     expect(runStartBlockedReason(uiStore.getState())).toBe(blocked);
+  });
+
+  it.each([
+    { name: "no record of the engine", engine: "codex", items: [], reason: "requer codex instalado" },
+    { name: "not installed", engine: "codex", items: [{ name: "codex", installed: false, auth: "desconhecido" }], reason: "requer codex instalado" },
+    { name: "logged out", engine: "codex", items: [{ name: "codex", installed: true, auth: "desconectado" }], reason: "requer login no codex" },
+    { name: "cursor by its executable", engine: "cursor", items: [{ name: "agent", installed: true, auth: "desconectado" }], reason: "requer login no agent" },
+    {
+      name: "a version too old",
+      engine: "claude",
+      items: [{ name: "claude", installed: true, auth: "conectado", version: "2.0.1", versionOk: false }],
+      reason: "versão 2.1.333 ou superior necessária (encontrado 2.0.1)",
+    },
+    { name: "an unknown login state", engine: "codex", items: [{ name: "codex", installed: true, auth: "desconhecido" }], reason: null },
+  ])("the engine blocks the start: $name", ({ engine, items, reason }) => {
+    uiStore.setSlice("engines", { items });
+    updateRunForm({ engine: engine as EngineId });
+    expect(runStartBlockedReason(uiStore.getState())).toBe(reason);
   });
 
   it("an active run blocks the start; cancelling shows, then the finished run has nothing to stop", async () => {

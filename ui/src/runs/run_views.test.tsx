@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { uiStore } from "../base/store";
 import { coreHost, PROJECT, requestsOf } from "../test/core_events";
@@ -72,6 +72,29 @@ describe("run views", () => {
     await act(async () => screen.getByRole("button", { name: "Começar a construir" }).click());
     act(() => dispatchRunEvent({ type: "run.blocked", project: PROJECT, reason: "o terminal está construindo" }));
     expect(screen.getByTestId("run-blocked").textContent).toBe("Execução recusada: o terminal está construindo");
+  });
+
+  it("the start reason names the missing engine, and only an engine not installed offers to install it", () => {
+    uiStore.setSlice("engines", {
+      items: [
+        { name: "codex", installed: false, auth: "desconhecido" },
+        { name: "claude", installed: true, auth: "desconectado" },
+        { name: "agent", installed: true, auth: "conectado" },
+      ],
+    });
+    render(<BuildForm project={PROJECT} />);
+    expect(screen.getByRole("button", { name: "Começar a construir" }).title).toBe("requer codex instalado");
+    const rows = within(screen.getByRole("radiogroup", { name: "Assistente de IA", hidden: true }))
+      .getAllByRole("radio", { hidden: true })
+      .map((radio) => radio.closest("label")!);
+    const links = new Map(rows.map((row) => [row.firstChild!.nextSibling!.textContent, row.querySelector("button")]));
+    expect(Object.fromEntries([...links].map(([engine, link]) => [engine, link?.textContent ?? null]))).toEqual({
+      claude: null,
+      codex: "instalar",
+      cursor: null,
+    });
+    act(() => links.get("codex")!.click());
+    expect(uiStore.getState().ui.settingsSection).toBe("engines");
   });
 
   it("the stop dialog closes by itself when the run ends", async () => {

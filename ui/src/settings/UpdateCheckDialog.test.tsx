@@ -4,7 +4,7 @@ import { uiStore } from "../base/store";
 import { FakeShell, settle } from "../test/fake_shell";
 import { UpdateCheckDialog } from "./UpdateCheckDialog";
 
-const state = () => screen.getByTestId("update-check-state").dataset.state;
+const state = () => screen.getByTestId("update-check-dialog").dataset.state;
 
 describe("update check dialog", () => {
   beforeEach(() => uiStore.reset());

@@ -43,36 +43,35 @@ export function UpdateCheckDialog({ onClose }: { onClose: () => void }) {
       onClose={onClose}
       testId="update-check-dialog"
       kind="update-check"
+      state={STATE_NAMES[result.state]}
       footer={<Button onClick={onClose}>{translate("settings.close")}</Button>}
     >
-      <div data-testid="update-check-state" data-state={STATE_NAMES[result.state]}>
-        {result.state === "buscando" && (
-          <p className="text-13" role="status">
-            <span className="spinner" aria-hidden="true" /> {translate("update.dialog.searching")}
+      {result.state === "buscando" && (
+        <p className="text-13" role="status">
+          <span className="spinner" aria-hidden="true" /> {translate("update.dialog.searching")}
+        </p>
+      )}
+      {result.state === "upToDate" && <p className="text-13">{translate("update.dialog.upToDate")}</p>}
+      {result.state === "available" && (
+        <>
+          <dl className="update-versions text-13">
+            <dt>{translate("update.dialog.installed")}</dt>
+            <dd>{version ?? unknown}</dd>
+            <dt>{translate("update.dialog.available")}</dt>
+            <dd data-testid="update-available-version">{result.version ?? unknown}</dd>
+          </dl>
+          <ExternalLinkButton url={PRODUCT_LINKS.download} label={translate("update.dialog.download")} variant="primary" />
+        </>
+      )}
+      {result.state === "error" && (
+        <>
+          <p className="text-13">{translate("update.dialog.error")}</p>
+          <p className="text-12 text-3" data-testid="update-check-reason">
+            {result.reason}
           </p>
-        )}
-        {result.state === "upToDate" && <p className="text-13">{translate("update.dialog.upToDate")}</p>}
-        {result.state === "available" && (
-          <>
-            <dl className="update-versions text-13">
-              <dt>{translate("update.dialog.installed")}</dt>
-              <dd>{version ?? unknown}</dd>
-              <dt>{translate("update.dialog.available")}</dt>
-              <dd data-testid="update-available-version">{result.version ?? unknown}</dd>
-            </dl>
-            <ExternalLinkButton url={PRODUCT_LINKS.download} label={translate("update.dialog.download")} variant="primary" />
-          </>
-        )}
-        {result.state === "error" && (
-          <>
-            <p className="text-13">{translate("update.dialog.error")}</p>
-            <p className="text-12 text-3" data-testid="update-check-reason">
-              {result.reason}
-            </p>
-            <Button onClick={check}>{translate("update.dialog.retry")}</Button>
-          </>
-        )}
-      </div>
+          <Button onClick={check}>{translate("update.dialog.retry")}</Button>
+        </>
+      )}
     </Dialog>
   );
 }

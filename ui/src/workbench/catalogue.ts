@@ -187,6 +187,8 @@ const frameTexts: Texts = {
   "engines.blocker.notInstalled": "não instalado",
   "engines.blocker.noAuth": "sem autenticação",
   "engines.blocker.version": "versão {minimum} ou superior necessária (encontrado {found})",
+  "engines.requiresEngine": "requer {name} instalado",
+  "engines.requiresLogin": "requer login no {name}",
 
   "settings.title": "Configurações",
   "settings.section.engines": "Assistentes de IA",

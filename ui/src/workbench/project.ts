@@ -18,6 +18,23 @@ function isProjectInfo(value: unknown): value is ProjectInfo {
   return !!info && typeof info.path === "string" && typeof info.hasGit === "boolean";
 }
 
+// What the window shows when the open under way makes a project its own, in place of the start
+// mode. The project may arrive through the open's answer or through `project://opened`, in either
+// order, so the choice is made before the open starts and used once, by whichever arrives first.
+let landing: (() => void) | null = null;
+
+/** Sets (or, with null, forgets) what the next project this window takes shows instead of the start mode. */
+export function setProjectLanding(show: (() => void) | null): void {
+  landing = show;
+}
+
+/** The landing not yet used, which is forgotten. */
+export function takeProjectLanding(): (() => void) | null {
+  const show = landing;
+  landing = null;
+  return show;
+}
+
 /** Clears what belongs to the window's previous project: editor, git, files, Trello, conversations. */
 function resetProjectBoundState(): void {
   const running = liveConversations();
@@ -51,7 +68,7 @@ export function applyProject(project: ProjectInfo | null): void {
   if (changed) {
     uiStore.setSlice("worktrees", { items: [], availability: null, integrateResult: null, error: null });
     showMainTree("run");
-    if (project) applyStartMode();
+    if (project) (takeProjectLanding() ?? applyStartMode)();
   }
   document.title = project ? `${project.path} \u2014 ${translate("app.name")}` : translate("app.name");
 }

@@ -1,9 +1,10 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { FakeShell } from "../test/fake_shell";
-import { applyProject } from "./project";
+import { FakeShell, settle } from "../test/fake_shell";
+import { applyProject, listenProjectOpened } from "./project";
 import {
   chooseAndOpenProject,
   initGitInCurrentProject,
+  openEmptyFolderAndDescribe,
   openFolderForTrello,
   openProject,
   removeRecentProject,
@@ -80,6 +81,21 @@ describe("project flow", () => {
     expect(uiStore.getState().ui).toMatchObject({ mode: "inicio", homeView: "board" });
   });
 
+  it("a folder for Trello that opens in another window leaves this window's project and view", async () => {
+    shell().queueDialog(B.path).answer("project_open_window", { target: "existing", project: B });
+    applyProject(A);
+    await openFolderForTrello();
+    expect(uiStore.getState().project.current).toEqual(A);
+    expect(uiStore.getState().ui.homeView).toBe("list");
+  });
+
+  it("a folder for Trello that already is this window's project still shows the board", async () => {
+    shell().queueDialog(A.path).answer("project_open_window", { target: "current", project: A });
+    applyProject(A);
+    await openFolderForTrello();
+    expect(uiStore.getState().ui).toMatchObject({ mode: "inicio", homeView: "board" });
+  });
+
   it("git init answering null still marks the project as having git", async () => {
     shell().answer("project_git_init", null);
     applyProject(B);
@@ -136,5 +152,63 @@ describe("startNewIdea", () => {
     expect(result).toEqual({ status: "created", project: { ...created, hasGit: true } });
     expect(fake.callsOf("project_git_init")[0].args).toEqual({ path: "/home/ana/app" });
     expect(uiStore.getState().project.current).toBeNull();
+  });
+});
+
+// The project reaches the window through the open's answer and through `project://opened`, in
+// either order, and the open then still reloads the recent list. Each step is held until the test
+// lets it go, so every state the window draws on the way can be checked.
+describe("the screen an open lands on", () => {
+  beforeEach(() => uiStore.reset());
+
+  const FLOWS = [
+    { flow: "a folder for Trello", run: openFolderForTrello, lands: { mode: "inicio", homeView: "board" } },
+    { flow: "an empty folder to describe", run: openEmptyFolderAndDescribe, lands: { mode: "conversar", commandScreen: "init" } },
+  ] as const;
+  const ORDERS = ["the answer before a late recent list", "the event before the answer", "the answer before the event"] as const;
+  const CASES = FLOWS.flatMap((flow) => ORDERS.map((order) => ({ ...flow, order })));
+
+  it.each(CASES)("$flow, $order, draws only its own screen once the project is there", async ({ run, lands, order }) => {
+    const fake = shell().queueDialog(A.path);
+    const answers = fake.defer("project_open_window");
+    const recent = fake.defer("projects_recent");
+    await listenProjectOpened();
+    uiStore.setSlice("ui", { startMode: "codigo", mode: "codigo" });
+    const opening = run();
+    await settle(20);
+    expect(answers).toHaveLength(1);
+    const landed = () => {
+      expect(uiStore.getState().project.current).toEqual(A);
+      expect(uiStore.getState().ui).toMatchObject(lands);
+    };
+
+    if (order === "the event before the answer") {
+      fake.emit("main", "project://opened", A);
+      landed();
+    }
+    answers[0].resolve({ target: "current", project: A });
+    await settle(20);
+    landed();
+    if (order === "the answer before the event") {
+      fake.emit("main", "project://opened", A);
+      landed();
+    }
+    // The open and every project://opened reload the list; a second pass answers the reloads
+    // that the first answers let start.
+    for (let pass = 0; pass < 2; pass += 1) {
+      for (const call of recent) call.resolve([{ path: A.path, lastOpenedAt: 1 }]);
+      await settle(20);
+    }
+    await expect(opening).resolves.toEqual(A);
+    landed();
+  });
+
+  it("a later project://opened, after the open ended, takes the start mode again", async () => {
+    const fake = shell().queueDialog(A.path).answer("project_open_window", { target: "current", project: A });
+    await listenProjectOpened();
+    uiStore.setSlice("ui", { startMode: "codigo", mode: "codigo" });
+    await openFolderForTrello();
+    fake.emit("main", "project://opened", B);
+    expect(uiStore.getState().ui.mode).toBe("codigo");
   });
 });

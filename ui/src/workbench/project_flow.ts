@@ -2,7 +2,7 @@
 // which window shows a folder; this window applies a project only when it is the one that got it.
 import { focusCommandScreen, goToMode, showHome } from "../base/navigation";
 import { errorText, invokeCommand, pickFolder } from "../base/adapter";
-import { applyProject, loadRecentProjects, refreshProjectSide } from "./project";
+import { applyProject, loadRecentProjects, refreshProjectSide, setProjectLanding, takeProjectLanding } from "./project";
 import { uiStore } from "../base/store";
 import type { ProjectInfo } from "../base/store_state";
 import { translate } from "../base/translate";
@@ -25,17 +25,22 @@ export function isCurrentProject(path: string): boolean {
 
 /**
  * Asks the backend to show the folder; this window takes it only when the answer is "current".
- * With unsaved files open, the user is asked first; declining changes nothing.
+ * With unsaved files open, the user is asked first; declining changes nothing. `landing`, when
+ * given, is what the window shows once the folder becomes its project, instead of the start mode:
+ * it runs as the project is applied, so no other screen is drawn first.
  */
-export async function openProject(path: string): Promise<ProjectInfo | null> {
+export async function openProject(path: string, landing: (() => void) | null = null): Promise<ProjectInfo | null> {
   if (!isCurrentProject(path) && !(await mayLeaveProject())) return null;
   uiStore.setSlice("project", { opening: true, error: null });
+  setProjectLanding(landing);
   try {
     const answer = await invokeCommand<OpenAnswer | null>("project_open_window", { path });
     if (!answer?.project) throw path;
     if (answer.target === "current") {
       applyProject(answer.project);
       refreshProjectSide(answer.project);
+      // Still unused when the folder already was this window's project.
+      takeProjectLanding()?.();
     }
     await loadRecentProjects().catch(() => undefined);
     return answer.project;
@@ -43,13 +48,14 @@ export async function openProject(path: string): Promise<ProjectInfo | null> {
     uiStore.setSlice("project", { error: translate("project.error", { message: errorText(error) }) });
     return null;
   } finally {
+    setProjectLanding(null);
     uiStore.setSlice("project", { opening: false });
   }
 }
 
-export async function chooseAndOpenProject(): Promise<ProjectInfo | null> {
+export async function chooseAndOpenProject(landing: (() => void) | null = null): Promise<ProjectInfo | null> {
   const folder = await pickFolder(translate("project.openDialogTitle"));
-  return folder === null ? null : openProject(folder);
+  return folder === null ? null : openProject(folder, landing);
 }
 
 /** Forgets a recent project; a failed removal changes nothing and shows nothing. */
@@ -121,14 +127,12 @@ export async function startNewIdea(name: string): Promise<NewIdeaResult> {
   }
 }
 
+/** Opens a folder the user chooses; when it becomes this window's project, the project description starts. */
 export async function openEmptyFolderAndDescribe(): Promise<ProjectInfo | null> {
-  const project = await chooseAndOpenProject();
-  if (project && isCurrentProject(project.path)) startDescribeConversation();
-  return project;
+  return chooseAndOpenProject(startDescribeConversation);
 }
 
+/** Opens a folder the user chooses; when it becomes this window's project, the Home shows its Trello board. */
 export async function openFolderForTrello(): Promise<ProjectInfo | null> {
-  const project = await chooseAndOpenProject();
-  if (project && isCurrentProject(project.path)) showHome("board");
-  return project;
+  return chooseAndOpenProject(() => showHome("board"));
 }

@@ -22,17 +22,33 @@ export async function refreshWorktreeAvailability(project: string | null = curre
   return availability;
 }
 
+let loadsStarted = 0;
+let newestApplied = 0;
+
+/**
+ * Loads the project's worktree list into the slice and answers it. Loads may overlap (a finished
+ * run's notice and the list opening both ask); an answer older than one already applied is
+ * dropped from the slice, since it can describe folders that are gone since.
+ */
 export async function loadWorktrees(project: string | null = currentProject()): Promise<WorktreeRecord[]> {
   if (project === null) return [];
+  const load = ++loadsStarted;
+  const applies = () => isCurrent(project) && load > newestApplied;
   uiStore.setSlice("worktrees", { loading: true });
   try {
     const items = (await invokeCommand<WorktreeRecord[] | null>("worktree_list", { project })) ?? [];
-    if (isCurrent(project)) uiStore.setSlice("worktrees", { items, error: null });
+    if (applies()) {
+      newestApplied = load;
+      uiStore.setSlice("worktrees", { items, error: null });
+    }
     return items;
   } catch (error) {
-    if (isCurrent(project)) uiStore.setSlice("worktrees", { error: errorText(error) });
+    if (applies()) {
+      newestApplied = load;
+      uiStore.setSlice("worktrees", { error: errorText(error) });
+    }
     return [];
   } finally {
-    uiStore.setSlice("worktrees", { loading: false });
+    if (load === loadsStarted) uiStore.setSlice("worktrees", { loading: false });
   }
 }

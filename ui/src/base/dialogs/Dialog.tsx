@@ -16,6 +16,8 @@ export interface DialogProps {
   testId?: string;
   /** Names the dialog for tests and styles (`data-dialog`). */
   kind?: string;
+  /** The dialog's current state, for tests and styles (`data-state`). */
+  state?: string;
   className?: string;
 }
 
@@ -29,6 +31,7 @@ export function Dialog({
   children,
   testId,
   kind,
+  state,
   className,
 }: DialogProps) {
   const titleId = useId();
@@ -66,6 +69,7 @@ export function Dialog({
         tabIndex={-1}
         data-testid={testId}
         data-dialog={kind}
+        data-state={state}
         onKeyDown={onKeyDown}
       >
         {eyebrow !== undefined && <div className="dialog-eyebrow">{eyebrow}</div>}

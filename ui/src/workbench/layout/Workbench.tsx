@@ -5,6 +5,7 @@ import { Group, Panel, Separator, type PanelImperativeHandle } from "react-resiz
 import { ConversationPanel } from "../../conversations/ConversationPanel";
 import { NewCardModeBanner, NewCardPreview } from "../../trello/NewCardPanels";
 import { resolveEngines } from "../../engines/engine_store";
+import { useProjectGitWatch } from "../../git/useProjectGitWatch";
 import { lazyPanel, preloadPanels } from "../../base/lazy_panel";
 import { CenterPanel, preloadModeHosts } from "../main/CenterPanel";
 import { useGlobalShortcuts } from "../shortcuts/useGlobalShortcuts";
@@ -95,6 +96,7 @@ export function Workbench() {
 
   useGlobalShortcuts();
   useCenterReveal();
+  useProjectGitWatch();
 
   // The panels that mount as soon as a project is open load while the layout, the project and the
   // start mode are being read, so the first screen draws them without their loading state.

@@ -191,6 +191,24 @@ describe("screens and modes", () => {
     expect(screen.queryByText("Carregando layout…")).toBeNull();
   });
 
+  it("a mode chosen before the start mode is read is kept", async () => {
+    const shell = shellWithPrefs({});
+    let giveStartMode: (mode: string) => void = () => undefined;
+    shell.respond("prefs_get", ({ key }) => {
+      if (key === "ui.startMode") return new Promise((resolve) => (giveStartMode = resolve));
+      return key === "ui.profile" ? "desenvolvedor" : null;
+    });
+    shell.answer("project_current", { path: "/p", hasGit: true });
+    await mount();
+    act(() => within(screen.getByTestId("mode-switch")).getByRole("button", { name: "Construir" }).click());
+    await act(async () => {
+      giveStartMode("inicio");
+      await settle(10);
+    });
+    expect(uiStore.getState().ui).toMatchObject({ mode: "construir", startMode: "inicio" });
+    expect(screen.getByTestId("mode-screen-title").textContent).toBe("Construir");
+  });
+
   it("with a project the code and conversation hosts stay mounted across modes", async () => {
     const shell = shellWithPrefs({ "ui.profile": "desenvolvedor", "ui.startMode": "codigo" });
     shell.answer("project_current", { path: "/p", hasGit: true });
