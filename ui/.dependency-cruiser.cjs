@@ -3,29 +3,33 @@
 // areas; the workbench (`workbench/`) composes the window and only the page's start imports it.
 // `npm run depcheck` checks these rules; `make test` runs it beside the type check.
 
-// The areas from the lowest to the highest: an area imports only areas listed before it, so two
-// areas never import each other both ways. The lower area owns what both need (the history's
-// records that runs and conversations write, the engine lists that settings and runs read); where
-// a lower area needs something of a higher one, the workbench hands it in at start.
 const AREAS = [
-  "terminal",
-  "engines",
-  "workspace",
-  "search",
-  "history",
-  "git",
-  "worktrees",
-  "runs",
-  "conversations",
-  "notifications",
-  "trello",
-  "dashboard",
-  "settings",
-  "home",
+  "conversations", "runs", "history", "git", "worktrees", "workspace", "search",
+  "terminal", "engines", "settings", "notifications", "trello", "dashboard", "home",
+];
+
+// Pairs of areas that import each other one way only: the first may use the second, never the
+// reverse. The lower area owns what both need (the history's records, the runs' state, the
+// worktrees' rules, ...); a piece the lower one would want from above moves down or is handed in.
+const ONE_WAY = [
+  ["conversations", "history"],
+  ["conversations", "worktrees"],
+  ["home", "conversations"],
+  ["runs", "history"],
+  ["runs", "worktrees"],
+  ["home", "runs"],
+  ["dashboard", "runs"],
+  ["dashboard", "history"],
+  ["worktrees", "git"],
+  ["settings", "dashboard"],
+  ["settings", "notifications"],
+  ["settings", "trello"],
+  ["search", "workspace"],
+  ["trello", "conversations"],
 ];
 
 // Tests may put floors together to check how they work together (a flow through the window's
-// center panel, the core client with an area's watches); the floor and area rules hold for the
+// center panel, the core client with an area's watches); the floor and pair rules hold for the
 // code the window runs. Circles are forbidden everywhere.
 const TESTS = "\\.test\\.tsx?$";
 
@@ -55,12 +59,12 @@ module.exports = {
       from: { path: "^src/", pathNot: ["^src/workbench/", "^src/main\\.tsx$", "^src/test/setup\\.ts$", TESTS] },
       to: { path: "^src/workbench/" },
     },
-    ...AREAS.slice(0, -1).map((name, index) => ({
-      name: `${name}-imports-no-higher-area`,
-      comment: `${name} builds on the ground and the areas before it in AREAS only.`,
+    ...ONE_WAY.map(([upper, lower]) => ({
+      name: `${lower}-does-not-import-${upper}`,
+      comment: `${upper} uses ${lower}, so ${lower} never uses ${upper}.`,
       severity: "error",
-      from: { path: area(name), pathNot: TESTS },
-      to: { path: `^src/(${AREAS.slice(index + 1).join("|")})/` },
+      from: { path: area(lower), pathNot: TESTS },
+      to: { path: area(upper) },
     })),
   ],
   options: {

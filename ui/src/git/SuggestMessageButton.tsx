@@ -4,18 +4,18 @@ import { useState } from "react";
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
-import { commitSuggestion, type SuggestionScope } from "./commit_suggestion";
+import { suggestCommitMessage, suggestionReason, type SuggestionScope } from "./suggest_commit_message";
 
 export function SuggestMessageButton({ root, scope, label, title, onMessage }: { root: string; scope: SuggestionScope; label: string; title: string; onMessage: (message: string) => void }) {
   const [running, setRunning] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
-  const stateReason = useUiState((state) => commitSuggestion.reason(state, scope));
+  const stateReason = useUiState((state) => suggestionReason(state, scope));
   const reason = running ? translate("git.suggest.running") : stateReason;
   const run = async () => {
     setRunning(true);
     setFailure(null);
     try {
-      const answer = await commitSuggestion.suggest(root, scope);
+      const answer = await suggestCommitMessage(root, scope);
       if ("message" in answer) onMessage(answer.message);
       else setFailure(answer.reason);
     } finally {

@@ -1,8 +1,8 @@
 // What the ground and the lower areas need from the workbench before the window runs: the text
 // catalogue, the store's initial state, the areas' steps of the core dispatcher, the project flow,
-// how a worktree's run or conversation is shown, the Trello flow that may take a conversation's
-// first message and how git asks the assistant for a commit message. `main.tsx` imports this
-// module before any other, so every later module finds them installed.
+// how a worktree's run or conversation is shown and the Trello flow that may take a conversation's
+// first message. `main.tsx` imports this module before any
+// other, so every later module finds them installed.
 import "./catalogue";
 import { installProjectOpening } from "../base/project_opening";
 import { installInitialState } from "../base/store";
@@ -10,8 +10,6 @@ import { wireCoreEvents } from "./core_wiring";
 import { initialStoreState } from "./initial_state";
 import { initGitInCurrentProject, openProject } from "./project_flow";
 import { installFirstMessageTaker } from "../conversations/first_message";
-import { suggestCommitMessage, suggestionReason } from "../conversations/suggest_commit_message";
-import { installCommitSuggestion } from "../git/commit_suggestion";
 import { openTab, sessionOfTab, switchTab } from "../conversations/tabs";
 import { flushRunLog, initialRunFields, resetRunFields } from "../runs/run_model";
 import { sendNewCardFirstMessage } from "../trello/new_card_actions";
@@ -23,4 +21,3 @@ wireCoreEvents();
 installProjectOpening({ openProject, initGitInCurrentProject });
 installExecutionViews({ flushRunLog, initialRunFields, resetRunFields, sessionOfTab, switchTab, openTab });
 installFirstMessageTaker({ takes: newCardTakesFirstMessage, send: sendNewCardFirstMessage });
-installCommitSuggestion({ reason: suggestionReason, suggest: suggestCommitMessage });

@@ -1,7 +1,6 @@
 // Small controls shared by the settings sections: a section header, a labelled row, a switch and
-// a radio group that moves with the arrow keys, Home and End.
+// a radio group that moves with the arrow keys.
 import { useRef, type KeyboardEvent, type ReactNode } from "react";
-import { rovingTarget } from "./roving";
 
 export function SectionHeader({ title, subtitle, action }: { title: string; subtitle?: string; action?: ReactNode }) {
   return (
@@ -85,10 +84,10 @@ export function RadioGroup({
   };
   const current = Math.max(0, options.findIndex((option) => option.value === value));
   const onKeyDown = (event: KeyboardEvent) => {
-    const target = rovingTarget(event.key, current, options.map(() => true));
-    if (target === null) return;
+    const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[event.key];
+    if (step === undefined) return;
     event.preventDefault();
-    choose(target);
+    choose(current + step);
   };
   return (
     <div role="radiogroup" aria-label={label} className="settings-radio" data-testid={testId} onKeyDown={onKeyDown}>

@@ -3,7 +3,7 @@ import { subscribeCore } from "../base/core/core_client";
 import { uiStore } from "../base/store";
 import { coreHost, PROJECT } from "../test/core_events";
 import { settle, type FakeShell } from "../test/fake_shell";
-import type { GitStatus } from "../git/git_types";
+import type { GitStatus } from "./git_types";
 import { cutDiff, messageOfAnswer, suggestCommitMessage, suggestionPrompt, suggestionReason, SUGGESTION_DIFF_LIMIT } from "./suggest_commit_message";
 
 const status = (fields: Partial<GitStatus> = {}): GitStatus => ({ staged: [], unstaged: [], untracked: [], conflicts: [], ...fields });

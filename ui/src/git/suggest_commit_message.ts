@@ -1,11 +1,11 @@
 // A commit message suggested by the assistant from the diff of the staged changes (git panel) or
 // of every unsaved change (review screen). The question runs as an ordinary chat in its own tab,
 // so the user sees what was asked and answered.
-import { nextSessionEngine } from "./session_selectors";
-import { endSession, engineRecordPath } from "./session_actions";
-import { applySessionUpdate } from "./session_routing";
-import { newAppSessionId } from "./session_ids";
-import { claimTab, isFresh, TAB_LIMIT } from "./tabs";
+import { nextSessionEngine } from "../conversations/session_selectors";
+import { endSession, engineRecordPath } from "../conversations/session_actions";
+import { applySessionUpdate } from "../conversations/session_routing";
+import { newAppSessionId } from "../conversations/session_ids";
+import { claimTab, isFresh, TAB_LIMIT } from "../conversations/tabs";
 import { engineRecord, sessionEngineBlocker } from "../engines/engine_readiness";
 import { errorText, invokeCommand, listenOwnWindow } from "../base/adapter";
 import { coreRequest } from "../base/core/core_client";
@@ -13,8 +13,10 @@ import { isCoreEvent, type CoreEvent } from "../base/core/core_event";
 import { uiStore } from "../base/store";
 import type { StoreState } from "../base/store_state";
 import { translate } from "../base/translate";
-import type { Suggestion, SuggestionScope } from "../git/commit_suggestion";
-import type { FileDiff, GitStatus, WorkingMode } from "../git/git_types";
+import type { FileDiff, GitStatus, WorkingMode } from "./git_types";
+
+export type SuggestionScope = "staged" | "unsaved";
+export type Suggestion = { message: string } | { reason: string };
 
 export const SUGGESTION_DIFF_LIMIT = 20_480;
 
