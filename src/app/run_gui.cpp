@@ -39,13 +39,14 @@ int run_gui(const std::optional<std::filesystem::path>& folder) {
   if (auto* code = std::get_if<int>(&claim)) return *code;
   auto listener = std::move(std::get<std::unique_ptr<InstanceListener>>(claim));
 
-  if (auto error = DesktopHost::open_display()) {
+  if (auto error = DesktopHost::open_display(std::string(kAppIdentifier))) {
     report_fatal("falha ao iniciar: " + *error);
     return 1;
   }
   const AppContext context = generated_context(embedded_assets());
   DesktopHost host(context.assets, context.capabilities,
-                   DesktopOptions{context.config.version, context.config.content_security_policy, WindowIcon::kSize,
+                   DesktopOptions{context.config.version, context.config.content_security_policy,
+                                  std::string(kAppIdentifier), WindowIcon::kSize,
                                   std::vector<std::uint8_t>(context.icon.rgba.begin(), context.icon.rgba.end())});
   AssemblyResult assembly = assemble_application(host, context);
   if (!assembly.app) {
