@@ -5,7 +5,15 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: bootstrap configure build build-asan run test test-backend test-ui bench fuzz clean
+.PHONY: bootstrap configure build build-asan run test test-backend test-ui bench fuzz clean \
+	release install uninstall package
+
+# Installing and releasing (packaging/linux): a Release build of the program and its core.
+PREFIX ?= $(HOME)/.local
+RELEASE_BUILD := build-release
+PACKAGE_OUT ?= $(RELEASE_BUILD)/package
+# The public key the program trusts for updates (a minisign key line); empty keeps the built-in one.
+KORVANE_UPDATE_PUBLIC_KEY ?=
 
 bootstrap:
 	@scripts/bootstrap
@@ -40,5 +48,23 @@ fuzz: bootstrap
 	@cmake --build build-fuzz -j $(JOBS) --target korvane-fuzz-all
 	@scripts/run-fuzz
 
+release: bootstrap
+	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF \
+		$(if $(KORVANE_UPDATE_PUBLIC_KEY),"-DKORVANE_UPDATE_PUBLIC_KEY=$(KORVANE_UPDATE_PUBLIC_KEY)") >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS) --target korvane korvane-core korvane-icons
+
+# Installs for this user under PREFIX (default ~/.local; DESTDIR honoured); no root needed.
+install: release
+	@DESTDIR="$(DESTDIR)" packaging/linux/install $(RELEASE_BUILD) "$(PREFIX)"
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" packaging/linux/uninstall "$(PREFIX)"
+
+# The release package korvane-<VERSION>-linux-<arch>.tar.gz in PACKAGE_OUT; with MINISIGN_KEY also
+# its signature and latest.json (BASE_URL: where the package will be downloaded from).
+package: release
+	@VERSION="$(VERSION)" MINISIGN_KEY="$(MINISIGN_KEY)" BASE_URL="$(BASE_URL)" NOTES="$(NOTES)" \
+		packaging/linux/package $(RELEASE_BUILD) "$(PACKAGE_OUT)"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz $(RELEASE_BUILD)

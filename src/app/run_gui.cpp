@@ -42,7 +42,7 @@ int run_gui(const std::optional<std::filesystem::path>& folder) {
   // A version that an update has just put in place and that cannot start hands over to the
   // version it replaced.
   const InstalledProgram installed = this_installed_program();
-  if (auto error = DesktopHost::open_display()) {
+  if (auto error = DesktopHost::open_display(std::string(kAppIdentifier))) {
     report_fatal("falha ao iniciar: " + *error);
     listener.reset();
     leave_unconfirmed_update(installed);
@@ -50,7 +50,8 @@ int run_gui(const std::optional<std::filesystem::path>& folder) {
   }
   const AppContext context = generated_context(embedded_assets());
   DesktopHost host(context.assets, context.capabilities,
-                   DesktopOptions{context.config.version, context.config.content_security_policy, WindowIcon::kSize,
+                   DesktopOptions{context.config.version, context.config.content_security_policy,
+                                  std::string(kAppIdentifier), WindowIcon::kSize,
                                   std::vector<std::uint8_t>(context.icon.rgba.begin(), context.icon.rgba.end())});
   AssemblyResult assembly = assemble_application(host, context);
   if (!assembly.app) {

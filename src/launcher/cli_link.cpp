@@ -38,9 +38,11 @@ Occupant occupant(const fs::path& link, const fs::path& target) {
   struct stat st{};
   if (::lstat(link.c_str(), &st) != 0) return errno == ENOENT ? Occupant::Nothing : Occupant::Foreign;
   if (!S_ISLNK(st.st_mode)) return Occupant::Foreign;
+  // Ours when it leads to the program itself, however its text spells the way there (an
+  // installation writes the canonical path, this program the path it was started from).
   std::error_code error;
-  const fs::path points_to = fs::read_symlink(link, error);
-  return !error && points_to == target ? Occupant::OurLink : Occupant::Foreign;
+  const bool same = fs::equivalent(link, target, error);
+  return !error && same ? Occupant::OurLink : Occupant::Foreign;
 }
 
 std::string foreign(const fs::path& link) {

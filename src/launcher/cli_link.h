@@ -1,7 +1,7 @@
 #pragma once
 // The `korvane` command for terminals: a symbolic link `~/.local/bin/korvane` to the `korvane`
-// beside the running program. Only that link is ever created or removed; anything else at that
-// place is left as it is.
+// beside the running program. Only a link there that leads to that program (by whatever path) is
+// ever counted as ours or removed; anything else at that place is left as it is.
 
 #include <filesystem>
 #include <string>

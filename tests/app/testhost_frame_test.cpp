@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "project/window_label.h"
@@ -15,6 +13,7 @@
 #include "support/program_process.h"
 #include "support/stopped_core_input.h"
 #include "support/temp_env.h"
+#include "support/testhost_client.h"
 
 namespace korvane {
 namespace {
@@ -22,33 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::ProgramProcess;
+using testing::TestHostClient;
 
 const fs::path kTestHost = fs::path(KORVANE_BUILD_DIR) / "korvane-testhost";
 
-
-// A running test host and a client that carries its token.
-struct Served {
-  std::unique_ptr<httplib::Client> client;
-  httplib::Headers token;
-
-  explicit Served(const std::string& ready_line) {
-    std::smatch m;
-    if (!std::regex_match(ready_line, m, std::regex(R"(KORVANE_TESTHOST_READY http://127\.0\.0\.1:(\d+)/ (\w+))"))) {
-      ADD_FAILURE() << "not a READY line: " << ready_line;
-      return;
-    }
-    client = std::make_unique<httplib::Client>("127.0.0.1", std::stoi(m[1]));
-    client->set_read_timeout(std::chrono::seconds(60));
-    token = {{"X-Korvane-Token", m[2]}};
-  }
-  json windows() {
-    auto answer = client->Get("/__test/windows", token);
-    return answer ? json::parse(answer->body) : json();
-  }
-  httplib::Result call(const std::string& command, const json& args) {
-    return client->Post("/ipc/" + command + "?label=main", token, args.dump(), "application/json");
-  }
-};
 
 // The environment of one program run: isolated folders and the stand-in core's received lines.
 class TestHostFrame : public ::testing::Test {
@@ -139,7 +115,7 @@ TEST_F(TestHostFrame, ExitCancelsTheCoreAndLeavesNoProcessNorPidFile) {
   auto ready = host.wait_out_line("KORVANE_TESTHOST_READY");
   ASSERT_TRUE(ready) << host.err();
   EXPECT_EQ(testing::read_file_text(gui_pid()), std::to_string(host.pid()) + "\n");
-  Served served(*ready);
+  TestHostClient served(*ready);
   EXPECT_EQ(served.windows(), json::parse(R"([{"label":"main","title":")" + project.string() +
                                           R"( — Korvane","project":")" + project.string() + R"("}])"));
   auto terminal = served.call("pty_open", {{"options", {{"cwd", project.string()}, {"cmd", "sleep 600"}}}});
@@ -189,7 +165,7 @@ TEST_F(TestHostFrame, ALaterLaunchBringsItsFolderIntoTheRunningProgram) {
   ProgramProcess running(kTestHost, {});
   auto ready = running.wait_out_line("KORVANE_TESTHOST_READY");
   ASSERT_TRUE(ready) << running.err();
-  Served served(*ready);
+  TestHostClient served(*ready);
   const fs::path relative = folder("relativa"), other = folder("outra");
   const auto later = [&](const std::vector<std::string>& args) {
     ProgramProcess launch(kTestHost, args, env.root());

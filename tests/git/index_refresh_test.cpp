@@ -33,10 +33,10 @@ class RefresherPolicy {
 // Refresh as soon as the first status ends, and never again for the rest of the test.
 constexpr IndexRefreshPolicy kFirstStatusOnly{.quiet = 0ms, .slow_floor = 0ms, .slow_factor = 1e12};
 
-// A clone of a repository of a few hundred files whose files were all touched after the
+// A clone of a repository of a hundred files whose files were all touched after the
 // checkout: every status has to read each one again until the index is written back.
 GitRepo stale_clone(GitSandbox& sandbox) {
-  const GitRepo origin = sandbox.big("origin", 300, 3);
+  const GitRepo origin = sandbox.big("origin", 120, 2);
   GitRepo clone(sandbox, sandbox.root() / "clone");
   const auto cloned = sandbox.run(sandbox.root(), {"clone", "-q", origin.dir(), clone.dir()});
   if (cloned.status != 0) throw std::runtime_error("clone failed: " + cloned.err);

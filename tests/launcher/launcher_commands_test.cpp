@@ -51,6 +51,31 @@ TEST_F(LauncherCommands, InstallsReportsAndRemovesOurLink) {
   EXPECT_EQ(harness_.call("korvane_remove").json(), status(false, "")) << "nothing to remove is fine";
 }
 
+TEST_F(LauncherCommands, CountsALinkSpelledAnotherWayToTheProgramAsOurs) {
+  ASSERT_TRUE(fs::exists(program())) << "the program is built beside the tests";
+  const fs::path through_folder_link = store_.env().root() / "programs";
+  fs::create_directory_symlink(program().parent_path(), through_folder_link);
+  fs::create_directories(link().parent_path());
+  struct Row {
+    const char* name;
+    fs::path text;
+  };
+  const std::vector<Row> rows = {
+      {"a dot-dot step", program().parent_path() / ".." / program().parent_path().filename() / "korvane"},
+      {"a linked folder", through_folder_link / "korvane"},
+      {"a relative text", fs::relative(program(), link().parent_path())},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::create_symlink(row.text, link());
+    EXPECT_EQ(harness_.call("korvane_installed").json(), status(true, link().string()));
+    EXPECT_EQ(harness_.call("korvane_install").json(), status(true, link().string()));
+    EXPECT_EQ(fs::read_symlink(link()), row.text) << "an existing link of ours is kept as written";
+    EXPECT_EQ(harness_.call("korvane_remove").json(), status(false, ""));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link())));
+  }
+}
+
 TEST_F(LauncherCommands, ReportsTheFirstCommandOnTheSearchPath) {
   const fs::path found = path_dir() / "korvane";
   std::ofstream(found) << "#!/bin/sh\n";
@@ -67,6 +92,7 @@ TEST_F(LauncherCommands, NeverReplacesOrRemovesAForeignCommand) {
   const std::vector<Row> rows = {
       {"a file", [&] { std::ofstream(link()) << "mine"; }},
       {"a link elsewhere", [&] { fs::create_symlink("/bin/true", link()); }},
+      {"a dangling link", [&] { fs::create_symlink(store_.env().root() / "gone" / "korvane", link()); }},
       {"a folder", [&] { fs::create_directory(link()); }},
   };
   const std::string foreign = "já existe um `korvane` em " + link().string() + " que não é deste aplicativo";

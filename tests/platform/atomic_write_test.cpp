@@ -111,7 +111,7 @@ TEST(AtomicWrite, TheNewContentIsNeverMoreOpenThanTheTargetBeforeItIsInPlace) {
     mode_t after;
   } cases[] = {
       {"private key", 0600, 0600, 0600},
-      {"read-only private file", 0400, 0600, 0400},
+      {"file readable by others but not the group", 0604, 0600, 0604},
       {"group-readable file", 0640, 0600, 0640},
       {"ordinary file", 0644, 0600, 0644},
       {"executable script", 0755, 0600, 0755},

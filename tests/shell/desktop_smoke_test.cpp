@@ -53,7 +53,7 @@ class DesktopSmoke : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("KORVANE_DESKTOP_SMOKE") == nullptr) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/desktop-smoke";
-    ASSERT_EQ(DesktopHost::open_display(), std::nullopt);
+    ASSERT_EQ(DesktopHost::open_display("com.korvane.app"), std::nullopt);
     ASSERT_FALSE(embedded_assets().empty()) << "the interface is not built into this program";
     auto log = open_log(LaunchOrigin::Direto);
     ASSERT_TRUE(log);
@@ -84,7 +84,7 @@ class DesktopSmoke : public ::testing::Test {
 TEST_F(DesktopSmoke, TheEmbeddedPageBootsCallsCommandsAndHearsEventsInOrder) {
   const AppContext context = generated_context(embedded_assets());
   DesktopHost host(context.assets, context.capabilities,
-                   DesktopOptions{context.config.version, context.config.content_security_policy, 0, {}});
+                   DesktopOptions{context.config.version, context.config.content_security_policy, {}, 0, {}});
 
   std::optional<RawRequest> received;
   auto commands = all_commands();
@@ -168,7 +168,7 @@ TEST_F(DesktopSmoke, TheEmbeddedPageBootsCallsCommandsAndHearsEventsInOrder) {
 TEST_F(DesktopSmoke, ADroppedFileReachesThePageAtItsPositionInPhysicalPixels) {
   const AppContext context = generated_context(embedded_assets());
   DesktopHost host(context.assets, context.capabilities,
-                   DesktopOptions{context.config.version, context.config.content_security_policy, 0, {}});
+                   DesktopOptions{context.config.version, context.config.content_security_policy, {}, 0, {}});
   Application app(host, all_commands());
   host.set_dispatcher([&app](CommandCall call) { return app.dispatch(std::move(call)); });
   ASSERT_EQ(host.build_window(context.config.window), std::nullopt);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "git/git_runner.h"
+#include "git/index_refresh.h"
 #include "platform/child_process.h"
 
 namespace korvane::testing {
@@ -38,7 +39,8 @@ std::string trim_final_newlines(std::string text) {
 
 }  // namespace
 
-GitSandbox::GitSandbox() : root_(env_.root() / "repos") {
+GitSandbox::GitSandbox() : root_(env_.root() / "repos"), saved_refresh_policy_(index_refresher().policy()) {
+  index_refresher().set_policy({.slow_floor = std::chrono::hours(24), .slow_factor = 1e12});
   fs::create_directories(root_);
   write_bytes(env_.root() / "gitconfig", kGlobalConfig);
   env_.set("GIT_CONFIG_GLOBAL", (env_.root() / "gitconfig").string());
@@ -50,7 +52,7 @@ GitSandbox::GitSandbox() : root_(env_.root() / "repos") {
     env_.set(name, std::nullopt);
 }
 
-GitSandbox::~GitSandbox() = default;
+GitSandbox::~GitSandbox() { index_refresher().set_policy(saved_refresh_policy_); }
 
 GitRun GitSandbox::run(const fs::path& dir, const std::vector<std::string>& args) {
   const std::string date = "@" + std::to_string(kEpoch + 60L * clock_++) + " +0000";

@@ -5,7 +5,10 @@
 //   (GIT_CONFIG_GLOBAL, no system configuration), a fixed identity and TZ=UTC, so that the
 //   code under test commits as "Korvane Teste" with git's default behaviour;
 // - commits made by the builder carry fixed author and committer dates, one minute apart, so
-//   that the same scenario always gives the same hashes.
+//   that the same scenario always gives the same hashes;
+// - Korvane's background index refresh is off while a sandbox lives: the fixture changes
+//   repositories with git behind Korvane's back, and a refresh could take the index lock
+//   under it (tests of the refresh set a policy of their own).
 //
 // Scenarios: empty, not_git, linked (a `.git` file), detached, history, dirty, merge_conflict,
 // rebase_conflict, stash_stack, remote (bare origin and backup), big (git fast-import).
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "git/index_refresh.h"
 #include "support/temp_env.h"
 
 namespace korvane::testing {
@@ -116,6 +120,7 @@ class GitSandbox {
   GitRepo init(const std::string& name);
   TempEnv env_;
   fs::path root_;
+  IndexRefreshPolicy saved_refresh_policy_;
   int clock_ = 0;
 };
 

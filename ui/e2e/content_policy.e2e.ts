@@ -63,7 +63,8 @@ describe("the content policy", () => {
     await page.keyboard.press("Control+s");
     await expect.poll(() => readFileSync(notes, "utf8"), { timeout: WAIT_MS }).toBe("linha\nnova");
 
-    await page.getByTestId("topbar-terminal").click();
+    const terminal = page.getByTestId("topbar-terminal");
+    if ((await terminal.getAttribute("aria-pressed")) !== "true") await terminal.click();
     const view = page.locator("[data-terminal-view][data-pty-id]");
     await view.waitFor({ timeout: WAIT_MS });
     await view.click();

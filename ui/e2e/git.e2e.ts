@@ -159,6 +159,8 @@ describe("the git state from the first screen", () => {
     expect(await chips(page).first().evaluate((chip) => chip.classList.contains("font-mono"))).toBe(true);
     await page.screenshot({ path: session.screenshot("git-state-inicio.png") });
 
+    // A push changes only what is under .git, which the tree watch leaves out; the new file brings
+    // the refresh.
     git(folder, "push", "-q");
     writeFiles(folder, { "novo-3.txt": "n3\n" });
     await expect.poll(() => chipTexts(page)).toEqual([

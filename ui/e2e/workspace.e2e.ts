@@ -20,6 +20,9 @@ async function start(context: TestContext, folder: string, startMode: "codigo" |
   expect((await host.call("prefs_set", { key: "ui.profile", value: "desenvolvedor" })).status).toBe(200);
   expect((await host.call("prefs_set", { key: "ui.startMode", value: startMode })).status).toBe(200);
   const opened = await browser.open(host.pageUrl());
+  // The window shows the start mode once its preference is read; a click before that would land
+  // in the mode shown until then.
+  await opened.page.locator(`[data-testid="mode-switch"] [data-mode="${startMode}"][data-active]`).waitFor();
   return { host, ...opened };
 }
 

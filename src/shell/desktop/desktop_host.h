@@ -27,7 +27,8 @@ namespace korvane {
 struct DesktopOptions {
   std::string version;                  // the answer to `app_version`
   std::string content_security_policy;  // applied to every page
-  int icon_size = 0;                    // square window icon, RGBA
+  std::string icon_name;                // the window icon from the icon theme, when the theme has it
+  int icon_size = 0;                    // else this square window icon, RGBA
   std::vector<std::uint8_t> icon_rgba;
 };
 
@@ -36,8 +37,10 @@ inline constexpr std::string_view kAppOrigin = "korvane://localhost";
 
 class DesktopHost : public Shell {
  public:
-  // Opens the display; answers the error text when there is none. Call once, before a host.
-  static std::optional<std::string> open_display();
+  // Names the program `program_name` for the window system (the class its windows carry, which
+  // a desktop entry's StartupWMClass names) and opens the display; answers the error text when
+  // there is none. Call once, before a host.
+  static std::optional<std::string> open_display(const std::string& program_name);
 
   DesktopHost(const AssetTable& assets, const WindowCapabilities& capabilities, DesktopOptions options);
   ~DesktopHost() override;

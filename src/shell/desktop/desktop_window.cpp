@@ -89,6 +89,10 @@ std::string host_object_script(const std::string& label) {
 }
 
 void set_icon(GtkWindow* window, const DesktopOptions& options) {
+  if (!options.icon_name.empty() && gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), options.icon_name.c_str())) {
+    gtk_window_set_icon_name(window, options.icon_name.c_str());
+    return;
+  }
   if (options.icon_size <= 0 ||
       options.icon_rgba.size() != static_cast<std::size_t>(options.icon_size * options.icon_size * 4))
     return;

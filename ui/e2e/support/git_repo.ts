@@ -21,9 +21,20 @@ export function gitIdentityConfig(): string {
   return `[user]\n\tname = ${GIT_IDENTITY.name}\n\temail = ${GIT_IDENTITY.email}\n[init]\n\tdefaultBranch = main\n`;
 }
 
-/** Runs git in `folder` with the test identity and answers its output. */
+/**
+ * Runs git in `folder` with the test identity and answers its output. Like a user at a terminal,
+ * it tries again when the host's background index write-back holds `index.lock` for a moment.
+ */
 export function git(folder: string, ...args: string[]): string {
-  return execFileSync("git", args, { cwd: folder, encoding: "utf8", env: { ...process.env, ...IDENTITY_ENV } });
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return execFileSync("git", args, { cwd: folder, encoding: "utf8", stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, ...IDENTITY_ENV } });
+    } catch (error) {
+      const stderr = String((error as { stderr?: unknown }).stderr ?? "");
+      if (attempt >= 50 || !stderr.includes("index.lock")) throw error;
+      Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 100);
+    }
+  }
 }
 
 /** Writes files (paths relative to `folder`, parents made as needed). */

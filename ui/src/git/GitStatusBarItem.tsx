@@ -134,13 +134,13 @@ export function GitStatusBarItem() {
     <div className="statusbar-git" role="toolbar" aria-label={translate("git.statusbar")} data-testid="git-status-bar">
       <button
         type="button"
-        className="statusbar-git-button font-mono"
+        className="statusbar-git-button statusbar-git-branch font-mono"
         data-testid="git-status-branch"
         aria-label={translate("git.statusbar.branch", { current })}
         title={`${translate("git.statusbar.branch", { current })}\n${translate("git.ref.current", { name: current })}`}
         onClick={goToSelector}
       >
-        <GitIcon name="branch" size={12} /> {current}
+        <GitIcon name="branch" size={12} /> <span className="statusbar-git-branch-name">{current}</span>
       </button>
       <BranchPicker
         label={translate("git.statusbar.switch", { branch: current })}

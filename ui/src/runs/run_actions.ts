@@ -51,7 +51,7 @@ export function runStartBlockedReason(state: StoreState): string | null {
 }
 
 /** Why the engine cannot build: its missing installation or login, else a version too old. */
-export function runEngineBlocker(state: StoreState, engine: EngineId): string | null {
+function runEngineBlocker(state: StoreState, engine: EngineId): string | null {
   const record = engineRecord(state, engine);
   const requirement = engineRequirement(record, engine);
   if (requirement !== null) return requirement.reason;

@@ -19,7 +19,7 @@ function setup(stored: unknown = null, hasProject = true) {
     userDrag: () => env.drag,
   });
   const applied: EffectiveLayout[] = [];
-  const driver: PanelDriver = { apply: (layout) => void applied.push(layout), fittedSize: () => 240 };
+  const driver: PanelDriver = { apply: (layout) => void applied.push(layout) };
   return { shell, writes, env, controller, applied, driver };
 }
 
@@ -158,6 +158,31 @@ describe("LayoutController", () => {
     await settle();
     expect(writes).toHaveLength(1);
     expect(writes[0]).toMatchObject({ modes: { codigo: { sidebar: { size: 320 } }, inicio: { sidebar: { size: 240 } } } });
+  });
+
+  it("in Conversar without the center, only a drag of the sidebar is stored and the center brings the mode's sizes back", async () => {
+    const { controller, env, writes, applied } = await loaded();
+    controller.syncMode("conversar");
+    controller.autoHide("center");
+    vi.advanceTimersByTime(100);
+    // The component shares the freed width out on its own: nothing of it is the user's choice.
+    controller.panelResized("sidebar", 740, false);
+    controller.panelResized("planejamento", 800, false);
+    vi.advanceTimersByTime(1000);
+    await settle();
+    expect(writes).toEqual([]);
+
+    env.drag = true;
+    controller.panelResized("sidebar", 300, false);
+    controller.panelResized("planejamento", 740, false);
+    env.drag = false;
+    vi.advanceTimersByTime(SAVE_DELAY_MS);
+    await settle();
+    expect(writes).toHaveLength(1);
+    expect(writes[0]).toMatchObject({ modes: { conversar: { sidebar: { size: 300 }, planejamento: { size: 480 } } } });
+
+    controller.autoShow("center");
+    expect(applied.at(-1)).toMatchObject({ sidebar: { size: 300, collapsed: false }, planejamento: { size: 480, collapsed: false } });
   });
 
   it("reveal brings the project screen back and shows the panel", async () => {

@@ -7,6 +7,7 @@ import { translate } from "../translate";
 import {
   PANELS,
   effectiveLayout,
+  fillingPanel,
   hideReasonOf,
   layoutToPref,
   normaliseLayout,
@@ -29,8 +30,6 @@ const MAX_REAPPLY = 3;
 /** What the workbench does to bring the panel component to a layout. */
 export interface PanelDriver {
   apply(layout: EffectiveLayout): void;
-  /** The size the driver last gave the panel after fitting it to the window; null before it did. */
-  fittedSize(panel: PanelName): number | null;
 }
 
 export interface LayoutEnvironment {
@@ -199,16 +198,14 @@ export class LayoutController {
     const layout = this.snapshot.layout;
     if (!this.stored || !layout) return;
     const bound = panel === "terminal" ? window.innerHeight : window.innerWidth;
-    const fitted = this.driver?.fittedSize(panel) ?? null;
     const outcome = readResizeReport(size, {
       focused: this.focused !== null,
       userDrag: this.env.userDrag(),
       collapsed: layout[panel].collapsed,
-      fittedSize: fitted ?? layout[panel].size,
       bound,
       settling: this.settlingPanels.has(panel),
       dependent,
-      absorbs: panel === "center",
+      fills: fillingPanel(visibleOf(layout)) === panel,
     });
     switch (outcome.kind) {
       case "ignore":

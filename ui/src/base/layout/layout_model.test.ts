@@ -91,7 +91,10 @@ describe("fitSizes", () => {
     ["a medium window: the tall terminal shrinks to height minus 200", ALL, 1200, 420, { terminal: 220 }],
     ["the largest side panel gives width first", ALL, 700, 800, { planejamento: 260, sidebar: 240 }],
     ["both give when one is not enough", ALL, 500, 800, { planejamento: 200, sidebar: 160 }],
-    ["a hidden column keeps the side panels", { ...ALL, center: false, terminal: false }, 500, 800, { sidebar: 240, planejamento: 380 }],
+    ["a hidden column: the sidebar keeps its size, Planejamento takes the rest", { ...ALL, center: false, terminal: false }, 1000, 800, { sidebar: 240, planejamento: 760 }],
+    ["a hidden column in a narrow window: Planejamento keeps its minimum", { ...ALL, center: false, terminal: false }, 380, 800, { sidebar: 180, planejamento: 200 }],
+    ["a hidden column and Planejamento: the sidebar takes the width", ONLY("sidebar"), 1000, 800, { sidebar: 1000, planejamento: 380 }],
+    ["Planejamento alone takes the width", ONLY("planejamento"), 1000, 800, { sidebar: 240, planejamento: 1000 }],
     ["unknown bounds change nothing", ALL, 0, 0, sizes],
   ])("%s", (_name, visible, width, height, expected) => expect(fitSizes(sizes, visible, width, height)).toMatchObject(expected));
 });

@@ -218,15 +218,33 @@ export function hideReasonOf(visible: Visible, panel: PanelName): string | null 
 }
 
 /**
+ * The side panel that takes the whole free width while the column is hidden: Planejamento when it
+ * shows, else the sidebar; null while the column shows or no side panel does.
+ */
+export function fillingPanel(visible: Visible): "sidebar" | "planejamento" | null {
+  if (columnVisible(visible)) return null;
+  if (visible.planejamento) return "planejamento";
+  return visible.sidebar ? "sidebar" : null;
+}
+
+/**
  * Sizes that fit the window: the terminal leaves the center its minimum height, and the visible
- * side panels, largest first, give up width until the center keeps its minimum width. Unknown
- * bounds (0 or less) leave that direction alone.
+ * side panels, largest first, give up width until the center keeps its minimum width. With the
+ * column hidden, the sidebar keeps its size (as far as Planejamento keeps its minimum) and the
+ * filling panel takes the rest. Unknown bounds (0 or less) leave that direction alone.
  */
 export function fitSizes(sizes: PanelSizes, visible: Visible, width: number, height: number): PanelSizes {
   const fitted = { ...sizes };
   if (height > 0 && visible.center && visible.terminal) {
     const most = Math.floor(height - MIN_PANEL_SIZES.center);
     fitted.terminal = Math.max(MIN_PANEL_SIZES.terminal, Math.min(fitted.terminal, most));
+  }
+  const filling = fillingPanel(visible);
+  if (width > 0 && filling === "planejamento" && visible.sidebar) {
+    fitted.sidebar = Math.max(MIN_PANEL_SIZES.sidebar, Math.min(fitted.sidebar, Math.floor(width - MIN_PANEL_SIZES.planejamento)));
+    fitted.planejamento = width - fitted.sidebar;
+  } else if (width > 0 && filling) {
+    fitted[filling] = width;
   }
   if (width > 0 && columnVisible(visible)) {
     const sides = (["sidebar", "planejamento"] as const)

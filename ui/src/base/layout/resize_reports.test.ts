@@ -5,20 +5,20 @@ const BASE: ReportContext = {
   focused: false,
   userDrag: false,
   collapsed: false,
-  fittedSize: 240,
   bound: 1280,
   settling: false,
   dependent: false,
-  absorbs: false,
+  fills: false,
 };
 
 describe("readResizeReport", () => {
   it.each<[string, number, Partial<ReportContext>, ReturnType<typeof readResizeReport>]>([
     ["a drag stores the rounded size", 301.6, { userDrag: true }, { kind: "size", size: 302 }],
-    ["a fit within 2 px is ignored", 241.5, {}, { kind: "ignore" }],
-    ["outside a drag a real change is stored", 300, {}, { kind: "size", size: 300 }],
-    ["outside a drag the center's size never changes", 300, { absorbs: true }, { kind: "ignore" }],
-    ["a drag sets the center's size", 300, { absorbs: true, userDrag: true }, { kind: "size", size: 300 }],
+    ["outside a drag a fit is not stored", 241.5, {}, { kind: "ignore" }],
+    ["outside a drag a grown width is not stored", 740, {}, { kind: "ignore" }],
+    ["a panel filling the hidden column's width is not stored", 740, { fills: true }, { kind: "ignore" }],
+    ["nor while the user drags the sidebar beside it", 700, { fills: true, userDrag: true }, { kind: "ignore" }],
+    ["a filling panel dragged to 0 still closes", 0, { fills: true, userDrag: true }, { kind: "manual", value: "closed" }],
     ["a dependent move is ignored", 300, { userDrag: true, dependent: true }, { kind: "ignore" }],
     ["focus mode ignores everything", 300, { focused: true, userDrag: true }, { kind: "ignore" }],
     ["a collapsed panel reporting 0 is ignored", 0, { collapsed: true }, { kind: "ignore" }],

@@ -8,16 +8,14 @@ export interface ReportContext {
   userDrag: boolean;
   /** The layout says the panel is hidden. */
   collapsed: boolean;
-  /** The size the layout last gave the panel. */
-  fittedSize: number;
   /** The window's width (height for the terminal). */
   bound: number;
   /** The system just changed visibility and this panel did not change. */
   settling: boolean;
   /** The panel only moved because its column partner is collapsed. */
   dependent: boolean;
-  /** The panel takes whatever width the others leave (the center); only a drag sets its size. */
-  absorbs: boolean;
+  /** The side panel fills the width of the hidden column: its size there is no one's choice. */
+  fills: boolean;
 }
 
 export type ReportOutcome =
@@ -28,8 +26,12 @@ export type ReportOutcome =
   | { kind: "reapply" };
 
 const IGNORE: ReportOutcome = { kind: "ignore" };
-const FIT_TOLERANCE = 2;
 
+/**
+ * What a resize report means. Only a user's drag stores a size: every other report comes from the
+ * layout's own fits, the window's size or the component's share-out of free width, and storing it
+ * would replace the mode's size with one nobody chose.
+ */
 export function readResizeReport(size: number, context: ReportContext): ReportOutcome {
   if (context.focused || context.settling) return IGNORE;
   if (size > context.bound) return IGNORE;
@@ -38,13 +40,11 @@ export function readResizeReport(size: number, context: ReportContext): ReportOu
   if (context.userDrag) {
     if (!context.collapsed && size <= 0) return { kind: "manual", value: "closed" };
     if (context.collapsed) return { kind: "manual", value: "open", size: rounded };
-    return context.dependent ? IGNORE : { kind: "size", size: rounded };
+    return context.dependent || context.fills ? IGNORE : { kind: "size", size: rounded };
   }
   if (!context.collapsed && size <= 0) return { kind: "autoHide" };
   if (context.collapsed) return { kind: "reapply" };
-  if (context.dependent || context.absorbs) return IGNORE;
-  if (Math.abs(size - context.fittedSize) <= FIT_TOLERANCE) return IGNORE;
-  return { kind: "size", size: rounded };
+  return IGNORE;
 }
 
 const DRAG_REACH_PX = 24;

@@ -1,7 +1,7 @@
 // The project screen: the activity bar and four resizable panels (sidebar, the center over the
 // terminal, Planejamento), driven to the layout state held by the provider.
 import { useCallback, useEffect, useRef } from "react";
-import { Group, Panel, Separator, type PanelImperativeHandle } from "react-resizable-panels";
+import { Group, Panel, Separator, type GroupImperativeHandle, type PanelImperativeHandle } from "react-resizable-panels";
 import { ConversationPanel } from "../../conversations/ConversationPanel";
 import { NewCardModeBanner, NewCardPreview } from "../../trello/NewCardPanels";
 import { resolveEngines } from "../../engines/engine_store";
@@ -14,7 +14,15 @@ import { translate } from "../../base/translate";
 import { designTokens } from "../../base/theme/tokens";
 import { ActivityBar } from "./ActivityBar";
 import { useLayout } from "../../base/layout/LayoutProvider";
-import { MIN_PANEL_SIZES, fitSizes, visibleOf, type EffectiveLayout, type PanelName } from "../../base/layout/layout_model";
+import {
+  MIN_PANEL_SIZES,
+  fitSizes,
+  visibleOf,
+  type EffectiveLayout,
+  type PanelName,
+  type PanelSizes,
+  type Visible,
+} from "../../base/layout/layout_model";
 import type { PanelDriver } from "../../base/layout/layout_controller";
 import { PanelHeader } from "./PanelActions";
 import { preloadFilesView, SidebarPanel } from "./SidebarPanel";
@@ -31,10 +39,14 @@ const SIZED: readonly PanelName[] = ["sidebar", "planejamento", "terminal"];
 
 type Refs = Record<PanelName | "column", PanelImperativeHandle | null>;
 
-/** Brings the library's panels to a layout: the column first, then each panel, sizes fitted. */
+/**
+ * Brings the library's panels to a layout: the column first, then each panel, sizes fitted. While
+ * the column is hidden the horizontal group is set in one step, so the free width goes to the
+ * filling panel rather than wherever the component would put it.
+ */
 function usePanelDriver(workbench: React.RefObject<HTMLDivElement | null>, column: React.RefObject<HTMLDivElement | null>) {
   const refs = useRef<Refs>({ sidebar: null, center: null, planejamento: null, terminal: null, column: null });
-  const fitted = useRef<Record<PanelName, number> | null>(null);
+  const group = useRef<GroupImperativeHandle | null>(null);
 
   const driver = useRef<PanelDriver>({
     apply(layout: EffectiveLayout) {
@@ -49,9 +61,12 @@ function usePanelDriver(workbench: React.RefObject<HTMLDivElement | null>, colum
         width,
         height,
       );
-      fitted.current = sizes;
       const panels = refs.current;
       const columnShown = visible.center || visible.terminal;
+      if (!columnShown && width > 0 && group.current) {
+        group.current.setLayout(shareWithoutColumn(sizes, visible, width));
+        return;
+      }
       if (panels.column) {
         if (!columnShown && !panels.column.isCollapsed()) panels.column.collapse();
         if (columnShown && panels.column.isCollapsed()) panels.column.expand();
@@ -67,7 +82,6 @@ function usePanelDriver(workbench: React.RefObject<HTMLDivElement | null>, colum
         if (SIZED.includes(panel)) handle.resize(sizes[panel]);
       }
     },
-    fittedSize: (panel) => fitted.current?.[panel] ?? null,
   });
 
   const bind = useCallback(
@@ -76,7 +90,13 @@ function usePanelDriver(workbench: React.RefObject<HTMLDivElement | null>, colum
     },
     [],
   );
-  return { driver: driver.current, bind };
+  return { driver: driver.current, bind, group };
+}
+
+/** The horizontal group's shares, in percent of the width, while the column is hidden. */
+function shareWithoutColumn(sizes: PanelSizes, visible: Visible, width: number): Record<string, number> {
+  const share = (panel: "sidebar" | "planejamento") => (visible[panel] ? (sizes[panel] / width) * 100 : 0);
+  return { sidebar: share("sidebar"), column: 0, planejamento: share("planejamento") };
 }
 
 export function Workbench() {
@@ -84,7 +104,7 @@ export function Workbench() {
   const hasProject = useUiState((state) => state.project.current !== null);
   const workbench = useRef<HTMLDivElement>(null);
   const column = useRef<HTMLDivElement>(null);
-  const { driver, bind } = usePanelDriver(workbench, column);
+  const { driver, bind, group } = usePanelDriver(workbench, column);
   // The window starts in the code mode and switches to the user's start mode once it is read,
   // just after the project is asked for: the panels wait for it, so the first screen drawn is the
   // one the user stays on, not the code mode's for a moment.
@@ -151,7 +171,7 @@ export function Workbench() {
   return (
     <div className="workbench" data-testid="workbench" ref={workbench}>
       <ActivityBar />
-      <Group id="workbench" orientation="horizontal" className="workbench-group">
+      <Group id="workbench" orientation="horizontal" className="workbench-group" groupRef={group}>
         <Panel {...sized("sidebar")} className={body("sidebar", "bg-panel")}>
           <SidebarPanel />
         </Panel>

@@ -1,0 +1,216 @@
+// Korvane as `make install` leaves it, seen from outside. scripts/tests.d/install installs into
+// temporary folders and runs these with KORVANE_INSTALLED_PREFIX (an installation under a given
+// prefix) and KORVANE_INSTALLED_HOME (one under a home's default prefix); the window test runs
+// there under Xvfb. They are skipped elsewhere.
+#include <signal.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <regex>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/configuration.h"
+#include "log/app_log.h"
+#include "support/eventually.h"
+#include "support/fake_https_server.h"
+#include "support/program_process.h"
+#include "support/temp_env.h"
+#include "support/testhost_client.h"
+#include "updater/updater_fixture.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::ProgramProcess;
+using testing::TestHostClient;
+using namespace std::chrono_literals;
+
+const fs::path kBuild = KORVANE_BUILD_DIR;
+const fs::path kSource = KORVANE_SOURCE_DIR;
+
+std::optional<fs::path> env_path(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return fs::path(value);
+}
+
+std::string machine() {
+  struct utsname name{};
+  ::uname(&name);
+  return name.machine;
+}
+
+// A key's value in a desktop entry's main group.
+std::string entry_value(const fs::path& entry, const std::string& key) {
+  std::ifstream in(entry);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  return "";
+}
+
+std::string command_output(const std::string& command) {
+  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+  std::string text;
+  char buffer[4096];
+  while (pipe && fgets(buffer, sizeof buffer, pipe.get()) != nullptr) text += buffer;
+  return text;
+}
+
+// The line of the window system's tree that names a window titled `title`: its id, title and class.
+std::string window_line(const std::string& title) {
+  std::istringstream tree(command_output("LC_ALL=C.UTF-8 xwininfo -root -tree 2>/dev/null"));
+  std::string line;
+  while (std::getline(tree, line))
+    if (line.find("\"" + title + "\"") != std::string::npos) return line;
+  return "";
+}
+
+TEST(InstalledKorvane, OpensAFolderFromItsCommandLineInAWindowOfItsEntryWithItsIcon) {
+  const auto prefix = env_path("KORVANE_INSTALLED_PREFIX");
+  if (!prefix || std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/install";
+  testing::TempEnv env;
+  env.set("KORVANE_CORE_LOG", (env.root() / "core-received.log").string());
+  env.set("KORVANE_CORE_SCENARIO", std::nullopt);
+  env.set("KORVANE_HARNESS_ROOT", (env.root() / "harness").string());
+  env.set("KORVANE_GUI_DETACHED", std::nullopt);
+  // The desktop finds the installed icon theme through the prefix's data folder.
+  env.set("XDG_DATA_DIRS", (*prefix / "share").string() + ":/usr/local/share:/usr/share");
+  fs::create_directories(env.root() / "projeto com espaço");
+  const fs::path project = fs::canonical(env.root() / "projeto com espaço");
+  const fs::path entry = *prefix / "share/applications/com.korvane.app.desktop";
+  const std::string window_class = entry_value(entry, "StartupWMClass");
+  ASSERT_FALSE(window_class.empty()) << entry;
+
+  ProgramProcess running(*prefix / "bin/korvane", {project.string()});
+  ASSERT_TRUE(running.started());
+  const fs::path log = app_log_path(env.data_dir());
+  ASSERT_TRUE(testing::eventually(
+      [&] { return testing::read_file_text(log).find("[ui] interface iniciada na janela main") != std::string::npos; }, 120s))
+      << running.err() << testing::read_file_text(log);
+  const std::string title = project.string() + " — Korvane";
+  ASSERT_TRUE(testing::eventually([&] { return !window_line(title).empty(); })) << command_output("xwininfo -root -tree");
+
+  const std::string line = window_line(title);
+  EXPECT_NE(line.find("(\"" + window_class + "\" \"" + window_class + "\")"), std::string::npos) << line;
+  std::smatch id;
+  ASSERT_TRUE(std::regex_search(line, id, std::regex(R"(0x[0-9a-f]+)"))) << line;
+  // The installed icon's fill (#2f6be0, opaque) is among the window icon's pixels; the built-in
+  // badge has none of it.
+  const std::string icon = command_output("xprop -id " + id.str() + " -f _NET_WM_ICON 32c _NET_WM_ICON");
+  EXPECT_NE(icon.find(std::to_string(0xff2f6be0u)), std::string::npos) << icon.substr(0, 200);
+
+  running.signal(SIGTERM);
+  EXPECT_EQ(running.wait_exit(), 0) << running.err();
+}
+
+TEST(InstalledKorvane, InstallsAReleasePackageThroughItsUpdaterAndStillResolves) {
+  const auto prefix = env_path("KORVANE_INSTALLED_PREFIX");
+  if (!prefix) GTEST_SKIP() << "runs from scripts/tests.d/install";
+  testing::TempEnv env;
+  testing::FakeHttpsServer server;
+  ASSERT_TRUE(server.ready());
+  const testing::MinisignKeys keys = testing::make_minisign_keys(env.root(), "release");
+  const fs::path folder = *prefix / "lib/korvane";
+  const fs::path out = env.root() / "release";
+
+  env.set("VERSION", "9.9.9");
+  env.set("MINISIGN_KEY", keys.secret.string());
+  env.set("BASE_URL", server.origin() + "/files/");
+  ProgramProcess packaging(kSource / "packaging/linux/package", {kBuild.string(), out.string()});
+  ASSERT_EQ(packaging.wait_exit(120s), 0) << packaging.out() << packaging.err();
+  const std::string name = "korvane-9.9.9-linux-" + machine() + ".tar.gz";
+  const json latest = json::parse(testing::read_file_text(out / "latest.json"));
+  EXPECT_EQ(latest["version"], "9.9.9");
+  EXPECT_EQ(latest["url"], server.origin() + "/files/" + name);
+  EXPECT_EQ(latest["signature"], testing::read_file_text(out / (name + ".minisig")));
+  EXPECT_NE(latest["signature"].get<std::string>().find("trusted comment: korvane 9.9.9 linux " + machine() + "\n"),
+            std::string::npos);
+  const std::string running_version = app_configuration().version;
+  server.route({{{"path", "/files/" + name}, {"bodyFile", (out / name).string()}},
+                {{"path", "/harness/linux/" + machine() + "/" + running_version},
+                 {"contentType", "application/json"},
+                 {"body", latest.dump()}}});
+
+  env.set("KORVANE_TESTHOST_PORT", std::nullopt);
+  env.set("KORVANE_CORE_SCENARIO", std::nullopt);
+  env.set("KORVANE_UPDATE_BASE", server.origin() + "/harness");
+  env.set("KORVANE_TEST_UPDATE_KEY", keys.key_line);
+  env.set("KORVANE_TEST_CA_FILE", server.ca_file());
+  env.set("KORVANE_TEST_INSTALL_DIR", folder.string());
+  ProgramProcess host(kBuild / "korvane-testhost", {});
+  const auto ready = host.wait_out_line("KORVANE_TESTHOST_READY");
+  ASSERT_TRUE(ready) << host.err();
+  TestHostClient served(*ready);
+  ASSERT_TRUE(served.client);
+  auto checked = served.call("update_check", json::object());
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(json::parse(checked->body)["available"], true) << checked->body;
+  // The host ends instead of answering: it restarts into the version it installed.
+  served.call("update_install", json::object());
+  EXPECT_TRUE(host.wait_out_line("KORVANE_TESTHOST_RESTART")) << host.err();
+  EXPECT_EQ(host.wait_exit(), 0) << host.err();
+
+  const json installed = json::parse(testing::read_file_text(folder / "korvane-install.json"));
+  EXPECT_EQ(installed["version"], "9.9.9");
+  EXPECT_EQ(installed["target"], "linux");
+  EXPECT_EQ(installed["arch"], machine());
+  EXPECT_EQ(fs::canonical(*prefix / "bin/korvane"), fs::canonical(folder / "korvane"));
+  const fs::path entry = *prefix / "share/applications/com.korvane.app.desktop";
+  EXPECT_EQ(fs::path(entry_value(entry, "TryExec")), fs::canonical(folder / "korvane"));
+  EXPECT_EQ(::access(entry_value(entry, "TryExec").c_str(), X_OK), 0);
+  const json requests = server.requests();
+  EXPECT_NE(requests.dump().find("bundle_type=tar.gz"), std::string::npos) << requests;
+}
+
+TEST(InstalledKorvane, TheLauncherCountsTheInstalledLinkAsItsOwnAndRemovesIt) {
+  const auto home = env_path("KORVANE_INSTALLED_HOME");
+  if (!home) GTEST_SKIP() << "runs from scripts/tests.d/install";
+  testing::TempEnv env;
+  const fs::path folder = *home / ".local/lib/korvane";
+  const fs::path link = *home / ".local/bin/korvane";
+  ASSERT_TRUE(fs::is_symlink(link));
+  // The launcher's commands judge the link against the program beside the one running: run
+  // the test host from inside the installed folder.
+  const fs::path host_program = folder / "korvane-testhost";
+  fs::copy_file(kBuild / "korvane-testhost", host_program, fs::copy_options::overwrite_existing);
+  struct RemoveCopy {
+    fs::path path;
+    ~RemoveCopy() { fs::remove(path); }
+  } remove_copy{host_program};
+
+  env.set("HOME", home->string());
+  env.set("KORVANE_TESTHOST_PORT", std::nullopt);
+  env.set("KORVANE_CORE_SCENARIO", std::nullopt);
+  ProgramProcess host(host_program, {});
+  const auto ready = host.wait_out_line("KORVANE_TESTHOST_READY");
+  ASSERT_TRUE(ready) << host.err();
+  TestHostClient served(*ready);
+  ASSERT_TRUE(served.client);
+
+  const json version = json::parse(served.call("app_version", json::object())->body);
+  EXPECT_EQ(version, json::parse(testing::read_file_text(folder / "korvane-install.json"))["version"])
+      << "the installation names the version the program reports";
+  const json status = json::parse(served.call("korvane_installed", json::object())->body);
+  EXPECT_EQ(status["installed"], true) << status;
+  EXPECT_EQ(status["path"], link.string()) << status;
+  const auto removed = served.call("korvane_remove", json::object());
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(removed->status, 200) << removed->body;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+  EXPECT_TRUE(fs::is_regular_file(folder / "korvane")) << "only the link goes";
+
+  host.signal(SIGTERM);
+  EXPECT_EQ(host.wait_exit(), 0) << host.err();
+}
+
+}  // namespace
+}  // namespace korvane
