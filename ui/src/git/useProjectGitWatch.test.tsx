@@ -1,7 +1,7 @@
 import { act, render } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { FakeShell, settle } from "../test/fake_shell";
-import { uiStore } from "../shell/store";
+import { uiStore } from "../base/store";
 import { watchGitState } from "./git_watch";
 import { useProjectGitWatch } from "./useProjectGitWatch";
 
