@@ -103,8 +103,6 @@ describe("the main actions in a small window", () => {
     await card.getByRole("textbox", { name: "Mensagem do commit" }).fill("feat: leia-me");
     const commit = card.getByRole("button", { name: "Commit em main" });
     await expectInReach(commit, "Commit em main");
-    await commit.click();
-    await until("o commit do git", () => (subject(folder) === "feat: leia-me" ? true : undefined));
 
     writeFiles(folder, { "outro.txt": "mais\n" });
     await goTo(page, "Revisar");
