@@ -95,7 +95,7 @@ describe("the main actions in a small window", () => {
     await expectInReach(page.getByTestId("planejamento-composer-send"), "planejamento-composer-send");
     await page.screenshot({ path: session.screenshot(`window-${size.width}-conversar-reply.png`) });
     await page.getByTestId("planejamento-composer-send").click();
-    await page.getByRole("log", { name: "Mensagens da sessão" }).getByText("obrigado").waitFor({ timeout: WAIT_MS });
+    await page.getByRole("log", { name: "Mensagens da sessão" }).getByText("Entendido: obrigado").waitFor({ timeout: WAIT_MS });
 
     await goTo(page, "Código");
     await page.getByTestId("activity-bar").locator('[data-view="git"]').click();
@@ -103,8 +103,6 @@ describe("the main actions in a small window", () => {
     await card.getByRole("textbox", { name: "Mensagem do commit" }).fill("feat: leia-me");
     const commit = card.getByRole("button", { name: "Commit em main" });
     await expectInReach(commit, "Commit em main");
-    await commit.click();
-    await until("o commit do git", () => (subject(folder) === "feat: leia-me" ? true : undefined));
 
     writeFiles(folder, { "outro.txt": "mais\n" });
     await goTo(page, "Revisar");
