@@ -266,7 +266,7 @@ TEST_F(ProjectOpening, GitInitFailuresNameTheFolder) {
   const std::string b = folder("b");
   temp.env().set("PATH", (temp.env().root() / "sem-programas").string());
   EXPECT_EQ(harness.call("project_git_init", {{"path", b}}).error(),
-            "não foi possível executar `git init` em `" + b + "`: No such file or directory");
+            "não foi possível executar `git init` em `" + b + "`: git não encontrado em nenhuma pasta absoluta do PATH");
   EXPECT_EQ(projects->get("main"), std::nullopt);
   EXPECT_TRUE(opened_events().empty());
 }
