@@ -196,7 +196,10 @@ TEST(InstalledKorvane, TheLauncherCountsTheInstalledLinkAsItsOwnAndRemovesIt) {
   TestHostClient served(*ready);
   ASSERT_TRUE(served.client);
 
-  const json version = json::parse(served.call("app_version", json::object())->body);
+  // The version is a shell operation of the page, not a command.
+  const auto reported = served.client->Post("/shell/app_version?label=main", served.token, "{}", "application/json");
+  ASSERT_TRUE(reported);
+  const json version = json::parse(reported->body);
   EXPECT_EQ(version, json::parse(testing::read_file_text(folder / "korvane-install.json"))["version"])
       << "the installation names the version the program reports";
   const json status = json::parse(served.call("korvane_installed", json::object())->body);

@@ -7,11 +7,12 @@
 namespace korvane {
 
 std::optional<std::string> DesktopHost::open_display(const std::string& program_name) {
-  // Both parts of the window class follow the name (GDK would capitalise the class otherwise),
-  // so the desktop groups the windows under the entry of the same name.
+  // Both parts of the window class follow the name, so the desktop groups the windows under the
+  // entry of the same name. GTK's start sets a capitalised class of its own, so the class is set
+  // once the display is open.
   g_set_prgname(program_name.c_str());
-  gdk_set_program_class(program_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return "não há display disponível para abrir janelas";
+  gdk_set_program_class(program_name.c_str());
   return std::nullopt;
 }
 
