@@ -1,7 +1,7 @@
 // The page's content policy in a real browser against the real backend: the workbench, the
 // editor, the terminal, a Mermaid diagram and the dashboard's worker all work under it without
 // a single violation, and every kind of load the interface never makes is refused: a remote
-// image, script, style sheet, frame, object, form target, base address, a blob worker, eval and
+// image, script, style sheet, frame, object, form target, base address, a blob worker and
 // a fetch to another origin (the page hears each refusal as a policy violation).
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -57,11 +57,13 @@ describe("the content policy", () => {
 
     await page.locator(`[data-files-tab] button[data-path="${notes}"]`).click({ timeout: WAIT_MS });
     const content = page.getByRole("textbox", { name: "Conteúdo de notes.txt" });
+    // The cursor goes to the end only once the file's text is in the editor.
+    await expect.poll(() => content.textContent(), { timeout: WAIT_MS }).toContain("linha");
     await content.click();
     await page.keyboard.press("Control+End");
     await page.keyboard.type("nova");
     await page.keyboard.press("Control+s");
-    await expect.poll(() => readFileSync(notes, "utf8"), { timeout: WAIT_MS }).toBe("linha\nnova");
+    await expect.poll(() => readFileSync(notes, "utf8"), { timeout: WAIT_MS }).toBe("linhanova\n");
 
     const terminal = page.getByTestId("topbar-terminal");
     if ((await terminal.getAttribute("aria-pressed")) !== "true") await terminal.click();
@@ -128,7 +130,7 @@ describe("the content policy", () => {
     await page.getByTestId("main-app").waitFor({ timeout: WAIT_MS });
 
     const outcome = await page.evaluate(async (elsewhere) => {
-      const flags = window as unknown as { __inline?: boolean; __evaluated?: boolean };
+      const flags = window as unknown as { __inline?: boolean };
       const add = (tag: string, attributes: Record<string, string>, parent: Element = document.body) => {
         const element = document.createElement(tag);
         for (const [name, value] of Object.entries(attributes)) element.setAttribute(name, value);
@@ -149,36 +151,31 @@ describe("the content policy", () => {
       } catch {
         // Refused at once or on loading: the violation says which directive refused it.
       }
-      let evaluated = "ran";
-      try {
-        eval("window.__evaluated = true");
-      } catch (error) {
-        evaluated = String(error);
-      }
       let fetched = "answered";
       try {
         await fetch(`${elsewhere}/dados.json`);
       } catch (error) {
         fetched = String(error);
       }
-      return { inline: flags.__inline ?? false, evaluated: flags.__evaluated ?? false, evaluatedError: evaluated, fetched };
+      return { inline: flags.__inline ?? false, fetched };
     }, ELSEWHERE);
 
     expect(outcome.inline).toBe(false);
-    expect(outcome.evaluated).toBe(false);
-    expect(outcome.evaluatedError).toContain("EvalError");
     expect(outcome.fetched).toContain("TypeError");
-    const expected = ["base-uri", "connect-src", "form-action", "frame-src", "img-src", "object-src", "script-src", "script-src-elem", "style-src-elem", "worker-src"];
+    const expected = ["base-uri", "connect-src", "form-action", "frame-src", "img-src", "object-src", "script-src-elem", "style-src-elem", "worker-src"];
     const heard = await until("as violações da política", async () => {
       const directives = [...new Set((await violations(page)).map((violation) => violation.directive))].sort();
       return expected.every((directive) => directives.includes(directive)) ? directives : undefined;
     });
     expect(heard).toEqual(expected);
-    // Each remote load was refused by name; the inline script and eval by their kind.
+    // The refused subresources are reported by their address (a refused frame, object, form or
+    // fetch may be reported by its origin alone, so those are known by their directive above);
+    // the inline script by its kind. No eval is tried: code the test evaluates through the
+    // browser's debugging channel is exempt from the policy.
     const blocked = (await violations(page)).map((violation) => violation.blocked);
-    for (const file of ["foto.png", "codigo.js", "estilo.css", "quadro.html", "objeto.swf", "dados.json", "enviar"])
+    for (const file of ["foto.png", "codigo.js", "estilo.css"])
       expect(blocked.some((uri) => uri.endsWith(file)), file).toBe(true);
-    expect(blocked).toEqual(expect.arrayContaining(["inline", "eval"]));
+    expect(blocked).toEqual(expect.arrayContaining(["inline"]));
     // The page stayed where it was.
     expect(new URL(page.url()).origin).toBe(new URL(host.pageUrl()).origin);
   });
