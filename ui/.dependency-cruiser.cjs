@@ -14,6 +14,7 @@ const AREAS = [
 const ONE_WAY = [
   ["conversations", "history"],
   ["conversations", "worktrees"],
+  ["conversations", "git"],
   ["home", "conversations"],
   ["runs", "history"],
   ["runs", "worktrees"],

@@ -5,7 +5,7 @@ import type { StoreState } from "../base/store_state";
 import { translate } from "../base/translate";
 import { isPluginBlock } from "./session_reducer";
 import { emptySession, type ConversationTab, type SessionState } from "./session_state";
-import { TAB_LIMIT } from "./tabs";
+import { isFresh, TAB_LIMIT } from "./tabs";
 import { worktreeUnavailableReason } from "../worktrees/worktree_rules";
 
 export type SessionStatus = "starting" | "waiting" | "running" | "idle" | "error" | "done" | null;
@@ -116,6 +116,15 @@ export function nextSessionEngine(state: StoreState): EngineId {
   const chosen = state.ui.sessionEngine as EngineId | null;
   if (chosen && UI_ENGINE_IDS.includes(chosen) && !sessionEngineBlocker(engineRecord(state, chosen))) return chosen;
   return UI_ENGINE_IDS.find((id) => !sessionEngineBlocker(engineRecord(state, id))) ?? "claude";
+}
+
+/** Why a question for the assistant cannot open a chat tab now (no engine ready, every tab taken); null when it can. */
+export function questionBlockedReason(state: StoreState): string | null {
+  const engine = nextSessionEngine(state);
+  const blocker = sessionEngineBlocker(engineRecord(state, engine));
+  if (blocker) return translate("planejamento.reason.engine", { name: engine, reason: blocker });
+  if (!isFresh(state.session) && state.tabs.items.length >= TAB_LIMIT) return translate("conversation.tabLimit");
+  return null;
 }
 
 /** Why a conversation of this command cannot start now; null when it may. */

@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { subscribeCore } from "../base/core/core_client";
 import { uiStore } from "../base/store";
 import { coreHost, PROJECT } from "../test/core_events";
@@ -48,6 +48,8 @@ describe("the suggestion's diff cut", () => {
 
 describe("asking for a suggestion", () => {
   let fake: FakeShell;
+  // The page loads the chat that asks on first use; loaded ahead, that import resolves at once.
+  beforeAll(() => import("../conversations/assistant_question"));
   beforeEach(() => {
     uiStore.reset();
     fake = coreHost()
