@@ -10,23 +10,44 @@ const AREAS = [
 
 // Pairs of areas that import each other one way only: the first may use the second, never the
 // reverse. The lower area owns what both need (the history's records, the runs' state, the
-// worktrees' rules, ...); a piece the lower one would want from above moves down or is handed in.
+// worktrees' rules, ...); a piece the lower one would want from above moves down or is handed in
+// (git's questions for the assistant, answered by a conversation). Every pair of areas that import
+// each other today is listed, so this is the map: from the lowest (history, workspace, terminal)
+// up to the screens that gather the others (home, settings).
 const ONE_WAY = [
-  ["conversations", "history"],
-  ["conversations", "worktrees"],
-  ["conversations", "git"],
-  ["home", "conversations"],
-  ["runs", "history"],
-  ["runs", "worktrees"],
-  ["home", "runs"],
-  ["dashboard", "runs"],
-  ["dashboard", "history"],
+  ["engines", "terminal"],
+  ["git", "history"],
+  ["git", "workspace"],
   ["worktrees", "git"],
+  ["runs", "engines"],
+  ["runs", "history"],
+  ["runs", "workspace"],
+  ["runs", "worktrees"],
+  ["conversations", "engines"],
+  ["conversations", "git"],
+  ["conversations", "history"],
+  ["conversations", "runs"],
+  ["conversations", "workspace"],
+  ["conversations", "worktrees"],
+  ["notifications", "conversations"],
+  ["trello", "conversations"],
+  ["trello", "notifications"],
+  ["trello", "runs"],
+  ["dashboard", "history"],
+  ["dashboard", "runs"],
+  ["dashboard", "trello"],
+  ["dashboard", "workspace"],
+  ["home", "conversations"],
+  ["home", "git"],
+  ["home", "history"],
+  ["home", "runs"],
+  ["home", "trello"],
+  ["home", "workspace"],
+  ["search", "workspace"],
   ["settings", "dashboard"],
+  ["settings", "engines"],
   ["settings", "notifications"],
   ["settings", "trello"],
-  ["search", "workspace"],
-  ["trello", "conversations"],
 ];
 
 // Tests may put floors together to check how they work together (a flow through the window's
