@@ -1,10 +1,7 @@
 // The bottom of the conversation panel: the session's status and stop button, the start or reply
 // composer, and the assistant, model and option controls.
 import { useEffect, useRef, useState } from "react";
-import { engineRecord, sessionEngineBlocker, UI_ENGINE_IDS, type EngineId } from "../engines/engine_readiness";
-import { holdEngineModels, modelForNextSession } from "../engines/engine_store";
-import { ModelSelect } from "../engines/ModelSelect";
-import { modelSelectProps } from "../engines/model_select_props";
+import { type EngineId, engineRecord, holdEngineModels, modelForNextSession, ModelSelect, modelSelectProps, sessionEngineBlocker, UI_ENGINE_IDS } from "../engines";
 import { writePreference } from "../base/preferences";
 import { Button } from "../base/dialogs/Button";
 import { uiStore, useUiState } from "../base/store";

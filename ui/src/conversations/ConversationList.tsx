@@ -1,7 +1,6 @@
 // The conversations of the panel: the tabs in progress and the recent ones from the history.
 import { useMemo, useState } from "react";
-import { useHistory } from "../history/history_cache";
-import { deleteConversation } from "../history/conversation_delete";
+import { deleteConversation, useHistory } from "../history";
 import { Button } from "../base/dialogs/Button";
 import { Dialog } from "../base/dialogs/Dialog";
 import { setCommandScreen } from "../base/navigation";

@@ -19,7 +19,7 @@ import { readFromHistory } from "./conversation_persistence";
 import { canContinueEnded, canEndGracefully, chatWriteRisk, sessionStatus } from "./session_selectors";
 import { selectFreeOrNewTab } from "./tabs";
 import { openConversationDocument, useDocumentsVisibility } from "./useDocumentsVisibility";
-import { WorktreeBanner } from "../worktrees/WorktreeBanner";
+import { WorktreeBanner } from "../worktrees";
 
 const ERROR_LIMIT = 300;
 

@@ -5,8 +5,7 @@ import { errorText, listenOwnWindow, subscribeUntilTeardown } from "../base/adap
 import { Button } from "../base/dialogs/Button";
 import { uiStore, useUiState } from "../base/store";
 import { translate } from "../base/translate";
-import { acquireProjectWatch } from "../workspace/project_watch";
-import { openFile } from "../workspace/editor_tabs";
+import { acquireProjectWatch, openFile } from "../workspace";
 import { MarkdownView } from "./markdown/MarkdownView";
 import { conversationDocuments, documentPath, readDocument, type ConversationDocument, type DocumentKind } from "./conversation_documents";
 

@@ -5,9 +5,7 @@ import { Button } from "../base/dialogs/Button";
 import { openRunDoc } from "../base/navigation";
 import { useUiState } from "../base/store";
 import { plural, translate } from "../base/translate";
-import { parsePhases, type DocumentPhase } from "../runs/parse_phases";
-import { RunEstimateView } from "../runs/RunEstimateView";
-import { useRunEstimate } from "../runs/use_run_estimate";
+import { type DocumentPhase, parsePhases, RunEstimateView, useRunEstimate } from "../runs";
 import { documentPath, readDocument } from "./conversation_documents";
 
 interface Props {

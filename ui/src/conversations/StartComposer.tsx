@@ -1,7 +1,7 @@
 // The composer before a session exists: the intent, its text or options, attachments and the
 // button that starts it.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { relativeDoc } from "../runs/build_targets";
+import { relativeDoc } from "../runs";
 import { pickFile } from "../base/adapter";
 import { Button } from "../base/dialogs/Button";
 import { Dialog } from "../base/dialogs/Dialog";
@@ -15,7 +15,7 @@ import { startByIntent } from "./session_actions";
 import { firstMessageTaker } from "./first_message";
 import { commandLabel, sessionStartBlockedReason } from "./session_selectors";
 import { useComposerAttachments } from "./useComposerAttachments";
-import { SeparateCopyOption } from "../worktrees/SeparateCopyOption";
+import { SeparateCopyOption } from "../worktrees";
 
 export const INTENTS = ["planning", "init", "chat", "ai-context"] as const;
 const TECHNICAL: Record<string, string> = { planning: "/planning", init: "/init", chat: "chat", "ai-context": "/ai-context" };

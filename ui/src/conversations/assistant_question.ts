@@ -5,7 +5,7 @@ import { coreRequest } from "../base/core/core_client";
 import { isCoreEvent, type CoreEvent } from "../base/core/core_event";
 import { uiStore } from "../base/store";
 import { translate } from "../base/translate";
-import type { AssistantReply } from "../git/assistant_question";
+import type { AssistantReply } from "../git";
 import { endSession, engineRecordPath } from "./session_actions";
 import { applySessionUpdate } from "./session_routing";
 import { newAppSessionId } from "./session_ids";

@@ -1,7 +1,7 @@
 // The documents a planning conversation writes (the feature description, the plan, the phases) and reading them
 // back as they are on disk.
 import { invokeCommand } from "../base/adapter";
-import type { FileContent } from "../workspace/file_content";
+import type { FileContent } from "../workspace";
 
 export type DocumentKind = "spec" | "plan" | "phases";
 

@@ -1,7 +1,7 @@
 // Writes the history rows of runs and sessions from the core's events as this window receives
 // them. Writes for one session row run one after another; failures never reach the dispatcher.
 import { findSessionTab } from "./session_routing";
-import { mainProjectOf, worktreePathOf } from "../runs/executions";
+import { mainProjectOf, worktreePathOf } from "../runs";
 import { invokeCommand } from "../base/adapter";
 import { requestRunSnapshot } from "../base/core/core_client";
 import { isCoreEvent, textField, type CoreEvent } from "../base/core/core_event";

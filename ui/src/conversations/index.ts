@@ -10,3 +10,11 @@ declare module "../base/store_state" {
 }
 
 export { emptySession, initialTabs } from "./session_state";
+
+// What other areas use.
+export { baseCause, baseStepTitle, baseSummary, defaultInitSteps, nextInitStepIndex, readInitSteps, stripText } from "./base_summary";
+export type { InitStep } from "./base_summary";
+export { MarkdownView } from "./markdown/MarkdownView";
+export { endSession, startByIntent, startSession } from "./session_actions";
+export { sessionStartBlockedReason } from "./session_selectors";
+export { switchTab } from "./tabs";

@@ -1,7 +1,6 @@
 // What the user does to conversations: start, continue, steer and stop core sessions. Every
 // request goes through `coreRequest`; a refused request shows its error and loses no typed text.
-import { ENGINE_CLI_NAMES, engineRecord, sessionEngineBlocker, type EngineId } from "../engines/engine_readiness";
-import { engineItems, loadDefaultModel, modelForNextSession, requestModels } from "../engines/engine_store";
+import { ENGINE_CLI_NAMES, type EngineId, engineItems, engineRecord, loadDefaultModel, modelForNextSession, requestModels, sessionEngineBlocker } from "../engines";
 import { refreshSessionTitle } from "./history_recorder";
 import { errorText, invokeCommand, logToBackend } from "../base/adapter";
 import { coreRequest } from "../base/core/core_client";
@@ -14,7 +13,7 @@ import { canContinueEnded, modelLockReason, nextSessionEngine, sessionStartBlock
 import { newAppSessionId, newMessageId } from "./session_ids";
 import type { ConversationTab, SessionState } from "./session_state";
 import { claimTab, closeTab, releaseTab, switchTab, TAB_LIMIT } from "./tabs";
-import { startSessionInWorktree } from "../worktrees/worktree_start";
+import { startSessionInWorktree } from "../worktrees";
 
 type Worktree = ConversationTab["worktree"];
 

@@ -1,12 +1,12 @@
 // What the conversation screens derive from the session model: statuses, tab summaries, start
 // conflicts and the reasons a start, a model change or an end is not possible now.
-import { engineRecord, sessionEngineBlocker, UI_ENGINE_IDS, type EngineId } from "../engines/engine_readiness";
+import { engineRecord, sessionEngineBlocker, UI_ENGINE_IDS, type EngineId } from "../engines";
 import type { StoreState } from "../base/store_state";
 import { translate } from "../base/translate";
 import { isPluginBlock } from "./session_reducer";
 import { emptySession, type ConversationTab, type SessionState } from "./session_state";
 import { isFresh, TAB_LIMIT } from "./tabs";
-import { worktreeUnavailableReason } from "../worktrees/worktree_rules";
+import { worktreeUnavailableReason } from "../worktrees";
 
 export type SessionStatus = "starting" | "waiting" | "running" | "idle" | "error" | "done" | null;
 

@@ -7,7 +7,7 @@ import { Select } from "../base/controls/Select";
 import { uiStore } from "../base/store";
 import { translate } from "../base/translate";
 import { SectionHeader } from "../base/controls/settings_controls";
-import { mainProjectOf } from "../runs/executions";
+import { mainProjectOf } from "../runs";
 import { formEntries, hasErrors, type BudgetForm, type FieldErrors } from "./budget_form";
 import { knownBoardNames } from "./painel_actions";
 import { DEFAULT_PUBLISH_FAILURE_DAYS, DEFAULT_SLOS, readFxRate, readListId, readMoney, readPublishFailureDays, slosProblem } from "./prefs";

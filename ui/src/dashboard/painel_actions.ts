@@ -4,7 +4,7 @@ import { errorText, invokeRaw } from "../base/adapter";
 import { setScreen } from "../base/navigation";
 import { uiStore } from "../base/store";
 import { translate } from "../base/translate";
-import { mainProjectOf } from "../runs/executions";
+import { mainProjectOf } from "../runs";
 import { readPainelDatasets } from "./dataset";
 import { painelFilters, type PainelSlice } from "./painel_slice";
 import { readPainelPrefs } from "./prefs";

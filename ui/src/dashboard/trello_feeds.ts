@@ -2,7 +2,7 @@
 // each board's feed (its lists' preferences and its card moves, cached by board and start time).
 import { errorText, invokeCommand } from "../base/adapter";
 import { readPreference } from "../base/preferences";
-import { trelloState } from "../trello/trello_store";
+import { trelloState } from "../trello";
 import { readListId, readNonEmpty } from "./prefs";
 import type { BoardFeed, BoardMoves } from "./types";
 

@@ -4,7 +4,7 @@ import { errorText, invokeCommand } from "../base/adapter";
 import { uiStore } from "../base/store";
 import type { ModelsRecord } from "../base/store_state";
 import { translate } from "../base/translate";
-import { queueTerminalRequest } from "../terminal/terminal_requests";
+import { queueTerminalRequest } from "../terminal";
 import { ENGINE_CLI_NAMES, UI_ENGINE_IDS, type EngineId } from "./engine_readiness";
 import { engineItems, type EngineItem } from "./engine_store";
 

@@ -8,7 +8,7 @@ import { loadMoreLog } from "./git_refresh";
 import { selectCommit } from "./git_actions";
 import { joinRoot, selectCommitFile } from "./git_selection";
 import type { BoardCard } from "./history_model";
-import { openFile } from "../workspace/editor_tabs";
+import { openFile } from "../workspace";
 import { setSidebarTab } from "../base/navigation";
 import { GitSection } from "./StatusTree";
 import { changePanelLayout } from "./panel_layout";

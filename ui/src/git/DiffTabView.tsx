@@ -1,7 +1,7 @@
 // The editor's diff tab: the diff view of the tab's file in the open project, loaded on first use.
 import { lazy, Suspense } from "react";
 import { useUiState } from "../base/store";
-import type { DiffTab } from "../workspace/editor_tabs";
+import type { DiffTab } from "../workspace";
 import type { DiffMode } from "./git_types";
 
 const DiffView = lazy(() => import("./DiffView").then((module) => ({ default: module.DiffView })));

@@ -5,7 +5,7 @@ import { errorText } from "../base/adapter";
 import { setSidebarTab } from "../base/navigation";
 import { useUiState } from "../base/store";
 import { plural, translate } from "../base/translate";
-import { openFile } from "../workspace/editor_tabs";
+import { openFile } from "../workspace";
 import { BranchBar } from "./BranchBar";
 import { CommitCard } from "./CommitCard";
 import { CommitHistorySection } from "./CommitHistorySection";

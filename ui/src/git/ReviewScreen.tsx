@@ -2,7 +2,7 @@
 // the diff of the chosen file, undoing one file, and saving the changes as a version.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { useHistory } from "../history/history_cache";
+import { useHistory } from "../history";
 import { setMode } from "../base/navigation";
 import { uiStore, useUiState } from "../base/store";
 import { plural, translate } from "../base/translate";

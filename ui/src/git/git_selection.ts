@@ -1,5 +1,5 @@
 // Opening diffs from the git views: a working file's diff or a commit file's, as editor tabs.
-import { openTab } from "../workspace/editor_tabs";
+import { openTab } from "../workspace";
 import { setGit } from "./git_slice";
 import type { WorkingMode } from "./git_types";
 

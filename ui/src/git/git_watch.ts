@@ -2,7 +2,7 @@
 // refresh, and every tree change refreshes again. A burst of changes keeps at most one refresh
 // running and one waiting per root; later changes fold into the waiting one.
 import { listenOwnWindow, subscribeUntilTeardown } from "../base/adapter";
-import { acquireProjectWatch } from "../workspace/project_watch";
+import { acquireProjectWatch } from "../workspace";
 import { refreshGit } from "./git_refresh";
 
 interface Watch {

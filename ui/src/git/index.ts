@@ -8,3 +8,10 @@ declare module "../base/store_state" {
 }
 
 export { initialGitSlice } from "./git_types";
+
+// What other areas use.
+export { GitIcon } from "./GitIcons";
+export { NoGitWarning } from "./NoGitWarning";
+export type { AssistantReply } from "./assistant_question";
+export { showToast } from "./git_slice";
+export type { BranchesInfo, CommitFile, GitStatus, LogEntry, WorkingMode } from "./git_types";

@@ -7,8 +7,7 @@ import { openSettings, setHomeBoardFullscreen } from "../base/navigation";
 import { useUiState } from "../base/store";
 import type { StoreState } from "../base/store_state";
 import { translate } from "../base/translate";
-import { loadFlow } from "../trello/automation_actions";
-import { sortedLists } from "../trello/board_model";
+import { loadFlow, sortedLists } from "../trello";
 import { ruleSentence } from "../trello/flow_labels";
 import { TrelloBoardView } from "../trello/TrelloBoardView";
 

@@ -1,16 +1,16 @@
 // The project's home: who the project is, the next step, its features and the week's summary.
 import { lazy, Suspense, useId, useMemo } from "react";
-import { useHistory } from "../history/history_cache";
+import { useHistory } from "../history";
 import { Button } from "../base/dialogs/Button";
-import { NoGitWarning } from "../git/NoGitWarning";
+import { NoGitWarning } from "../git";
 import { changeCount, needsYou } from "../base/selectors";
 import { useUiState } from "../base/store";
 import type { StoreState } from "../base/store_state";
 import { translate } from "../base/translate";
-import { useProjectTree } from "../workspace/useProjectTree";
+import { useProjectTree } from "../workspace";
 import { ProjectBaseStrip } from "./base/ProjectBaseStrip";
 import { useBaseStart } from "./base/useBaseStart";
-import { ACTION_OF, featureFolders, featureStatusOf, nextStepOf, type Feature, type HistoryRun } from "../runs/feature_status";
+import { ACTION_OF, featureFolders, featureStatusOf, nextStepOf, type Feature, type HistoryRun } from "../runs";
 import { openConversation, runFeatureAction, runNextStep } from "./home_actions";
 import { projectChips } from "./project_chips";
 import { WeekSummary } from "./WeekSummary";

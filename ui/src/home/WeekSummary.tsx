@@ -1,7 +1,7 @@
 // The Home's summary of the last seven days of the project.
 import { formatCount, formatMoney, formatPercent } from "../base/format";
-import { useMetrics } from "../history/metrics_cache";
-import { mainProjectOf } from "../runs/executions";
+import { useMetrics } from "../history";
+import { mainProjectOf } from "../runs";
 import { Button } from "../base/dialogs/Button";
 import { openPainelTab } from "../base/navigation";
 import { uiStore } from "../base/store";

@@ -1,6 +1,6 @@
 // What the Home's buttons do: open a conversation, build a feature, follow the next step.
 import { focusCommandScreen, goToMode, openRunDoc, switchMode } from "../base/navigation";
-import { featureDoc, type FeatureAction, type NextStepKind } from "../runs/feature_status";
+import { featureDoc, type FeatureAction, type NextStepKind } from "../runs";
 
 export function openConversation(command: string): void {
   switchMode("conversar");

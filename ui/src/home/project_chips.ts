@@ -1,6 +1,6 @@
 // The chips under the Home's project name: branch, sync with the upstream, pending changes and
 // planned features, each only when it has something to say.
-import type { BranchesInfo } from "../git/git_types";
+import type { BranchesInfo } from "../git";
 import { translate } from "../base/translate";
 
 export type ChipKind = "branch" | "sync" | "pending" | "features";

@@ -1,6 +1,6 @@
 // The Home's week: phases built, first-try approvals and spending of the last seven calendar days.
-import type { MetricsDataset } from "../history/metrics_cache";
-import { periodStart } from "../runs/history_rows";
+import type { MetricsDataset } from "../history";
+import { periodStart } from "../runs";
 
 export interface WeekValues {
   phases: number;

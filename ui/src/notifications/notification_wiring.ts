@@ -1,6 +1,6 @@
 // Connects the window's notification dispatcher to the core client, the store and the window's
 // focus.
-import { switchTab } from "../conversations/tabs";
+import { switchTab } from "../conversations";
 import { onWindowFocus } from "../base/adapter";
 import { installCoreHook } from "../base/core/core_hooks";
 import { uiStore } from "../base/store";

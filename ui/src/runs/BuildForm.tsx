@@ -1,14 +1,14 @@
 // The run form: document, profile, advanced options, the generated command, the summary aside
 // and the start (or stop) button. Enter in a field never starts a run.
 import { useEffect, useId, useMemo, useState, type KeyboardEvent } from "react";
-import { engineRecord, engineRequirement, sessionEngineBlocker } from "../engines/engine_readiness";
+import { engineRecord, engineRequirement, sessionEngineBlocker } from "../engines";
 import { coreRequest } from "../base/core/core_client";
 import { copyText } from "../base/adapter";
 import { Button } from "../base/dialogs/Button";
 import { openSettings, switchMode, focusCommandScreen } from "../base/navigation";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
-import { useProjectTree } from "../workspace/useProjectTree";
+import { useProjectTree } from "../workspace";
 import { buildTargets, relativeDoc } from "./build_targets";
 import { BuildTargetsDialog } from "./BuildTargetsDialog";
 import { CancelRunDialog } from "./CancelRunDialog";
@@ -30,7 +30,7 @@ import {
 } from "./run_form";
 import { useDocPhases } from "./use_doc_phases";
 import { useRunEstimate } from "./use_run_estimate";
-import { SeparateCopyOption } from "../worktrees/SeparateCopyOption";
+import { SeparateCopyOption } from "../worktrees";
 
 const PROFILES: readonly RunProfile[] = ["balanced", "fast", "quality"];
 const VERIFY: readonly Verify[] = ["always", "auto", "off"];

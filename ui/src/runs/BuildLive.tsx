@@ -2,7 +2,7 @@
 // activity feed and the phase list (or the technical log).
 import { useEffect, useState } from "react";
 import { formatCost, formatElapsed } from "../base/format";
-import { useRunSamples } from "../history/metrics_cache";
+import { useRunSamples } from "../history";
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
@@ -17,7 +17,7 @@ import { runName, runStartSeconds, runView } from "./run_view";
 import { RunStatusBadge } from "./RunStatusBadge";
 import { useActivityFeed } from "./use_activity_feed";
 import { useNow } from "./use_now";
-import { WorktreeBanner } from "../worktrees/WorktreeBanner";
+import { WorktreeBanner } from "../worktrees";
 
 export function runBadgeStatus(status: string | null) {
   if (status === "finished") return "concluida" as const;

@@ -11,7 +11,7 @@ import { closeBuildSummary, reopenRunForm, resumePhase } from "./run_actions";
 import { RunLogView } from "./RunLogView";
 import { runEndSeconds, runName, runStartSeconds, runView } from "./run_view";
 import { uiStore } from "../base/store";
-import { WorktreeBanner } from "../worktrees/WorktreeBanner";
+import { WorktreeBanner } from "../worktrees";
 
 function useChangedFiles(root: string | null, start: number | null, runId: string | null): string {
   const [text, setText] = useState(translate("build.summary.files.loading"));

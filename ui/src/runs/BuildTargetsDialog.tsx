@@ -8,8 +8,7 @@ import { translate } from "../base/translate";
 import type { BuildTarget } from "./build_targets";
 import { INITIAL_TARGET_SORT, nextTargetSort, sortTargets, type TargetColumn, type TargetSort } from "./target_sort";
 import { readDocPhases, type DocPhases } from "./use_doc_phases";
-import { useHistory } from "../history/history_cache";
-import { useMetrics } from "../history/metrics_cache";
+import { useHistory, useMetrics } from "../history";
 import { targetDone } from "./target_progress";
 
 const two = (n: number) => String(n).padStart(2, "0");

@@ -1,9 +1,6 @@
 // The run form's model chooser over the chosen engine's model list, kept loaded while it shows.
 import { useEffect } from "react";
-import { engineRecord, sessionEngineBlocker, type EngineId } from "../engines/engine_readiness";
-import { holdEngineModels } from "../engines/engine_store";
-import { ModelSelect } from "../engines/ModelSelect";
-import { modelSelectProps } from "../engines/model_select_props";
+import { type EngineId, engineRecord, holdEngineModels, ModelSelect, modelSelectProps, sessionEngineBlocker } from "../engines";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { updateRunForm } from "./run_form";

@@ -1,5 +1,5 @@
 // The phases documents a project can build: each feature folder's PHASES.md, then the project's plan.
-import type { TreeNode } from "../workspace/tree_node";
+import type { TreeNode } from "../workspace";
 import { PROJECT_PHASES_DOC } from "./run_form";
 import { featureFolders } from "./feature_status";
 

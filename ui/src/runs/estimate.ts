@@ -1,6 +1,6 @@
 // How long and how much a build of N phases should take, judged from the project's recent
 // finished runs: per done phase, the middle half of the last ten samples.
-import type { RunSample } from "../history/metrics_cache";
+import type { RunSample } from "../history";
 
 export const MIN_SAMPLES = 3;
 export const MAX_SAMPLES = 10;

@@ -1,5 +1,5 @@
 // The Home's reading of the project: each planned feature's state and the one next step.
-import type { TreeNode } from "../workspace/tree_node";
+import type { TreeNode } from "../workspace";
 
 export type FeatureStatus = "building" | "done" | "planReady" | "planning";
 export type FeatureAction = "follow" | "review" | "build" | "continue";

@@ -1,7 +1,6 @@
 // What the user does with a run: start it, stop it, reopen the form to resume, close the summary,
 // open a past run; and why starting or stopping is not possible right now.
-import { engineRecord, engineRequirement, versionBlocker, type EngineId } from "../engines/engine_readiness";
-import { loadDefaultBuildEngine, loadDefaultModel } from "../engines/engine_store";
+import { type EngineId, engineRecord, engineRequirement, loadDefaultBuildEngine, loadDefaultModel, versionBlocker } from "../engines";
 import { errorText } from "../base/adapter";
 import { coreRequest } from "../base/core/core_client";
 import { goToMode } from "../base/navigation";
@@ -11,9 +10,7 @@ import { translate } from "../base/translate";
 import { acceptsEffort, currentRunForm, effectiveRunForm, isEngineId, runOptionsFromForm, type RunForm, type RunOptions } from "./run_form";
 import { relativeDoc } from "./build_targets";
 import { resetRunFields, type RunFields } from "./run_model";
-import { showMainTree } from "../worktrees/worktree_executions";
-import { worktreeUnavailableReason } from "../worktrees/worktree_rules";
-import { startRunInWorktree } from "../worktrees/worktree_start";
+import { showMainTree, startRunInWorktree, worktreeUnavailableReason } from "../worktrees";
 
 interface RunLock {
   runId?: unknown;

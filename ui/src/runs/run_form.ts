@@ -1,6 +1,6 @@
 // The run form: what the user typed, the form with every default filled in, the `run.start`
 // options it gives and the equivalent command line.
-import { engineRecord, sessionEngineBlocker, type EngineId } from "../engines/engine_readiness";
+import { engineRecord, sessionEngineBlocker, type EngineId } from "../engines";
 import { uiStore } from "../base/store";
 import type { ModelsRecord, StoreState } from "../base/store_state";
 

@@ -1,5 +1,5 @@
 // The run and session history as the backend lists it, and the display status of a run.
-import { useHistory } from "../history/history_cache";
+import { useHistory } from "../history";
 
 /** A run row of `history_list`; times are whole Unix seconds. */
 export interface RunRecord {

@@ -1,6 +1,6 @@
 // The estimate of a build of N phases for the open project, from the history and metrics caches.
 import { useMemo } from "react";
-import { useRunSamples } from "../history/metrics_cache";
+import { useRunSamples } from "../history";
 import { runEstimate, type RunEstimate } from "./estimate";
 
 /** Null while the caches load, when they fail (no metrics, no estimate) or with fewer than three samples. */

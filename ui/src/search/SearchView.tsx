@@ -4,7 +4,7 @@ import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { errorText, invokeCommand } from "../base/adapter";
 import { uiStore, useUiState } from "../base/store";
 import { translate } from "../base/translate";
-import { openFile } from "../workspace/editor_tabs";
+import { openFile } from "../workspace";
 import { FileIcon } from "../workspace/FileIcon";
 import { matchSnippet, type SnippetMatch } from "./match_snippet";
 

@@ -1,8 +1,6 @@
 // "Assistentes de IA": the default build assistant and one card per engine.
 import { useEffect } from "react";
-import { UI_ENGINE_IDS } from "../engines/engine_readiness";
-import { refreshKeySaved, saveDefaultBuildEngine, effectiveBuildEngine } from "../engines/engine_settings";
-import { engineItems, loadDefaultBuildEngine, resolveEngines } from "../engines/engine_store";
+import { effectiveBuildEngine, engineItems, loadDefaultBuildEngine, refreshKeySaved, resolveEngines, saveDefaultBuildEngine, UI_ENGINE_IDS } from "../engines";
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";

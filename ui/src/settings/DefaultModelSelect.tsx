@@ -1,11 +1,7 @@
 // "Modelo padrão" of an engine card: the engine's default model, chosen from its model list, with
 // the save error and the warnings of models that left the list.
 import { useEffect } from "react";
-import { engineRecord, sessionEngineBlocker, ENGINE_CLI_NAMES, type EngineId } from "../engines/engine_readiness";
-import { applyDefaultModelChange, dismissModelWarning, saveDefaultModel } from "../engines/engine_settings";
-import { engineUsableForModels, holdEngineModels } from "../engines/engine_store";
-import { ModelSelect } from "../engines/ModelSelect";
-import { modelSelectProps } from "../engines/model_select_props";
+import { applyDefaultModelChange, dismissModelWarning, ENGINE_CLI_NAMES, type EngineId, engineRecord, engineUsableForModels, holdEngineModels, ModelSelect, modelSelectProps, saveDefaultModel, sessionEngineBlocker } from "../engines";
 import { Button } from "../base/dialogs/Button";
 import { followPreferenceChanges } from "../base/preferences";
 import { uiStore, useUiState } from "../base/store";

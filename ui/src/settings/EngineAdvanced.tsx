@@ -1,7 +1,6 @@
 // The "Avançado" part of an engine card: where its executable is, a manual path, and its API key.
 import { useState, type FormEvent } from "react";
-import { ENGINE_KEY_ACCOUNTS, saveApiKey } from "../engines/engine_settings";
-import { setManualPath, type EngineItem } from "../engines/engine_store";
+import { ENGINE_KEY_ACCOUNTS, type EngineItem, saveApiKey, setManualPath } from "../engines";
 import { errorText } from "../base/adapter";
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";

@@ -1,7 +1,5 @@
 // One assistant's card: its state, version, guided installation, login and advanced settings.
-import { CLAUDE_MIN_VERSION } from "../engines/engine_readiness";
-import { CLAUDE_UPDATE_COMMAND, ENGINE_LABELS, engineIdOf, runEngineLogin } from "../engines/engine_settings";
-import type { EngineItem } from "../engines/engine_store";
+import { CLAUDE_MIN_VERSION, CLAUDE_UPDATE_COMMAND, ENGINE_LABELS, engineIdOf, type EngineItem, runEngineLogin } from "../engines";
 import { Button } from "../base/dialogs/Button";
 import { Callout } from "../base/dialogs/Callout";
 import { useOptionalLayout } from "../base/layout/LayoutProvider";

@@ -1,7 +1,6 @@
 // The guided installation of an engine: copy the command, run it in a visible terminal tab on
 // the user's click, then check again.
-import { runEngineInstall } from "../engines/engine_settings";
-import { resolveEngines, type EngineItem } from "../engines/engine_store";
+import { type EngineItem, resolveEngines, runEngineInstall } from "../engines";
 import { Button } from "../base/dialogs/Button";
 import { useOptionalLayout } from "../base/layout/LayoutProvider";
 import { useUiState } from "../base/store";

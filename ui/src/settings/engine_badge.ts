@@ -1,5 +1,5 @@
 // The badge of an engine card: its text and tone from the engine's state.
-import type { EngineItem } from "../engines/engine_store";
+import type { EngineItem } from "../engines";
 import type { Tone } from "../base/theme/tone";
 
 export interface EngineBadge {

@@ -3,7 +3,7 @@
 // Every text from Trello is shown as text; the description goes through the Markdown renderer,
 // which keeps raw HTML as text and makes links only of http(s) addresses.
 import { useEffect, useRef, useState } from "react";
-import { MarkdownView } from "../conversations/markdown/MarkdownView";
+import { MarkdownView } from "../conversations";
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";

@@ -2,7 +2,7 @@
 import { invokeCommand } from "../base/adapter";
 import { uiStore } from "../base/store";
 import { translate } from "../base/translate";
-import { addNotification } from "../notifications/notification_center";
+import { addNotification } from "../notifications";
 import { readPreference } from "../base/preferences";
 import { readSavedBoardId } from "./board_prefs";
 import { FLOW_COMMANDS, FLOW_MOMENTS, type AutomationWarning, type Rule } from "./trello_state";

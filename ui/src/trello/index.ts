@@ -10,3 +10,8 @@ declare module "../base/store_state" {
 }
 
 export { initialTrelloAutomationSlice, initialTrelloNewCardSlice, initialTrelloSlice } from "./trello_state";
+
+// What other areas use.
+export { loadFlow } from "./automation_actions";
+export { sortedLists } from "./board_model";
+export { trelloState } from "./trello_store";

@@ -2,7 +2,7 @@
 // uncommitted paths, each opening a read-only diff beside the lists.
 import { lazy, Suspense, useEffect, useRef, useState } from "react";
 import { CommitHistory } from "../git/CommitHistory";
-import type { CommitFile, GitStatus, LogEntry, WorkingMode } from "../git/git_types";
+import type { CommitFile, GitStatus, LogEntry, WorkingMode } from "../git";
 import { errorText, invokeCommand } from "../base/adapter";
 import { Button } from "../base/dialogs/Button";
 import { Dialog } from "../base/dialogs/Dialog";

@@ -1,8 +1,7 @@
 // The git tab's worktree section: the project's worktrees in their order, with live state,
 // actions, the clean-up of integrated ones and a view of their changes.
 import { useEffect, useState } from "react";
-import { GitIcon } from "../git/GitIcons";
-import { showToast } from "../git/git_slice";
+import { GitIcon, showToast } from "../git";
 import { errorText, logToBackend } from "../base/adapter";
 import { Button } from "../base/dialogs/Button";
 import { goToMode } from "../base/navigation";

@@ -1,6 +1,6 @@
 // What the user does with worktrees: create one for a run or a session, integrate, keep or
 // discard it, and dismiss its notice. Every failure ends as a text in `worktrees.error`.
-import type { GitStatus } from "../git/git_types";
+import type { GitStatus } from "../git";
 import { errorText, invokeCommand } from "../base/adapter";
 import { uiStore } from "../base/store";
 import { translate } from "../base/translate";

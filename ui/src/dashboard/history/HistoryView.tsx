@@ -2,14 +2,12 @@
 // detail of a selected run. One clock reading per render.
 import { useEffect, useId, useRef, useState } from "react";
 import { formatCost, formatDuration, formatTimeOfDay, formatTokens } from "../../base/format";
-import { displayStatusOf, filterRuns, filterSessions, runTokens, specNameOf, type HistoryFilters, type Period, type RunRow, type SessionRow } from "../../runs/history_rows";
-import type { RunDisplayStatus } from "../../runs/run_history";
-import { RunStatusBadge } from "../../runs/RunStatusBadge";
+import { displayStatusOf, filterRuns, filterSessions, type HistoryFilters, type Period, type RunDisplayStatus, type RunRow, RunStatusBadge, runTokens, type SessionRow, specNameOf } from "../../runs";
 import { Button } from "../../base/dialogs/Button";
 import { useUiState } from "../../base/store";
 import { translate } from "../../base/translate";
 import { costFigure, runsFigure, sessionsFigure, tokensFigure, type Figure } from "./history_figures";
-import { useHistory } from "../../history/history_cache";
+import { useHistory } from "../../history";
 import { RunDetail } from "./RunDetail";
 import { SessionsTable } from "./SessionsTable";
 

@@ -10,11 +10,9 @@ import { goToMode } from "../../base/navigation";
 import { openProject } from "../../base/project_opening";
 import { uiStore, useUiState } from "../../base/store";
 import { translate } from "../../base/translate";
-import { openFile } from "../../workspace/editor_tabs";
+import { openFile } from "../../workspace";
 import { closeBuildSummary, closeHistoricalRun, formOfOptions, openHistoricalRun } from "../../runs/run_actions";
-import { currentRunForm, runCommandLine, type RunForm } from "../../runs/run_form";
-import { displayStatusOf, historyRunOptions, runTokens, specNameOf, type RunRow } from "../../runs/history_rows";
-import { RunStatusBadge } from "../../runs/RunStatusBadge";
+import { currentRunForm, displayStatusOf, historyRunOptions, runCommandLine, type RunForm, type RunRow, RunStatusBadge, runTokens, specNameOf } from "../../runs";
 import { RunLogView } from "../../runs/RunLogView";
 import { fileLog, sliceLog } from "./run_detail_log";
 

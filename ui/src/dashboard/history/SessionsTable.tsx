@@ -3,7 +3,7 @@
 // open the project it runs in.
 import { setCommandScreen, setScreen, showHome } from "../../base/navigation";
 import { formatCost, formatDuration, formatTimeOfDay, formatTokens } from "../../base/format";
-import { sessionTokens, type SessionRow } from "../../runs/history_rows";
+import { sessionTokens, type SessionRow } from "../../runs";
 import { Button } from "../../base/dialogs/Button";
 import { useOptionalLayout } from "../../base/layout/LayoutProvider";
 import { openProject } from "../../base/project_opening";

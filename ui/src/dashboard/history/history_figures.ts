@@ -1,6 +1,6 @@
 // The four figures over the filtered history and the line under each.
 import { formatCost, formatTokens } from "../../base/format";
-import { displayStatusOf, runTokens, sessionTokens, type RunRow, type SessionRow } from "../../runs/history_rows";
+import { displayStatusOf, runTokens, sessionTokens, type RunRow, type SessionRow } from "../../runs";
 import { translate } from "../../base/translate";
 
 const STATUS_ORDER = ["concluida", "falhou", "cancelada", "em-andamento", "nao-iniciou"] as const;

@@ -2,7 +2,7 @@
 // else the project's developer log file; null when none can be had.
 import { invokeCommand } from "../../base/adapter";
 import type { StoreState } from "../../base/store_state";
-import { developerLogEntries, type RunRow } from "../../runs/history_rows";
+import { developerLogEntries, type RunRow } from "../../runs";
 
 const DEVELOPER_LOG = ".phases/logs/developer.log";
 

@@ -4,7 +4,7 @@ import { useId } from "react";
 import { Button } from "../../base/dialogs/Button";
 import { useUiState } from "../../base/store";
 import { translate } from "../../base/translate";
-import { baseCause, baseStepTitle, defaultInitSteps, nextInitStepIndex, readInitSteps, type InitStep } from "../../conversations/base_summary";
+import { baseCause, baseStepTitle, defaultInitSteps, nextInitStepIndex, readInitSteps, type InitStep } from "../../conversations";
 import { useInitWatch } from "./init_watch";
 import { useBaseStart } from "./useBaseStart";
 

@@ -5,7 +5,7 @@ import { Button } from "../../base/dialogs/Button";
 import { useUiState } from "../../base/store";
 import { translate } from "../../base/translate";
 import { dismissBase, loadBaseDismissed } from "./base_dismissal";
-import { baseSummary, readInitSteps, stripText } from "../../conversations/base_summary";
+import { baseSummary, readInitSteps, stripText } from "../../conversations";
 import { ProjectBaseSteps } from "./ProjectBaseSteps";
 import { useInitWatch } from "./init_watch";
 import { useBaseStart } from "./useBaseStart";

@@ -1,6 +1,5 @@
 // Starting the `init` conversation from the project base views, and why it cannot start now.
-import { startByIntent } from "../../conversations/session_actions";
-import { sessionStartBlockedReason } from "../../conversations/session_selectors";
+import { sessionStartBlockedReason, startByIntent } from "../../conversations";
 import { useUiState } from "../../base/store";
 
 export function useBaseStart(): { reason: string | null; start: () => void } {
