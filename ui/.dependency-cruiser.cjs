@@ -50,6 +50,17 @@ const ONE_WAY = [
   ["settings", "trello"],
 ];
 
+// An area shows the others what they may use in its entry file, `index.ts`, and they import it
+// from there. The exceptions are panels and actions that load on first use: an entry file that
+// named them would pull them into the page's entry chunk, so their users import them directly.
+const LOADED_ON_FIRST_USE = [
+  "dashboard/BudgetSettingsSection", "notifications/NotificationsSection",
+  "git/CommitHistory", "git/DiffView", "git/StatusTree", "git/panel_layout",
+  "runs/RunLogView", "runs/run_actions",
+  "trello/TrelloBoardView", "trello/TrelloSettingsSection", "trello/flow_labels",
+  "workspace/FileIcon",
+];
+
 // Tests may put floors together to check how they work together (a flow through the window's
 // center panel, the core client with an area's watches); the floor and pair rules hold for the
 // code the window runs. Circles are forbidden everywhere.
@@ -80,6 +91,16 @@ module.exports = {
       severity: "error",
       from: { path: "^src/", pathNot: ["^src/workbench/", "^src/main\\.tsx$", "^src/test/setup\\.ts$", TESTS] },
       to: { path: "^src/workbench/" },
+    },
+    {
+      name: "areas-meet-through-their-entry-files",
+      comment: "An area reaches another through its index.ts, except for what loads on first use.",
+      severity: "error",
+      from: { path: `^src/(${AREAS.join("|")})/`, pathNot: TESTS },
+      to: {
+        path: anyArea,
+        pathNot: ["^src/$1/", "^src/[^/]+/index\\.ts$", ...LOADED_ON_FIRST_USE.map((module) => `^src/${module}\\.tsx?$`)],
+      },
     },
     ...ONE_WAY.map(([upper, lower]) => ({
       name: `${lower}-does-not-import-${upper}`,
