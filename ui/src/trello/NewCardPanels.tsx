@@ -4,7 +4,6 @@ import { useId } from "react";
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
-import { openInTrello } from "./board_actions";
 import { BLOCK_REASON_KEYS, matchLabels } from "./card_block";
 import { createErrorText } from "./trello_errors";
 import {
@@ -160,7 +159,7 @@ export function NewCardPreview() {
           </p>
           {result.checklist === "failed" && <p className="text-12 text-warning-fg">{translate("trello.newCard.checklistFailed")}</p>}
           <div className="trello-form-actions">
-            <Button onClick={() => void openInTrello(result.card.url)}>{translate("trello.newCard.open")}</Button>
+            <Button onClick={() => void import("./board_actions").then((actions) => actions.openInTrello(result.card.url))}>{translate("trello.newCard.open")}</Button>
             <Button variant="primary" onClick={() => void planNewCard(project)}>
               {translate("trello.newCard.planNow")}
             </Button>

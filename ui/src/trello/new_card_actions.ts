@@ -8,13 +8,15 @@ import { translate } from "../base/translate";
 import { mainProjectOf } from "../runs";
 import { endSession, sessionStartBlockedReason, startSession } from "../conversations";
 import { workOnCard } from "./automation_actions";
-import { loadTrelloBoard, planCard } from "./board_actions";
 import { matchLabels, parseTrelloCardBlock } from "./card_block";
 import { handleTrelloError } from "./connection_actions";
 import type { NewCardFlow, NewCardPreview } from "./trello_state";
 import type { BoardLabel, CreatedCard, TrelloCard } from "./trello_types";
 import { cardWriteError, labelErrorText, trelloErrorCode } from "./trello_errors";
 import { currentProjectPath, setAutomation, trelloState } from "./trello_store";
+
+// The board's actions load with the board; the flow needs them only once its card exists.
+const boardActions = () => import("./board_actions");
 
 const counters = new Map<string, number>();
 
@@ -234,7 +236,7 @@ export async function createNewCardFromPreview(project: string): Promise<boolean
   if (counter(project) !== asked) return false;
   setFlow(project, { creating: false, result });
   const done = newCardFlow(project)!;
-  if (trelloState().selectedBoardId === done.boardId) await loadTrelloBoard(done.boardId);
+  if (trelloState().selectedBoardId === done.boardId) await (await boardActions()).loadTrelloBoard(done.boardId);
   await workOnCard(project, { id: result.card.cardId, name: result.card.name, url: result.card.url }, done.boardId);
   const session = uiStore.getState().session;
   if (done.appSessionId && session.appSessionId === done.appSessionId && session.project === done.sessionProject) {
@@ -252,5 +254,5 @@ export async function planNewCard(project: string): Promise<boolean> {
   const target: Pick<TrelloCard, "id" | "name" | "url"> = shown ?? { id: card.cardId, name: card.name, url: card.url };
   const listId = shown?.idList ?? card.listId;
   const listName = flow.lists.find((list) => list.id === listId)?.name ?? board?.lists.find((list) => list.id === listId)?.name ?? "";
-  return planCard(project, target, flow.boardName, listName, flow.boardId);
+  return (await boardActions()).planCard(project, target, flow.boardName, listName, flow.boardId);
 }
