@@ -97,7 +97,7 @@ void compare(Store& store, const fs::path& file, const std::optional<std::string
   const double tool = best_ms(kRounds, [&] { run_sqlite3(args, false); });
   std::printf("  %s: %zu rows; history_list %.1f ms, sqlite3 %.1f ms; ratio %.2fx (target <= 1.2x)\n",
               project ? project->c_str() : "every project", listed, ours, tool, ours / tool);
-  bench::print_figure(std::string("history_list.") + (project ? "one_project" : "every_project"), ours / tool, "x", "<=", 1.2);
+  ::bench::print_figure(std::string("history_list.") + (project ? "one_project" : "every_project"), ours / tool, "x", "<=", 1.2);
 }
 
 }  // namespace

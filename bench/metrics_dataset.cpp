@@ -140,7 +140,7 @@ void compare(Store& store, const fs::path& file, const char* label, const char* 
   std::string figure = std::string("metrics_dataset.") + label + "." + name;
   for (char& c : figure)
     if (c == ' ' || c == ',') c = '_';
-  bench::print_figure(figure, ours / tool, "x", "<=", 2);
+  ::bench::print_figure(figure, ours / tool, "x", "<=", 2);
 }
 
 void seed_and_compare(const char* label, int runs) {

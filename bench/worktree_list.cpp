@@ -98,7 +98,7 @@ int main() {
   std::printf("worktree_list: %zu worktrees, 1 commit ahead and 3 changed files each\n", listed);
   std::printf("  worktree_list %.1f ms, the same git commands in sequence %.1f ms; ratio %.2fx (target <= 1.3x)\n", ours, plain,
               ours / plain);
-  bench::print_figure("worktree_list.against_plain_git", ours / plain, "x", "<=", 1.3);
+  ::bench::print_figure("worktree_list.against_plain_git", ours / plain, "x", "<=", 1.3);
   opened->reset();
   fs::remove_all(root);
   return 0;

@@ -35,6 +35,23 @@ bool is_internal(std::string_view relative) {
 
 bool is_exclude_file(std::string_view relative) { return relative == ".git/info/exclude" || relative == ".git/info"; }
 
+// The repository's folders that are watched: "info" holds the exclude rules, "logs" the HEAD log.
+constexpr const char* kGitFolders[] = {".git", ".git/info", ".git/logs"};
+
+bool is_git_folder(std::string_view relative) {
+  for (const char* folder : kGitFolders)
+    if (relative == folder) return true;
+  return false;
+}
+
+// HEAD was switched (checkout, switch) or moved (commit, reset, merge, rebase), by Korvane or by
+// git run anywhere else, such as the terminal: the git state shown beside the tree is stale. The
+// other writes into ".git" (the index on every status, objects, locks) stay silent. The log's
+// folder appears with the first commit, whose log may be written before the folder is watched.
+bool is_head_move(std::string_view relative) {
+  return relative == ".git/HEAD" || relative == ".git/logs/HEAD" || relative == ".git/logs";
+}
+
 bool is_real_folder(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -75,16 +92,13 @@ class ProjectWatchCore {
   const std::string& root() const { return root_; }
   void attach(FolderNotifier* notifier) { notifier_ = notifier; }
 
-  // Watches the root, ".git", ".git/info" and every visible folder; stops watching folders
-  // that are no longer visible. Answers the error of watching the root itself.
+  // Watches the root, ".git", ".git/info", ".git/logs" and every visible folder; stops watching
+  // folders that are no longer visible. Answers the error of watching the root itself.
   std::optional<std::string> sync_watches() {
     std::set<std::string> wanted;
     auto root_error = notifier_->watch(root_);
     wanted.insert(root_);
-    for (const char* internal : {".git", ".git/info"}) {
-      const std::string path = join_path(root_, internal);
-      if (is_real_folder(path) && !notifier_->watch(path)) wanted.insert(path);
-    }
+    watch_git_folders(wanted);
     const auto current = matcher();
     collect_visible_folders(root_, "", *current, wanted);
     for (const auto& folder : notifier_->watched())
@@ -107,6 +121,14 @@ class ProjectWatchCore {
     return m.classify(relative, folder) == TreeClass::Visible;
   }
 
+  // Watches those of the repository's watched folders that exist.
+  void watch_git_folders(std::set<std::string>& found) {
+    for (const char* folder : kGitFolders) {
+      const std::string path = join_path(root_, folder);
+      if (is_real_folder(path) && !notifier_->watch(path)) found.insert(path);
+    }
+  }
+
   // Walks the visible real folders below `folder` (whose project-relative path is
   // `relative`), watching each before listing it so nothing created meanwhile is missed.
   void collect_visible_folders(const std::string& folder, const std::string& relative, const IgnoreMatcher& m,
@@ -126,10 +148,9 @@ class ProjectWatchCore {
   void keep_watch_set(const FolderEvent& event, const std::string& relative, const IgnoreMatcher& m) {
     if (event.kind == FolderEvent::Kind::Create || event.kind == FolderEvent::Kind::Rename) {
       if (!relative.empty() && is_real_folder(event.path)) {
-        if (relative == ".git" || relative == ".git/info") {
-          notifier_->watch(event.path);
-          if (relative == ".git" && is_real_folder(join_path(event.path, "info")))
-            notifier_->watch(join_path(event.path, "info"));
+        if (is_git_folder(relative)) {
+          std::set<std::string> found;
+          watch_git_folders(found);
         } else if (visible(m, relative, true)) {
           std::set<std::string> found;
           if (!notifier_->watch(event.path)) collect_visible_folders(event.path, relative, m, found);
@@ -176,7 +197,7 @@ class ProjectWatchCore {
 
   // Whether the change is one the tree can show.
   bool tree_may_show(const FolderEvent& event, const std::string& relative, const IgnoreMatcher& m) const {
-    if (is_exclude_file(relative)) return true;
+    if (is_exclude_file(relative) || is_head_move(relative)) return true;
     if (is_internal(relative)) return false;
     if (relative.empty()) return true;
     struct stat st {};

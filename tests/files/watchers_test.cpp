@@ -124,6 +124,7 @@ TEST(ProjectWatches, ReportWhatTheTreeCanShowOnly) {
   tree.file("out/keep");
   tree.file("src/a.c");
   tree.folder(".git/info");
+  tree.file(".git/HEAD", "ref: refs/heads/main\n");
   tree.folder(".phases");
   EventLog log;
   Watchers watchers(std::nullopt, log.sink());
@@ -146,6 +147,11 @@ TEST(ProjectWatches, ReportWhatTheTreeCanShowOnly) {
 
   expect_none("a change under .git", [&] { tree.file(".git/index", "i"); });
   expect_none("a change under .phases", [&] { tree.file(".phases/p", "p"); });
+  // HEAD switched or moved by git run outside Korvane: the git state is stale.
+  expect_event("a branch switch", [&] { tree.file(".git/HEAD", "ref: refs/heads/other\n"); });
+  expect_event("the first commit's HEAD log", [&] { tree.file(".git/logs/HEAD", "0 1 commit\n"); });
+  expect_event("a later commit", [&] { outside_write(tree.path(".git/logs/HEAD"), "1 2 commit\n"); });
+  expect_none("a branch's log beside it", [&] { tree.file(".git/logs/refs/heads/main", "0 1\n"); });
   expect_none("a change inside an ignored folder", [&] { tree.file("out/new", "n"); });
   expect_event("an ignored file created in a visible folder", [&] { tree.file("src/x.log", "1"); });
   expect_none("its content changing", [&] { outside_write(tree.path("src/x.log"), "2"); });
