@@ -1,5 +1,5 @@
 // The workspace in Chromium against the test host, each figure beside its bare counterpart in
-// the same page and run: opening a 5 MB TypeScript file and typing in it against a bare
+// the same page and run: opening a 5 MB TypeScript file and typing in its middle against a bare
 // CodeMirror view (at most 1.5x), "Expandir tudo" over 100 000 files against 1 000 (at most
 // 3x, scroll frames p95 under 16 ms), and 50 MB from `cat` in a terminal tab against the same
 // bytes written straight into a second xterm.js (at least 50% of its rate, last line shown).
@@ -80,6 +80,21 @@ async function timeToFirstLine(page: Page, selector: string, start: string): Pro
   );
 }
 
+/**
+ * Brings the parse of the editor in `selector` to the end of the lines it draws, then lets two
+ * frames pass. Otherwise a key typed in the middle of the file also pays, in either editor, for
+ * parsing the text above it, which the language does a slice at a time as keys come; typing is
+ * timed once that is done in both.
+ */
+async function parsedToViewEnd(page: Page, selector: string): Promise<void> {
+  const found = await page.evaluate(async (selector) => {
+    const found = window.parseToViewEnd(document.querySelector(`${selector} .cm-editor`) as HTMLElement);
+    for (let frame = 0; frame < 2; frame += 1) await new Promise((done) => requestAnimationFrame(() => done(null)));
+    return found;
+  }, selector);
+  if (!found) throw new Error(`o estado da linguagem do editor ${selector} não foi encontrado`);
+}
+
 /** Presses keys one by one; in the page each keydown is timed to the next frame. */
 async function typingFrames(page: Page, count: number): Promise<number[]> {
   await page.evaluate(() => {
@@ -128,6 +143,7 @@ async function editorFigures(): Promise<void> {
         scroller.scrollTop = scroller.scrollHeight / 2;
       });
       await page.locator("#bare-editor .cm-line").nth(5).click();
+      await parsedToViewEnd(page, "#bare-editor");
       const bareTyping = p95(await typingFrames(page, 200));
       await page.evaluate(() => document.getElementById("bare-editor")!.remove());
       await page.evaluate((path) => {
@@ -135,6 +151,7 @@ async function editorFigures(): Promise<void> {
         scroller.scrollTop = scroller.scrollHeight / 2;
       }, big);
       await page.locator(`.file-view[data-path="${big}"] .cm-line`).nth(5).click();
+      await parsedToViewEnd(page, `.file-view[data-path="${big}"]`);
       const appTyping = p95(await typingFrames(page, 200));
       console.log(`  digitar no meio de 5 MB, p95: interface ${appTyping.toFixed(1)} ms, componente puro ${bareTyping.toFixed(1)} ms`);
       report("editor: digitar 200 caracteres, p95 interface / componente puro", appTyping / bareTyping, "<= 1.5", appTyping / bareTyping <= 1.5);

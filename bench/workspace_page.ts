@@ -1,5 +1,7 @@
 // The bare components the workspace benchmark measures the interface against, put on the
-// page's window: a CodeMirror view with the TypeScript mode, and an xterm.js terminal.
+// page's window: a CodeMirror view with the TypeScript mode, as tall as its holder so that it
+// scrolls itself as the interface's editor does, and an xterm.js terminal; and the parse of
+// either editor brought to the end of its viewport before typing is timed.
 import { javascript } from "@codemirror/lang-javascript";
 import { EditorState } from "@codemirror/state";
 import { EditorView, lineNumbers } from "@codemirror/view";
@@ -8,12 +10,40 @@ import { Terminal } from "@xterm/xterm";
 declare global {
   interface Window {
     bareEditor(text: string, parent: HTMLElement): EditorView;
+    parseToViewEnd(editor: HTMLElement): boolean;
     bareTerminal(parent: HTMLElement): Terminal;
   }
 }
 
+const fillHolder = EditorView.theme({ "&": { height: "100%" } });
+
 window.bareEditor = (text, parent) =>
-  new EditorView({ parent, state: EditorState.create({ doc: text, extensions: [lineNumbers(), javascript({ typescript: true })] }) });
+  new EditorView({ parent, state: EditorState.create({ doc: text, extensions: [lineNumbers(), javascript({ typescript: true }), fillHolder] }) });
+
+interface ParseContextLike {
+  work(until: number, upto?: number): boolean;
+  takeTree(): void;
+}
+
+/**
+ * Parses the text of the CodeMirror view in `editor` up to the end of its viewport, as the
+ * language's own background work would in time. The interface's view comes from its own copy of
+ * the packages, whose language state this page cannot name: the state is found among the view
+ * state's values by its parse context. Answers whether that context was found.
+ */
+window.parseToViewEnd = (editor) => {
+  const view = EditorView.findFromDOM(editor);
+  if (!view) return false;
+  const values = (view.state as unknown as { values: unknown[] }).values;
+  const language = values.find((value): value is { context: ParseContextLike } => {
+    const context = (value as { context?: Partial<ParseContextLike> } | null)?.context;
+    return typeof context?.work === "function" && typeof context.takeTree === "function";
+  });
+  if (!language) return false;
+  language.context.work(60_000, view.viewport.to);
+  language.context.takeTree();
+  return true;
+};
 
 window.bareTerminal = (parent) => {
   const terminal = new Terminal({ fontSize: 13, scrollback: 5000 });

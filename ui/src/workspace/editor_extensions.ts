@@ -61,7 +61,9 @@ const highlight = HighlightStyle.define([
 
 const theme = EditorView.theme(
   {
-    "&": { height: "100%", fontSize: "13px", backgroundColor: "var(--color-bg-app)", color: "var(--color-text)" },
+    // Sized by its holder and contained: a keystroke lays out and repaints the editor alone, not
+    // the window's panels around it.
+    "&": { height: "100%", contain: "strict", fontSize: "13px", backgroundColor: "var(--color-bg-app)", color: "var(--color-text)" },
     "&.cm-focused": { outline: "none" },
     ".cm-scroller": { fontFamily: designTokens.font.editor, lineHeight: "1.55" },
     ".cm-gutters": { backgroundColor: "var(--color-bg-app)", color: "var(--color-text-3)", border: "none" },
