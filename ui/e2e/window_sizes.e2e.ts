@@ -121,7 +121,9 @@ describe("the main actions in a small window", () => {
     await page.screenshot({ path: session.screenshot(`window-${size.width}-construir.png`) });
     await enabled(page.getByTestId("run-submit"));
     await page.getByTestId("run-submit").click();
-    await page.getByTestId("build-live").waitFor({ timeout: WAIT_MS });
+    // The stand-in core plays a one-phase run in a few steps: on a busy machine the live view can
+    // give way to the summary before it is ever drawn, so either one tells the run started.
+    await page.locator('[data-testid="build-live"], [data-testid="build-summary-title"]').first().waitFor({ timeout: WAIT_MS });
     expect(errors).toEqual([]);
   });
 });

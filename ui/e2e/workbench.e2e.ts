@@ -103,7 +103,7 @@ describe("the workbench", () => {
     await expect.poll(() => panelWidth(page, "sidebar")).toBeCloseTo(size, -1);
   });
 
-  it("in Conversar without documents Planejamento takes the free width; nothing of it is stored, and the center brings the sizes back", async (context) => {
+  it("in Conversar without documents Planejamento takes the free width; nothing of it is stored but a drag, and the center brings the sizes back", async (context) => {
     const folder = projectFolder();
     const { host, browser } = await start(context, folder);
     const { page } = await browser.open(host.pageUrl(), { clock: true });
@@ -120,15 +120,30 @@ describe("the workbench", () => {
     await passTime(page, 1000);
     expect(writes).toEqual([]);
 
+    // The hidden center lies between the two separators: a drag there widens the sidebar at
+    // Planejamento's expense, and only the sidebar's new size is the user's.
+    const separator = page.locator("#workbench > [data-separator]").nth(1);
+    const box = (await separator.boundingBox())!;
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 500));
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2 + 60, box.y + box.height / 2, { steps: 6 });
+    await page.mouse.up();
+    await passTime(page, 1000);
+    await page.clock.resume();
+    await expect.poll(async () => [Math.round(await panelWidth(page, "sidebar")), Math.round(await panelWidth(page, "planejamento"))]).toEqual([300, Math.round(shared - 300)]);
+    expect(writes).toHaveLength(1);
+    expect(writes[0]).toMatchObject({ modes: { conversar: { sidebar: { size: 300 }, planejamento: { size: 480 } } } });
+
     await page.keyboard.press("Control+k");
     await page.keyboard.type("mostrar área central");
     await page.keyboard.press("Enter");
     await page.getByTestId("command-palette").waitFor({ state: "detached" });
     await expect.poll(() => shownPanels(page)).toEqual(["sidebar", "center", "planejamento"]);
-    await expect.poll(async () => [Math.round(await panelWidth(page, "sidebar")), Math.round(await panelWidth(page, "planejamento"))]).toEqual([240, 480]);
+    await expect.poll(async () => [Math.round(await panelWidth(page, "sidebar")), Math.round(await panelWidth(page, "planejamento"))]).toEqual([300, 480]);
     await expect
       .poll(async () => ((await host.call("prefs_get", { key: "layout" })).body as { modes?: Record<string, unknown> } | null)?.modes?.conversar)
-      .toMatchObject({ sidebar: { size: 240 }, planejamento: { size: 480 } });
+      .toMatchObject({ sidebar: { size: 300 }, planejamento: { size: 480 } });
   });
 
   it("focus mode shows one panel, restores the sizes and writes nothing", async (context) => {

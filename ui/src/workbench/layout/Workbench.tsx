@@ -63,9 +63,10 @@ function usePanelDriver(workbench: React.RefObject<HTMLDivElement | null>, colum
       );
       const panels = refs.current;
       const columnShown = visible.center || visible.terminal;
-      if (!columnShown && width > 0 && group.current) {
-        group.current.setLayout(shareWithoutColumn(sizes, visible, width));
-        return;
+      const columnEmpty = !panels.column || panels.column.getSize().inPixels <= 0;
+      if ((!columnShown || columnEmpty) && width > 0 && group.current) {
+        group.current.setLayout(shareOfGroup(sizes, visible, width, columnShown));
+        if (!columnShown) return;
       }
       if (panels.column) {
         if (!columnShown && !panels.column.isCollapsed()) panels.column.collapse();
@@ -93,10 +94,12 @@ function usePanelDriver(workbench: React.RefObject<HTMLDivElement | null>, colum
   return { driver: driver.current, bind, group };
 }
 
-/** The horizontal group's shares, in percent of the width, while the column is hidden. */
-function shareWithoutColumn(sizes: PanelSizes, visible: Visible, width: number): Record<string, number> {
+/** The horizontal group's shares, in percent of the width; a shown column takes what the side panels leave. */
+function shareOfGroup(sizes: PanelSizes, visible: Visible, width: number, columnShown: boolean): Record<string, number> {
   const share = (panel: "sidebar" | "planejamento") => (visible[panel] ? (sizes[panel] / width) * 100 : 0);
-  return { sidebar: share("sidebar"), column: 0, planejamento: share("planejamento") };
+  const sidebar = share("sidebar");
+  const planejamento = share("planejamento");
+  return { sidebar, column: columnShown ? 100 - sidebar - planejamento : 0, planejamento };
 }
 
 export function Workbench() {
@@ -167,6 +170,11 @@ export function Workbench() {
     <Separator className={`workbench-separator separator-${axis}`} aria-label={translate("layout.separator")} />
   );
   const showRail = hasProject && layout.planejamento.collapsed && focused === null;
+  // A hidden column lies at zero width between the sidebar and Planejamento, so a drag of the
+  // separators there would try to open it: nothing moves under half its minimum width, and a longer
+  // drag brings the center back. While hidden it takes no part in drags (no minimum, not
+  // collapsible, fixed), and the drag moves the sidebar and Planejamento against each other.
+  const columnHidden = layout.center.collapsed && layout.terminal.collapsed;
 
   return (
     <div className="workbench" data-testid="workbench" ref={workbench}>
@@ -179,9 +187,10 @@ export function Workbench() {
         <Panel
           id="column"
           panelRef={bind("column")}
-          collapsible
+          collapsible={!columnHidden}
           collapsedSize={0}
-          minSize={MIN_PANEL_SIZES.center}
+          minSize={columnHidden ? 0 : MIN_PANEL_SIZES.center}
+          disabled={columnHidden}
           onResize={report("center", () => false)}
           className="workbench-column"
         >
