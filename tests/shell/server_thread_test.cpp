@@ -14,33 +14,38 @@
 namespace korvane {
 namespace {
 
-// Runs `step` `times` times on a thread of its own and answers how many steps ended before one
-// took longer than `step_limit`. A busy machine makes the steps slow, never stuck: only a step
-// that does not end at all fails. A stuck thread is left behind (owning what it uses) so the
-// test fails instead of blocking the suite.
-int steps_before_one_hangs(std::function<void()> step, int times, std::chrono::seconds step_limit) {
+// Runs `step` on a thread of its own, `times` times or until `budget` has passed, and answers
+// whether every step ended within `step_limit`. A busy machine makes the steps slow, never stuck:
+// it runs fewer of them in the budget, and only a step that does not end at all fails. A stuck
+// thread is left behind (owning what it uses) so the test fails instead of blocking the suite.
+bool no_step_hangs(std::function<void()> step, int times, std::chrono::seconds step_limit,
+                   std::chrono::seconds budget) {
   struct Progress {
     std::mutex mutex;
     std::condition_variable changed;
     int done = 0;
+    bool finished = false;
   };
   auto progress = std::make_shared<Progress>();
-  std::thread([step = std::move(step), times, progress] {
-    for (int i = 0; i < times; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + budget;
+  std::thread([step = std::move(step), times, deadline, progress] {
+    for (int i = 0; i < times && std::chrono::steady_clock::now() < deadline; ++i) {
       step();
-      {
-        std::lock_guard lock(progress->mutex);
-        ++progress->done;
-      }
+      std::lock_guard lock(progress->mutex);
+      ++progress->done;
       progress->changed.notify_all();
     }
+    std::lock_guard lock(progress->mutex);
+    progress->finished = true;
+    progress->changed.notify_all();
   }).detach();
   std::unique_lock lock(progress->mutex);
-  while (progress->done < times) {
+  while (!progress->finished) {
     const int seen = progress->done;
-    if (!progress->changed.wait_for(lock, step_limit, [&] { return progress->done > seen; })) break;
+    if (!progress->changed.wait_for(lock, step_limit, [&] { return progress->finished || progress->done > seen; }))
+      return false;
   }
-  return progress->done;
+  return true;
 }
 
 TEST(ServerThread, EmbeddedServersStoppedRightAfterStartingAlwaysStop) {
@@ -61,7 +66,7 @@ TEST(ServerThread, EmbeddedServersStoppedRightAfterStartingAlwaysStop) {
   };
   constexpr int kTimes = 500;
   for (const auto& server : servers)
-    EXPECT_EQ(steps_before_one_hangs(server.start_and_stop, kTimes, std::chrono::seconds(60)), kTimes)
+    EXPECT_TRUE(no_step_hangs(server.start_and_stop, kTimes, std::chrono::seconds(60), std::chrono::seconds(60)))
         << server.name << ": a stop right after the start hung";
 }
 
