@@ -98,7 +98,7 @@ class ProjectWatchCore {
     std::set<std::string> wanted;
     auto root_error = notifier_->watch(root_);
     wanted.insert(root_);
-    watch_git_folders(wanted);
+    wanted.merge(watch_git_folders());
     const auto current = matcher();
     collect_visible_folders(root_, "", *current, wanted);
     for (const auto& folder : notifier_->watched())
@@ -121,12 +121,14 @@ class ProjectWatchCore {
     return m.classify(relative, folder) == TreeClass::Visible;
   }
 
-  // Watches those of the repository's watched folders that exist.
-  void watch_git_folders(std::set<std::string>& found) {
+  // Watches those of the repository's watched folders that exist; answers the ones now watched.
+  std::set<std::string> watch_git_folders() {
+    std::set<std::string> watched;
     for (const char* folder : kGitFolders) {
       const std::string path = join_path(root_, folder);
-      if (is_real_folder(path) && !notifier_->watch(path)) found.insert(path);
+      if (is_real_folder(path) && !notifier_->watch(path)) watched.insert(path);
     }
+    return watched;
   }
 
   // Walks the visible real folders below `folder` (whose project-relative path is
@@ -149,8 +151,7 @@ class ProjectWatchCore {
     if (event.kind == FolderEvent::Kind::Create || event.kind == FolderEvent::Kind::Rename) {
       if (!relative.empty() && is_real_folder(event.path)) {
         if (is_git_folder(relative)) {
-          std::set<std::string> found;
-          watch_git_folders(found);
+          watch_git_folders();
         } else if (visible(m, relative, true)) {
           std::set<std::string> found;
           if (!notifier_->watch(event.path)) collect_visible_folders(event.path, relative, m, found);
