@@ -86,15 +86,17 @@ std::vector<std::string> tool_arguments(const fs::path& file, const std::optiona
 
 void compare(Store& store, const fs::path& file, const std::optional<std::string>& project, const std::string& owner) {
   std::string answer;
-  const double ours = best_ms(kRounds, [&] {
-    auto listing = list_history(store, project);
-    if (!listing) fail(listing.error());
-    answer = std::move(*listing);
-  });
+  const auto args = tool_arguments(file, project, owner, "");
+  const auto [ours, tool] = best_ms_in_turns(
+      kRounds,
+      [&] {
+        auto listing = list_history(store, project);
+        if (!listing) fail(listing.error());
+        answer = std::move(*listing);
+      },
+      [&] { run_sqlite3(args, false); });
   const auto parsed = nlohmann::json::parse(answer);
   const std::size_t listed = parsed["runs"].size() + parsed["sessions"].size();
-  const auto args = tool_arguments(file, project, owner, "");
-  const double tool = best_ms(kRounds, [&] { run_sqlite3(args, false); });
   std::printf("  %s: %zu rows; history_list %.1f ms, sqlite3 %.1f ms; ratio %.2fx (target <= 1.2x)\n",
               project ? project->c_str() : "every project", listed, ours, tool, ours / tool);
   ::bench::print_figure(std::string("history_list.") + (project ? "one_project" : "every_project"), ours / tool, "x", "<=", 1.2);
@@ -104,6 +106,7 @@ void compare(Store& store, const fs::path& file, const std::optional<std::string
 
 int main() {
   std::signal(SIGPIPE, SIG_IGN);
+  stay_on_one_processor();
   const fs::path dir = fs::temp_directory_path() / ("korvane-bench-history-" + std::to_string(getpid()));
   auto opened = open_store(dir);
   if (!opened) fail(opened.error());

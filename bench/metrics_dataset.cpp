@@ -128,13 +128,15 @@ std::vector<std::string> tool_arguments(const fs::path& file, const MetricsQuery
 void compare(Store& store, const fs::path& file, const char* label, const char* name, const MetricsQuery& query,
              const std::string& owner) {
   std::size_t size = 0;
-  const double ours = best_ms(kRounds, [&] {
-    auto answer = metrics_dataset(store, query);
-    if (!answer) fail(answer.error());
-    size = answer->size();
-  });
   const auto args = tool_arguments(file, query, owner, "");
-  const double tool = best_ms(kRounds, [&] { run_sqlite3(args, false); });
+  const auto [ours, tool] = best_ms_in_turns(
+      kRounds,
+      [&] {
+        auto answer = metrics_dataset(store, query);
+        if (!answer) fail(answer.error());
+        size = answer->size();
+      },
+      [&] { run_sqlite3(args, false); });
   std::printf("  %s: answer %.1f MB; metrics_dataset %.0f ms (one lock hold), sqlite3 %.0f ms; ratio %.2fx (target <= 2x)\n", name,
               size / 1e6, ours, tool, ours / tool);
   std::string figure = std::string("metrics_dataset.") + label + "." + name;

@@ -1,7 +1,8 @@
 #pragma once
-// What the store benchmarks share: the best time of a few rounds, and the sqlite3 tool run on
+// What the store benchmarks share: the best times of a few rounds taken in turns, and the sqlite3 tool run on
 // the same statements as the baseline.
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,16 +16,38 @@
 
 namespace korvane::bench {
 
-// The shortest of `rounds` runs of `work`, in milliseconds.
-template <class Work>
-double best_ms(int rounds, Work work) {
-  double best = 1e12;
-  for (int round = 0; round < rounds; ++round) {
+// The shortest of `rounds` runs of each of `ours` and `theirs`, in milliseconds, the two taking
+// turns so that a change in the machine's load falls on both sides alike.
+struct BestTimes {
+  double ours = 1e12;
+  double theirs = 1e12;
+};
+
+template <class Ours, class Theirs>
+BestTimes best_ms_in_turns(int rounds, Ours ours, Theirs theirs) {
+  const auto time_ms = [](auto& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  BestTimes best;
+  for (int round = 0; round < rounds; ++round) {
+    best.ours = std::min(best.ours, time_ms(ours));
+    best.theirs = std::min(best.theirs, time_ms(theirs));
   }
   return best;
+}
+
+// Keeps this process, and every tool it starts from now on, on the processor it runs on: the
+// processors of a virtual machine can differ in speed by a third, and a comparison timed on two
+// of them measures the machine rather than the work.
+inline void stay_on_one_processor() {
+  const int processor = sched_getcpu();
+  if (processor < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(processor, &set);
+  sched_setaffinity(0, sizeof set, &set);
 }
 
 // A text as an SQL string literal for the tool's `.parameter set`.

@@ -80,21 +80,23 @@ int main() {
   }
 
   std::size_t listed = 0;
-  const double ours = best_ms(kRounds, [&] {
-    auto records = scan_worktrees(store, executions, data, project.string());
-    if (!records) fail(records.error());
-    listed = records->size();
-    for (const auto& record : *records)
-      if (record["commitsAhead"] != 1 || record["dirtyFiles"] != 3) fail("contagens inesperadas: " + record.dump());
-  });
-  const double plain = best_ms(kRounds, [&] {
-    git(project, {"worktree", "list", "--porcelain"});
-    for (const auto& [folder, branch] : made) {
-      git(project, {"rev-parse", "--verify", "-q", "refs/heads/main"});
-      git(project, {"rev-list", "--count", "--end-of-options", "refs/heads/main..refs/heads/" + branch});
-      git(folder, {"status", "--porcelain=v2", "-z", "--untracked-files=all"});
-    }
-  });
+  const auto [ours, plain] = best_ms_in_turns(
+      kRounds,
+      [&] {
+        auto records = scan_worktrees(store, executions, data, project.string());
+        if (!records) fail(records.error());
+        listed = records->size();
+        for (const auto& record : *records)
+          if (record["commitsAhead"] != 1 || record["dirtyFiles"] != 3) fail("contagens inesperadas: " + record.dump());
+      },
+      [&] {
+        git(project, {"worktree", "list", "--porcelain"});
+        for (const auto& [folder, branch] : made) {
+          git(project, {"rev-parse", "--verify", "-q", "refs/heads/main"});
+          git(project, {"rev-list", "--count", "--end-of-options", "refs/heads/main..refs/heads/" + branch});
+          git(folder, {"status", "--porcelain=v2", "-z", "--untracked-files=all"});
+        }
+      });
   std::printf("worktree_list: %zu worktrees, 1 commit ahead and 3 changed files each\n", listed);
   std::printf("  worktree_list %.1f ms, the same git commands in sequence %.1f ms; ratio %.2fx (target <= 1.3x)\n", ours, plain,
               ours / plain);
