@@ -1,6 +1,6 @@
 // Terminal throughput: `cat` of a 100 MB file through a terminal into the event layer (reader
 // thread, UTF-8 chunking, JSON events), against a bare forkpty read loop on the same file, in
-// one run. Prints MB/s, events/s and the ratio (target: at least 50%).
+// turns, the best of three runs of each. Prints MB/s, events/s and the ratio (target: at least 50%).
 
 #include <pty.h>
 #include <sys/wait.h>
@@ -28,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::size_t kFileBytes = 100u * 1000 * 1000;
+constexpr int kRounds = 3;
 
 // A window system that only counts what reaches the window.
 class CountingShell : public korvane::Shell {
@@ -147,8 +148,14 @@ int main() {
   const std::string file = folder + "/input.txt";
   write_input(file);
 
-  const Run bare = bare_forkpty(file);
-  const Run ours = through_terminal(file, folder);
+  // Both sides take turns, so that a busy moment of the machine does not fall on one side only.
+  const auto faster = [](const Run& a, const Run& b) { return a.seconds > 0 && a.seconds < b.seconds ? a : b; };
+  Run bare{1e9, 0, 0};
+  Run ours{1e9, 0, 0};
+  for (int round = 0; round < kRounds; ++round) {
+    bare = faster(bare_forkpty(file), bare);
+    ours = faster(through_terminal(file, folder), ours);
+  }
   report("bare forkpty loop", bare);
   report("pty_open into events", ours);
   const double percent = 100.0 * bare.seconds / ours.seconds;
