@@ -68,15 +68,36 @@ fs::path generate(const fs::path& dir, int files, int commits) {
   return dir;
 }
 
-double median_ms(const std::function<void()>& action) {
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
+double elapsed_ms(const std::function<void()>& action) {
+  const auto start = std::chrono::steady_clock::now();
+  action();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
+}
+
+double median_ms(const std::function<void()>& action) {
+  std::vector<double> times;
+  for (int i = 0; i < kRuns; ++i) times.push_back(elapsed_ms(action));
+  return median(times);
+}
+
+struct Pair {
+  double ours, theirs;
+};
+
+// The medians of `runs` runs of each side, taken in turn (ours, theirs, ours, ...), so that a
+// burst of load on the shared machine slows both sides alike instead of one of them.
+Pair paired_medians(int runs, const std::function<void()>& ours, const std::function<void()>& theirs) {
+  std::vector<double> ours_times, theirs_times;
+  for (int i = 0; i < runs; ++i) {
+    ours_times.push_back(elapsed_ms(ours));
+    theirs_times.push_back(elapsed_ms(theirs));
+  }
+  return {median(ours_times), median(theirs_times)};
 }
 
 std::string plain(const fs::path& dir, std::vector<std::string> args) {
@@ -108,33 +129,23 @@ void bench_status(const fs::path& dir, const std::string& scenario) {
   std::printf("%-34s %8.2f ms (%zu bytes)\n", ("  parsing " + scenario).c_str(), parse, output.size());
 }
 
-// The median of calls 2 to 6 of `action`.
-double median_of_calls_2_to_6(const std::function<void()>& first, const std::function<void()>& action) {
-  first();
-  std::vector<double> times;
-  for (int i = 0; i < 5; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 // git_status on a fresh clone, whose index entries are racily clean, against plain git (which
 // writes the index back on its first call) on a fresh clone of its own. Between the first call
-// and the others Korvane's side waits as long as a user pauses between two refreshes.
+// and the others Korvane's side waits as long as a user pauses between two refreshes; calls 2 to
+// 6 of the two sides then take turns.
 void bench_fresh_clone(const fs::path& origin, const fs::path& root) {
   const fs::path ours_dir = root / "clone-korvane";
   const fs::path theirs_dir = root / "clone-git";
   git_checked(root, {"clone", "-q", origin.string(), ours_dir.string()});
   git_checked(root, {"clone", "-q", origin.string(), theirs_dir.string()});
-  const double ours = median_of_calls_2_to_6([&] { korvane::read_status(ours_dir.string()); settle_index_refresh(); },
-                                             [&] { korvane::read_status(ours_dir.string()); });
+  const auto korvane_status = [&] { korvane::read_status(ours_dir.string()); };
   const auto user_git = [&] { korvane::run_captured({.program = "git", .args = kStatusArgs, .cwd = theirs_dir.string()}); };
-  const double theirs = median_of_calls_2_to_6(user_git, user_git);
-  compare("git_status fresh clone, calls 2-6", ours, theirs);
-  bench::print_figure("git_status.fresh_clone_calls_2_to_6", ours / theirs, "x", "<=", 1.1);
+  korvane_status();
+  settle_index_refresh();
+  user_git();
+  const Pair calls = paired_medians(5, korvane_status, user_git);
+  compare("git_status fresh clone, calls 2-6", calls.ours, calls.theirs);
+  bench::print_figure("git_status.fresh_clone_calls_2_to_6", calls.ours / calls.theirs, "x", "<=", 1.1);
 }
 
 }  // namespace
@@ -154,19 +165,21 @@ int main() {
   bench_status(big, "1k modified, 5k untracked");
 
   const fs::path history = generate(root / "log", 200, 12000);
+  const auto log_page = [&](int skip) {
+    return paired_medians(kRuns, [&] { korvane::read_log(history.string(), 20, skip); },
+                          [&] { plain(history, {"log", "-n", "20", "--skip=" + std::to_string(skip)}); });
+  };
   for (int skip : {0, 1000, 10000}) {
-    const double ours = median_ms([&] { korvane::read_log(history.string(), 20, skip); });
-    const double theirs = median_ms([&] { plain(history, {"log", "-n", "20", "--skip=" + std::to_string(skip)}); });
-    compare("git_log skip " + std::to_string(skip), ours, theirs);
-    if (skip == 0) bench::print_figure("git_log.first_page", ours / theirs, "x", "<=", 1.3);
+    const Pair page = log_page(skip);
+    compare("git_log skip " + std::to_string(skip), page.ours, page.theirs);
+    if (skip == 0) bench::print_figure("git_log.first_page", page.ours / page.theirs, "x", "<=", 1.3);
   }
   // The branch gets an upstream five commits behind it: the page now also asks which commits
   // the upstream holds.
   git_checked(history, {"branch", "-q", "upstream", "main~5"});
   git_checked(history, {"branch", "-q", "--set-upstream-to=upstream"});
-  const double ours = median_ms([&] { korvane::read_log(history.string(), 20, 0); });
-  const double theirs = median_ms([&] { plain(history, {"log", "-n", "20"}); });
-  compare("git_log skip 0, with upstream", ours, theirs);
-  bench::print_figure("git_log.first_page_with_upstream", ours / theirs, "x", "<=", 1.3);
+  const Pair page = log_page(0);
+  compare("git_log skip 0, with upstream", page.ours, page.theirs);
+  bench::print_figure("git_log.first_page_with_upstream", page.ours / page.theirs, "x", "<=", 1.3);
   fs::remove_all(root);
 }
