@@ -15,6 +15,8 @@ describe("change blocks", () => {
     ["last line without LF", "a\nb", "a\nc", "@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+c\n\\ No newline at end of file\n"],
     ["pure insertion", "a\nc\n", "a\nb\nc\n", "@@ -1,2 +1,3 @@\n a\n+b\n c\n"],
     ["a change above an unchanged last line without LF", "a\nb\nc", "A\nb\nc", "@@ -1,3 +1,3 @@\n-a\n+A\n b\n c\n\\ No newline at end of file\n"],
+    ["a file rewritten whole", "linha 1\nlinha 2\n", "nova 1\nnova 2\nnova 3\n", "@@ -1,2 +1,3 @@\n-linha 1\n-linha 2\n+nova 1\n+nova 2\n+nova 3\n"],
+    ["a one-line file rewritten", "a\n", "b\n", "@@ -1 +1 @@\n-a\n+b\n"],
     ["two lines into one", "a\nlinha 1\nlinha 2\nz\n", "a\nlinha 12\nz\n", "@@ -1,4 +1,3 @@\n a\n-linha 1\n-linha 2\n+linha 12\n z\n"],
   ])("%s: the patch gives the blocks the whole-text diff gives", (_name, before, after, hunks) => {
     const texts = diffTexts(before, after);

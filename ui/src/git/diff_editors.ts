@@ -93,8 +93,13 @@ function mirrorScroll(views: readonly EditorView[]): void {
   }
 }
 
-function editor(parent: HTMLElement, side: DiffSide, extensions: Extension[]): EditorView {
-  return new EditorView({ parent, state: EditorState.create({ doc: Text.of(side.lines), extensions }) });
+/**
+ * An editor built away from the page: its constructor then forces no style and layout pass of the
+ * page, and the caller attaches it (both editors at once side by side), so the page is laid out
+ * once in the frame that first measures them.
+ */
+function editor(side: DiffSide, extensions: Extension[]): EditorView {
+  return new EditorView({ state: EditorState.create({ doc: Text.of(side.lines), extensions }) });
 }
 
 /** Mounts the diff into `parent`; side by side, `onVisible` hears which change blocks are in view. */
@@ -110,11 +115,12 @@ export function mountDiff(
   const { chunks, changesOf } = changeBlocks(patch, texts);
   if (layout === "unified") {
     const unified = unifiedLayout(texts, chunks);
-    const view = editor(parent, unified, [baseExtensions(), diffSideExtensions(unified, { changesOf, collapse: COLLAPSE, collapsedHeight: COLLAPSED_HEIGHT })]);
+    const view = editor(unified, [baseExtensions(), diffSideExtensions(unified, { changesOf, collapse: COLLAPSE, collapsedHeight: COLLAPSED_HEIGHT })]);
+    parent.appendChild(view.dom);
     return { destroy: () => view.destroy() };
   }
   const split = splitLayout(texts, chunks);
-  const frame = parent.appendChild(document.createElement("div"));
+  const frame = document.createElement("div");
   frame.className = "cm-mergeView";
   const row = frame.appendChild(document.createElement("div"));
   row.className = "cm-mergeViewEditors";
@@ -129,8 +135,11 @@ export function mountDiff(
     shown = visible;
     onVisible(visible);
   };
-  views.push(editor(wrapA, split.a, [baseExtensions(), diffSideExtensions(split.a, options(1)), EditorView.editorAttributes.of({ class: "cm-merge-a" })]));
-  views.push(editor(wrapB, split.b, [baseExtensions(report), diffSideExtensions(split.b, options(0)), EditorView.editorAttributes.of({ class: "cm-merge-b" })]));
+  views.push(editor(split.a, [baseExtensions(), diffSideExtensions(split.a, options(1)), EditorView.editorAttributes.of({ class: "cm-merge-a" })]));
+  views.push(editor(split.b, [baseExtensions(report), diffSideExtensions(split.b, options(0)), EditorView.editorAttributes.of({ class: "cm-merge-b" })]));
+  wrapA.appendChild(views[0].dom);
+  wrapB.appendChild(views[1].dom);
+  parent.appendChild(frame);
   mirrorScroll(views);
   // The blocks in view are told once the editors have drawn, not while the page waits for their first frame.
   const firstReport = requestAnimationFrame(() => report(views[1]));

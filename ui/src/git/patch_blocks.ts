@@ -100,8 +100,38 @@ function readLineBlocks(patch: string, { linesA, linesB }: DiffTexts): LineBlock
   return blocks;
 }
 
+/** The line count a hunk header gives for a side of `count` lines starting at line 1. */
+const headerCount = (count: number) => (count === 1 ? [undefined, "1"] : [String(count)]);
+
+/**
+ * Whether `patch` is one hunk that removes every line of `before` and adds every line of `after`,
+ * with no unchanged line between: a file rewritten whole. Told from the hunk's header and the
+ * patch's length alone, without reading its lines: a hunk of all the lines of both texts is as
+ * long as both texts plus a marker per line, and each unchanged line would make it shorter by
+ * the line and its marker. Only for texts that end with a line feed (no "no newline" markers).
+ */
+function replacesWholeText(patch: string, { before, after, linesA, linesB }: DiffTexts): boolean {
+  if (before === "" || after === "" || !before.endsWith("\n") || !after.endsWith("\n")) return false;
+  const start = patch.startsWith("@@ ") ? 0 : patch.indexOf("\n@@ ") + 1;
+  if (start === 0 && !patch.startsWith("@@ ")) return false;
+  const headerEnd = patch.indexOf("\n", start);
+  const hunk = headerEnd < 0 ? null : HUNK_HEADER.exec(patch.slice(start, headerEnd));
+  // The texts split at LF end with an empty element past their last line feed.
+  const countA = linesA.length - 1;
+  const countB = linesB.length - 1;
+  return (
+    hunk !== null &&
+    hunk[1] === "1" &&
+    hunk[3] === "1" &&
+    headerCount(countA).includes(hunk[2]) &&
+    headerCount(countB).includes(hunk[4]) &&
+    patch.length - headerEnd - 1 === before.length + after.length + countA + countB
+  );
+}
+
 /** The change blocks that turn `before` into `after`, from `patch`; null when the patch does not describe exactly these texts. */
 export function patchBlocks(patch: string, texts: DiffTexts): TextBlock[] | null {
+  if (replacesWholeText(patch, texts)) return [{ fromA: 0, toA: texts.before.length, fromB: 0, toB: texts.after.length }];
   const lineBlocks = readLineBlocks(patch, texts);
   if (lineBlocks === null) return null;
   const { before, after, startsA, startsB } = texts;
