@@ -135,6 +135,10 @@ std::optional<std::string> DesktopHost::build_window(const WindowRecord& record)
   g_signal_connect(window->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(window->view, "drag-drop", G_CALLBACK(on_drag_drop), window);
   g_signal_connect(window->view, "drag-data-received", G_CALLBACK(on_drag_data_received), window);
+  // The page's load starts the web process, whose start is the longest part of opening a window:
+  // it starts before the window around the view is made, so the two overlap.
+  const std::string page = std::string(kAppOrigin) + "/" + record.page;
+  webkit_web_view_load_uri(window->view, page.c_str());
 
   window->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* gtk_window = GTK_WINDOW(window->window);
@@ -151,8 +155,6 @@ std::optional<std::string> DesktopHost::build_window(const WindowRecord& record)
   g_signal_connect(window->window, "focus-in-event", G_CALLBACK(on_focus_in), window);
 
   windows_.push_back(std::move(slot));
-  const std::string page = std::string(kAppOrigin) + "/" + record.page;
-  webkit_web_view_load_uri(window->view, page.c_str());
   gtk_widget_show_all(window->window);
   return std::nullopt;
 }
