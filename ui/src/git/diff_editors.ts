@@ -94,12 +94,12 @@ function mirrorScroll(views: readonly EditorView[]): void {
 }
 
 /**
- * An editor built away from the page: its constructor then forces no style and layout pass of the
- * page, and the caller attaches it (both editors at once side by side), so the page is laid out
- * once in the frame that first measures them.
+ * An editor in `parent`, or built away from the page when `parent` is null: its constructor then
+ * forces no style and layout pass of the page, and the caller attaches it. Side by side both
+ * editors are attached at once, so the page is laid out once, in the frame that first measures them.
  */
-function editor(side: DiffSide, extensions: Extension[]): EditorView {
-  return new EditorView({ state: EditorState.create({ doc: Text.of(side.lines), extensions }) });
+function editor(parent: HTMLElement | null, side: DiffSide, extensions: Extension[]): EditorView {
+  return new EditorView({ ...(parent ? { parent } : {}), state: EditorState.create({ doc: Text.of(side.lines), extensions }) });
 }
 
 /** Mounts the diff into `parent`; side by side, `onVisible` hears which change blocks are in view. */
@@ -115,8 +115,7 @@ export function mountDiff(
   const { chunks, changesOf } = changeBlocks(patch, texts);
   if (layout === "unified") {
     const unified = unifiedLayout(texts, chunks);
-    const view = editor(unified, [baseExtensions(), diffSideExtensions(unified, { changesOf, collapse: COLLAPSE, collapsedHeight: COLLAPSED_HEIGHT })]);
-    parent.appendChild(view.dom);
+    const view = editor(parent, unified, [baseExtensions(), diffSideExtensions(unified, { changesOf, collapse: COLLAPSE, collapsedHeight: COLLAPSED_HEIGHT })]);
     return { destroy: () => view.destroy() };
   }
   const split = splitLayout(texts, chunks);
@@ -135,8 +134,8 @@ export function mountDiff(
     shown = visible;
     onVisible(visible);
   };
-  views.push(editor(split.a, [baseExtensions(), diffSideExtensions(split.a, options(1)), EditorView.editorAttributes.of({ class: "cm-merge-a" })]));
-  views.push(editor(split.b, [baseExtensions(report), diffSideExtensions(split.b, options(0)), EditorView.editorAttributes.of({ class: "cm-merge-b" })]));
+  views.push(editor(null, split.a, [baseExtensions(), diffSideExtensions(split.a, options(1)), EditorView.editorAttributes.of({ class: "cm-merge-a" })]));
+  views.push(editor(null, split.b, [baseExtensions(report), diffSideExtensions(split.b, options(0)), EditorView.editorAttributes.of({ class: "cm-merge-b" })]));
   wrapA.appendChild(views[0].dom);
   wrapB.appendChild(views[1].dom);
   parent.appendChild(frame);
