@@ -1,6 +1,7 @@
 #pragma once
-// What the store benchmarks share: the best times of a few rounds taken in turns, and the sqlite3 tool run on
-// the same statements as the baseline.
+// What the store and worktree benchmarks share: the best times of a few rounds of both sides
+// taken in turns, one processor for a comparison, and the sqlite3 tool run on the same
+// statements as the baseline.
 
 #include <sched.h>
 #include <unistd.h>

@@ -100,8 +100,8 @@ function readLineBlocks(patch: string, { linesA, linesB }: DiffTexts): LineBlock
   return blocks;
 }
 
-/** The line count a hunk header gives for a side of `count` lines starting at line 1. */
-const headerCount = (count: number) => (count === 1 ? [undefined, "1"] : [String(count)]);
+/** Whether a hunk header's line count (absent means one) is `count`. */
+const countIs = (given: string | undefined, count: number) => (given ?? "1") === String(count);
 
 /**
  * Whether `patch` is one hunk that removes every line of `before` and adds every line of `after`,
@@ -123,8 +123,8 @@ function replacesWholeText(patch: string, { before, after, linesA, linesB }: Dif
     hunk !== null &&
     hunk[1] === "1" &&
     hunk[3] === "1" &&
-    headerCount(countA).includes(hunk[2]) &&
-    headerCount(countB).includes(hunk[4]) &&
+    countIs(hunk[2], countA) &&
+    countIs(hunk[4], countB) &&
     patch.length - headerEnd - 1 === before.length + after.length + countA + countB
   );
 }
