@@ -76,6 +76,17 @@ GitOutput run_git_with_timeout(const std::string& dir, const GitArgs& args, unsi
   return to_output(std::move(run));
 }
 
+ChildProcess start_git(const std::string& dir, const GitArgs& args) {
+  ChildSpec spec = git_spec(dir, args, RunKind::Local);
+  spec.stdin_mode = StdioMode::Pipe;
+  spec.stderr_mode = StdioMode::Null;
+  try {
+    return ChildProcess::start(spec);
+  } catch (const std::system_error& e) {
+    throw_start_failure(dir, args, e);
+  }
+}
+
 GitOutput run_git_in_background(const std::string& dir, const GitArgs& args) {
   try {
     return to_output(run_captured(git_spec(dir, args, RunKind::Upkeep)));

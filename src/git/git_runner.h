@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/child_process.h"
+
 namespace korvane {
 
 // A failure of a git operation, carrying the text shown to the user.
@@ -54,6 +56,12 @@ GitOutput run_git_checked(const std::string& dir, const GitArgs& args);
 // running `limit_seconds` after its start, its whole process group is killed and reaped and the
 // error is "`git …` excedeu o tempo limite (<limit> s) e foi encerrado". Never retries.
 GitOutput run_git_with_timeout(const std::string& dir, const GitArgs& args, unsigned limit_seconds);
+
+// Starts git in `dir` to keep running beside this process and answer request after request:
+// the environment of `run_git`, standard input and output piped to this side, standard error
+// discarded. The caller owns the process (see `ChildProcess`). Throws like `run_git` when git
+// cannot start.
+ChildProcess start_git(const std::string& dir, const GitArgs& args);
 
 // Runs git for Korvane's own upkeep of a folder that the caller holds (see `GitActivity`): to
 // completion like `run_git`, but without GIT_OPTIONAL_LOCKS, so git may take its optional

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <future>
+#include <memory>
 #include <tuple>
 
 #include "git/git_runner.h"
 #include "git/git_text.h"
 #include "git/repo_guards.h"
+#include "git/unpushed_cache.h"
 #include "git/upstream_config.h"
 
 namespace korvane {
@@ -64,23 +66,32 @@ std::optional<LogRef> ref_of(std::string_view piece) {
   return std::nullopt;
 }
 
+using Unpushed = std::optional<CommitList>;
+
 // The full hashes of HEAD's commits not yet on the current branch's upstream; nothing when the
 // branch has no upstream. The listing runs first: only when it fails is git asked whether an
 // upstream exists, so a branch with one costs a single git run.
-std::optional<std::vector<std::string>> unpushed_commits(const std::string& root) {
+Unpushed unpushed_commits(const std::string& root) {
   const GitArgs args = {"rev-list", "HEAD", "--not", "@{upstream}"};
   const GitOutput unpushed = run_git(root, args);
-  if (unpushed.ok()) return collect_lines(decode(unpushed.out));
+  if (unpushed.ok()) return std::make_shared<const std::vector<std::string>>(collect_lines(decode(unpushed.out)));
   const GitOutput upstream = run_git(root, {"rev-parse", "--verify", "-q", "--symbolic-full-name", "@{upstream}"});
   if (!upstream.ok() || decode_trimmed(upstream.out).empty()) return std::nullopt;
   throw GitError(exit_failure_text(git_label(args), unpushed));
 }
 
+// The commits `head` reaches and `upstream` does not.
+CommitList commits_between(const std::string& root, const std::string& head, const std::string& upstream) {
+  const GitOutput listing = run_git_checked(root, {"rev-list", head, "--not", upstream});
+  return std::make_shared<const std::vector<std::string>>(collect_lines(decode(listing.out)));
+}
+
 // Marks `in_upstream` on every entry whose hash prefixes no commit missing from the upstream.
-void mark_upstream(const std::optional<std::vector<std::string>>& unpushed, std::vector<LogEntry>& entries) {
+void mark_upstream(const Unpushed& unpushed, std::vector<LogEntry>& entries) {
   if (!unpushed) return;
+  const auto& commits = **unpushed;
   for (auto& entry : entries) {
-    const bool missing = std::any_of(unpushed->begin(), unpushed->end(), [&](const std::string& h) { return h.starts_with(entry.hash); });
+    const bool missing = std::any_of(commits.begin(), commits.end(), [&](const std::string& h) { return h.starts_with(entry.hash); });
     entry.in_upstream = !entry.hash.empty() && !missing;
   }
 }
@@ -117,6 +128,7 @@ void parse_decorations(std::string_view decorations, LogEntry& entry) {
       const std::string target = piece.substr(arrow + 4);
       if (piece.substr(0, arrow) == "HEAD") {
         entry.head = true;
+        if (target.starts_with("refs/heads/")) entry.head_branch = target.substr(11);
         piece = target;
       } else {
         piece.resize(arrow);
@@ -155,17 +167,65 @@ std::vector<LogEntry> parse_log_records(std::string_view text) {
   return entries;
 }
 
+namespace {
+
+// The upstream check of a first page that the cache may answer: the pair asked before the page,
+// then trusted only when the page shows the same HEAD on the same branch.
+class CachedUpstreamCheck {
+ public:
+  CachedUpstreamCheck(const std::string& root, std::string fingerprint, UnpushedProbe probe)
+      : root_(root), fingerprint_(std::move(fingerprint)), probe_(std::move(probe)) {
+    if (!probe_.known) listing_ = std::async(std::launch::async, commits_between, root_, probe_.head, probe_.upstream);
+  }
+
+  // The listing for the page's HEAD. The page's abbreviated hash is unique among the objects
+  // that existed when git wrote it, the probed HEAD among them: a match names the same commit.
+  Unpushed answer(const LogEntry& first) {
+    const bool same = first.head && first.head_branch == probe_.branch && probe_.head.starts_with(first.hash);
+    if (same) {
+      if (probe_.known) return probe_.known;
+      try {
+        CommitList commits = listing_.get();
+        unpushed_cache().remember(root_, fingerprint_, probe_, commits);
+        return commits;
+      } catch (const GitError&) {
+        // The upstream's commit could not be listed from: asked again the usual way below.
+      }
+    }
+    // HEAD moved or changed branch while the page was read: its listing is asked again.
+    Unpushed unpushed = unpushed_commits(root_);
+    unpushed_cache().learn(root_, fingerprint_, first.head_branch, unpushed.has_value());
+    return unpushed;
+  }
+
+ private:
+  std::string root_, fingerprint_;
+  UnpushedProbe probe_;
+  std::future<CommitList> listing_;
+};
+
+}  // namespace
+
 std::vector<LogEntry> read_log(const std::string& root, std::optional<std::uint64_t> limit, std::optional<std::uint64_t> skip) {
   require_git_repo(root);
   const std::uint64_t count = !limit ? 20 : (*limit == 0 ? 1 : *limit);
+  const bool first_page = !skip || *skip == 0;
   GitArgs args = {"log", "--decorate=full", "-n", std::to_string(count)};
-  if (skip && *skip > 0) args.push_back("--skip=" + std::to_string(*skip));
+  if (!first_page) args.push_back("--skip=" + std::to_string(*skip));
   args.push_back(kLogFormat);
   // The upstream check needs nothing from the page: its git runs beside `git log` rather than
   // after it, and not at all when no configuration can name an upstream (git would find none).
+  // On a first page the cache answers it when HEAD and the upstream stand where they stood.
   // Its answer (or failure) counts only when the page has entries.
-  std::future<std::optional<std::vector<std::string>>> unpushed;
-  if (config_may_name_upstream(root)) unpushed = std::async(std::launch::async, unpushed_commits, root);
+  const UpstreamSettings settings = read_upstream_settings(root);
+  const bool cacheable = settings.may_name_upstream && first_page && settings.fingerprint;
+  std::optional<CachedUpstreamCheck> cached;
+  std::future<Unpushed> unpushed;
+  if (cacheable) {
+    if (auto probe = unpushed_cache().probe(root, *settings.fingerprint))
+      cached.emplace(root, *settings.fingerprint, std::move(*probe));
+  }
+  if (settings.may_name_upstream && !cached) unpushed = std::async(std::launch::async, unpushed_commits, root);
   const GitOutput log = run_git(root, args);
   // Only a failed `git log` asks whether HEAD has a commit: without one the page is empty.
   if (!log.ok()) {
@@ -173,7 +233,14 @@ std::vector<LogEntry> read_log(const std::string& root, std::optional<std::uint6
     throw GitError(exit_failure_text(git_label(args), log));
   }
   auto entries = parse_log_records(decode(log.out));
-  if (!entries.empty() && unpushed.valid()) mark_upstream(unpushed.get(), entries);
+  if (entries.empty()) return entries;
+  if (cached) {
+    mark_upstream(cached->answer(entries.front()), entries);
+  } else if (unpushed.valid()) {
+    const Unpushed answer = unpushed.get();
+    if (cacheable) unpushed_cache().learn(root, *settings.fingerprint, entries.front().head_branch, answer.has_value());
+    mark_upstream(answer, entries);
+  }
   return entries;
 }
 

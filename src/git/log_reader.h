@@ -26,6 +26,7 @@ struct LogEntry {
   std::string hash, message, author, date;
   std::vector<LogRef> refs;
   bool head = false;
+  std::string head_branch;  // the branch HEAD points to, when `head` and git names one (not answered)
   std::vector<std::string> parents;
   CommitTrailers trailers;
   bool in_upstream = false;
@@ -38,7 +39,8 @@ struct LogEntry {
 std::vector<LogEntry> parse_log_records(std::string_view text);
 
 // The decorations of one commit (git's %D with --decorate=full): its refs sorted local,
-// remote, tag and by name, and whether HEAD points at it. Remote HEAD pointers give no ref.
+// remote, tag and by name, whether HEAD points at it and the branch it points through. Remote
+// HEAD pointers give no ref.
 void parse_decorations(std::string_view decorations, LogEntry& entry);
 
 // A page of HEAD's history, newest first: `limit` entries (20 when absent, 1 for 0) after

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/environment.h"
@@ -65,10 +66,15 @@ std::vector<ConfigFile> user_config_files() {
   return files;
 }
 
+struct RepositoryFiles {
+  std::vector<ConfigFile> config;
+  fs::path common_dir;
+};
+
 // The repository's own configuration and its worktree's, found through `.git` (a folder, or a
-// file naming the folder of a linked worktree, whose `commondir` names the shared one). None
-// when the layout is not one of these.
-std::optional<std::vector<ConfigFile>> repository_config_files(const std::string& root) {
+// file naming the folder of a linked worktree, whose `commondir` names the shared one), and the
+// folder they share. None when the layout is not one of these.
+std::optional<RepositoryFiles> repository_files(const std::string& root) {
   const fs::path dot_git = fs::path(root) / ".git";
   std::error_code error;
   fs::path git_dir;
@@ -86,29 +92,85 @@ std::optional<std::vector<ConfigFile>> repository_config_files(const std::string
     case Reading::Read: common_dir = resolve(git_dir, trim_line_end(common)); break;
     case Reading::Unreadable: return std::nullopt;
   }
-  return std::vector<ConfigFile>{{common_dir / "config", true}, {git_dir / "config.worktree"}};
+  return RepositoryFiles{{{common_dir / "config", true}, {git_dir / "config.worktree"}}, common_dir};
 }
 
-bool may_name_upstream(const ConfigFile& file) {
+// One file's part of the settings: its identity on disk and its content, or that it is missing.
+struct FileReading {
+  Reading state;
   std::string text;
-  switch (read_whole(file.path, text)) {
-    case Reading::Missing: return file.required;
-    case Reading::Unreadable: return true;
-    case Reading::Read: break;
-  }
+};
+
+FileReading read_with_identity(const fs::path& file) {
+  FileReading reading{read_whole(file, reading.text), {}};
+  if (reading.state != Reading::Read) return reading;
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return {Reading::Unreadable, {}};
+  const std::string identity = std::to_string(info.st_ino) + " " + std::to_string(info.st_size) + " " +
+                               std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + " " +
+                               std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+  reading.text = identity + "\n" + reading.text;
+  return reading;
+}
+
+std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text.find("merge") != std::string::npos || text.find("include") != std::string::npos;
+  return text;
+}
+
+bool folder_has_entries(const fs::path& folder) {
+  std::error_code error;
+  const fs::directory_iterator entries(folder, error);
+  if (error) return error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory;
+  return entries != fs::directory_iterator();
+}
+
+void add_to_fingerprint(std::string& fingerprint, const fs::path& file, const FileReading& reading) {
+  const std::string text = reading.state == Reading::Missing ? std::string("-") : "+" + reading.text;
+  fingerprint += file.string() + '\0' + std::to_string(text.size()) + '\0' + text;
 }
 
 }  // namespace
 
-bool config_may_name_upstream(const std::string& root) {
+UpstreamSettings read_upstream_settings(const std::string& root) {
+  UpstreamSettings settings;
   for (const char* name : {"GIT_DIR", "GIT_COMMON_DIR", "GIT_CONFIG_PARAMETERS", "GIT_CONFIG_COUNT"})
-    if (env_var(name)) return true;
-  auto files = repository_config_files(root);
-  if (!files) return true;
-  for (auto& file : user_config_files()) files->push_back(std::move(file));
-  return std::any_of(files->begin(), files->end(), may_name_upstream);
+    if (env_var(name)) return settings;
+  auto repository = repository_files(root);
+  if (!repository) return settings;
+  auto files = std::move(repository->config);
+  for (auto& file : user_config_files()) files.push_back(std::move(file));
+
+  bool may = false, certain = !env_var("GIT_SHALLOW_FILE");
+  std::string fingerprint;
+  for (const auto& file : files) {
+    const FileReading reading = read_with_identity(file.path);
+    switch (reading.state) {
+      case Reading::Missing: may = may || file.required; break;
+      case Reading::Unreadable: may = true, certain = false; break;
+      case Reading::Read: {
+        const std::string text = lower(reading.text);
+        const bool include = text.find("include") != std::string::npos;
+        may = may || include || text.find("merge") != std::string::npos;
+        certain = certain && !include;
+        break;
+      }
+    }
+    add_to_fingerprint(fingerprint, file.path, reading);
+  }
+  settings.may_name_upstream = may;
+  // What a commit reaches also depends on the shallow boundary and on grafts; remotes described
+  // by files of their own (the old layout) decide how a branch's upstream maps to a ref.
+  for (const fs::path file : {repository->common_dir / "shallow", repository->common_dir / "info" / "grafts"}) {
+    const FileReading reading = read_with_identity(file);
+    certain = certain && reading.state != Reading::Unreadable;
+    add_to_fingerprint(fingerprint, file, reading);
+  }
+  for (const char* folder : {"remotes", "branches"}) certain = certain && !folder_has_entries(repository->common_dir / folder);
+  if (certain) settings.fingerprint = std::move(fingerprint);
+  return settings;
 }
+
+bool config_may_name_upstream(const std::string& root) { return read_upstream_settings(root).may_name_upstream; }
 
 }  // namespace korvane

@@ -1,6 +1,12 @@
 #include "git/log_reader.h"
 
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
+#include <unistd.h>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -228,6 +234,78 @@ TEST(LogReader, MarksCommitsAlreadyOnTheUpstream) {
     log = read_log(repo.dir(), std::nullopt, std::nullopt);
     ASSERT_FALSE(log.empty()) << branch;
     for (const auto& e : log) EXPECT_FALSE(e.in_upstream) << branch;
+  }
+}
+
+// Whether each commit of the page is on the current branch's upstream, as git itself tells.
+std::vector<bool> marks_by_git(const GitRepo& repo, const std::vector<LogEntry>& log) {
+  std::vector<bool> marks;
+  for (const auto& e : log) marks.push_back(repo.try_git({"merge-base", "--is-ancestor", e.hash, "@{upstream}"}).status == 0);
+  return marks;
+}
+
+std::vector<bool> marks_of(const std::vector<LogEntry>& log) {
+  std::vector<bool> marks;
+  for (const auto& e : log) marks.push_back(e.in_upstream);
+  return marks;
+}
+
+// Ends, as a crash would, every `git cat-file` that this test process started; answers how many.
+int kill_resolvers() {
+  int killed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (!std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    std::string stat, command;
+    std::getline(std::ifstream(entry.path() / "stat"), stat);
+    std::getline(std::ifstream(entry.path() / "cmdline"), command);
+    const auto name_end = stat.rfind(')');
+    if (name_end == std::string::npos) continue;
+    std::istringstream rest(stat.substr(name_end + 1));
+    std::string state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent != getpid() || command.find("cat-file") == std::string::npos) continue;
+    ::kill(std::stoi(pid), SIGKILL);
+    ++killed;
+  }
+  return killed;
+}
+
+// The first page is read again and again as the user works: each read must mark exactly what
+// git tells, whatever moved since the last one.
+TEST(LogReader, MarksFollowEveryMoveOfHeadAndUpstream) {
+  GitSandbox sandbox;
+  auto repo = sandbox.remote();
+  repo.git({"switch", "-q", "ahead"});
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"nothing moved", [] {}},
+      {"a commit on the branch", [&] {
+         repo.write("novo.txt", "novo\n");
+         repo.commit_all("feat: novo");
+       }},
+      {"a push moves the upstream to HEAD", [&] { repo.git({"push", "-q", "origin", "ahead"}); }},
+      {"the upstream goes back (a forced fetch)", [&] { repo.git({"update-ref", "refs/remotes/origin/ahead", "HEAD~3"}); }},
+      {"another upstream in the configuration", [&] { repo.git({"branch", "-q", "--set-upstream-to=origin/main"}); }},
+      {"a switch to a branch with an upstream", [&] { repo.git({"switch", "-q", "diverged"}); }},
+      {"a switch to a branch without one", [&] { repo.git({"switch", "-q", "local-only"}); }},
+      {"a detached HEAD", [&] { repo.git({"switch", "-q", "--detach", "diverged~1"}); }},
+      {"back on a branch with an upstream", [&] { repo.git({"switch", "-q", "diverged"}); }},
+      {"its resolver ends", [&] { EXPECT_GE(kill_resolvers(), 1); }},
+      {"its upstream pruned", [&] { repo.git({"update-ref", "-d", "refs/remotes/origin/diverged"}); }},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    // The first read after a change may ask git the long way; the next ones use what it learned.
+    for (int read = 0; read < 3; ++read) {
+      const auto log = read_log(repo.dir(), std::nullopt, std::nullopt);
+      ASSERT_FALSE(log.empty()) << step.name;
+      EXPECT_EQ(marks_of(log), marks_by_git(repo, log)) << step.name << ", read " << read;
+    }
   }
 }
 

@@ -87,5 +87,35 @@ TEST(UpstreamConfig, AnUpstreamNamedOnlyInTheGlobalFileStillMarksTheLog) {
   EXPECT_TRUE(log[0].in_upstream);
 }
 
+TEST(UpstreamConfig, FingerprintChangesWithEveryFileThatDecidesTheUpstreamOrTheHistory) {
+  struct Case {
+    const char* name;
+    std::function<void(GitSandbox&, const GitRepo&)> change;
+    bool fingerprinted;  // whether the files can still tell, after the change
+  };
+  const Case cases[] = {
+      {"an upstream set", [](GitSandbox&, const GitRepo& r) { r.git({"branch", "-q", "--set-upstream-to=origin/ahead"}); }, true},
+      {"a global setting", [](GitSandbox& s, const GitRepo&) { append(s.env().root() / "gitconfig", "[core]\n\tabbrev = 9\n"); }, true},
+      {"a shallow boundary", [](GitSandbox&, const GitRepo& r) { append(r.path() / ".git" / "shallow", r.head() + "\n"); }, true},
+      {"grafts", [](GitSandbox&, const GitRepo& r) { append(r.path() / ".git" / "info" / "grafts", r.head() + "\n"); }, true},
+      {"an include", [](GitSandbox&, const GitRepo& r) { r.git({"config", "include.path", "elsewhere"}); }, false},
+      {"a remote described by a file", [](GitSandbox&, const GitRepo& r) { append(r.path() / ".git" / "remotes" / "old", "URL: x\n"); }, false},
+      {"configuration from the environment", [](GitSandbox& s, const GitRepo&) { s.env().set("GIT_CONFIG_COUNT", "0"); }, false},
+  };
+  for (const auto& c : cases) {
+    GitSandbox sandbox;
+    const GitRepo repo = sandbox.remote();
+    const auto before = read_upstream_settings(repo.dir()).fingerprint;
+    ASSERT_TRUE(before) << c.name;
+    EXPECT_EQ(read_upstream_settings(repo.dir()).fingerprint, before) << c.name;
+    fs::create_directories(repo.path() / ".git" / "info");
+    fs::create_directories(repo.path() / ".git" / "remotes");
+    c.change(sandbox, repo);
+    const auto after = read_upstream_settings(repo.dir()).fingerprint;
+    EXPECT_EQ(after.has_value(), c.fingerprinted) << c.name;
+    if (after) EXPECT_NE(*after, *before) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace korvane
