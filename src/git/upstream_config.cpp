@@ -97,12 +97,13 @@ std::optional<RepositoryFiles> repository_files(const std::string& root) {
 
 // One file's part of the settings: its identity on disk and its content, or that it is missing.
 struct FileReading {
-  Reading state;
+  Reading state = Reading::Missing;
   std::string text;
 };
 
 FileReading read_with_identity(const fs::path& file) {
-  FileReading reading{read_whole(file, reading.text), {}};
+  FileReading reading;
+  reading.state = read_whole(file, reading.text);
   if (reading.state != Reading::Read) return reading;
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0) return {Reading::Unreadable, {}};
