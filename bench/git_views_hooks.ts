@@ -22,8 +22,10 @@ window.fetch = async (input, init) => {
   const timed = TIMED.exec(url);
   if (!timed || window.gitBench.raw) return response;
   const body = await response.arrayBuffer();
+  // The page's answer is the copy: the time is taken once it is made, so copying it is not counted as the page's.
+  const answer = new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
   window.gitBench.answers.push({ command: timed[1], at: performance.now() });
-  return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
+  return answer;
 };
 
 /** The time just after the first frame painted once the check holds. */

@@ -4,8 +4,7 @@
 import { Change, Chunk, presentableDiff } from "@codemirror/merge";
 import { Text } from "@codemirror/state";
 import type { LayoutChange, LayoutChunk } from "./diff_layout";
-import type { DiffTexts } from "./diff_texts";
-import { lineOf } from "./hunks";
+import { LineFinder, type DiffTexts } from "./diff_texts";
 import { patchBlocks, type TextBlock } from "./patch_blocks";
 
 const DIFF_CONFIG = { scanLimit: 5000, timeout: 1500 };
@@ -31,8 +30,9 @@ interface LineAround {
   to: number;
 }
 
-function lineAround(starts: Int32Array, text: string, offset: number): LineAround {
-  const line = lineOf(starts, offset);
+function lineAround(finder: LineFinder, text: string, offset: number): LineAround {
+  const { starts } = finder;
+  const line = finder.lineOf(offset);
   return { from: starts[line], to: line + 1 < starts.length ? starts[line + 1] - 1 : text.length };
 }
 
@@ -42,24 +42,32 @@ function lineAround(starts: Int32Array, text: string, offset: number): LineAroun
  * the same changes.
  */
 function lineBlocks(changes: readonly Change[], { before, after, startsA, startsB }: DiffTexts): LayoutChunk[] {
+  const findA = new LineFinder(startsA);
+  const findB = new LineFinder(startsB);
   const startOf = (change: Change): LayoutChunk => {
-    const lineA = lineAround(startsA, before, change.fromA);
-    const lineB = lineAround(startsB, after, change.fromB);
+    const lineA = lineAround(findA, before, change.fromA);
+    const lineB = lineAround(findB, after, change.fromB);
     const atLineEnds = lineA.to === change.fromA && lineB.to === change.fromB && change.fromA < before.length && change.fromB < after.length;
     return atLineEnds ? { fromA: change.fromA + 1, toA: 0, fromB: change.fromB + 1, toB: 0 } : { fromA: lineA.from, toA: 0, fromB: lineB.from, toB: 0 };
   };
   const endOf = (change: Change, start: LayoutChunk): LayoutChunk => {
-    const lineA = lineAround(startsA, before, change.toA);
-    const lineB = lineAround(startsB, after, change.toB);
+    const lineA = lineAround(findA, before, change.toA);
+    const lineB = lineAround(findB, after, change.toB);
     const atLineStarts = lineA.from === change.toA && lineB.from === change.toB;
     return { fromA: start.fromA, toA: atLineStarts ? change.toA : lineA.to + 1, fromB: start.fromB, toB: atLineStarts ? change.toB : lineB.to + 1 };
   };
   const blocks: LayoutChunk[] = [];
-  for (let index = 0; index < changes.length; index += 1) {
-    let block = endOf(changes[index], startOf(changes[index]));
+  // The start of the change that opens the next block: found while checking whether that change joins the block before, not looked for again.
+  let start = changes.length > 0 ? startOf(changes[0]) : null;
+  for (let index = 0; start !== null; index += 1) {
+    let block = endOf(changes[index], start);
+    start = null;
     while (index < changes.length - 1) {
       const next = startOf(changes[index + 1]);
-      if (next.fromA > block.toA + 1 && next.fromB > block.toB + 1) break;
+      if (next.fromA > block.toA + 1 && next.fromB > block.toB + 1) {
+        start = next;
+        break;
+      }
       block = endOf(changes[index + 1], block);
       index += 1;
     }

@@ -4,8 +4,7 @@
 // measure. Each editor then draws removed, added and filler lines like any other line, only those
 // in view, however many the diff holds. Lines split at LF only, so a CR stays content; every line
 // of a side's text appears once, in order.
-import type { DiffTexts } from "./diff_texts";
-import { lineOf } from "./hunks";
+import { LineFinder, type DiffTexts } from "./diff_texts";
 
 /** A change block as character ranges in the two texts. */
 export interface LayoutChunk {
@@ -62,13 +61,15 @@ interface ChunkLines {
 }
 
 /** The [first, end) line indexes of the character range [from, to) that starts a line. */
-function lineSpan(starts: Int32Array, from: number, to: number): [number, number] {
-  const first = lineOf(starts, from);
-  return [first, to > from ? Math.min(lineOf(starts, to - 1) + 1, starts.length) : first];
+function lineSpan(finder: LineFinder, lineCount: number, from: number, to: number): [number, number] {
+  const first = finder.lineOf(from);
+  return [first, to > from ? Math.min(finder.lineOf(to - 1) + 1, lineCount) : first];
 }
 
 function chunkLines({ startsA, startsB }: DiffTexts, chunks: readonly LayoutChunk[]): ChunkLines[] {
-  return chunks.map((chunk) => ({ chunk, a: lineSpan(startsA, chunk.fromA, chunk.toA), b: lineSpan(startsB, chunk.fromB, chunk.toB) }));
+  const findA = new LineFinder(startsA);
+  const findB = new LineFinder(startsB);
+  return chunks.map((chunk) => ({ chunk, a: lineSpan(findA, startsA.length, chunk.fromA, chunk.toA), b: lineSpan(findB, startsB.length, chunk.fromB, chunk.toB) }));
 }
 
 /** A text's lines with their start offsets, as `DiffTexts` holds them. */

@@ -33,3 +33,35 @@ export function diffTexts(before: string, after: string): DiffTexts {
 export function lineOffset(starts: Int32Array, text: string, line: number): number {
   return line < starts.length ? starts[line] : text.length;
 }
+
+/**
+ * Finds the lines holding a text's offsets, for offsets asked mostly in increasing order (the
+ * blocks of a diff, first to last): each search gallops on from the line found last instead of
+ * halving the whole text again. An offset before that line starts over from the first line.
+ */
+export class LineFinder {
+  private line = 0;
+
+  constructor(readonly starts: Int32Array) {}
+
+  /** The index of the line holding `offset`. */
+  lineOf(offset: number): number {
+    const { starts } = this;
+    let low = starts[this.line] <= offset ? this.line : 0;
+    // Steps of 1, 2, 4, ... while the line after the step still starts at or before the offset.
+    let step = 1;
+    while (low + step < starts.length && starts[low + step] <= offset) {
+      low += step;
+      step *= 2;
+    }
+    // The line is in [low, low + step): the last one starting at or before the offset.
+    let high = Math.min(low + step, starts.length) - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (starts[middle] <= offset) low = middle;
+      else high = middle - 1;
+    }
+    this.line = low;
+    return low;
+  }
+}

@@ -9,6 +9,7 @@ import { chunksToLineRanges, linesText, sha256Hex } from "./hunks";
 import { defaultPanelLayout, readPanelLayout } from "./panel_pref";
 import { diffTexts } from "./diff_texts";
 import { patchBlocks } from "./patch_blocks";
+import { diffStats } from "./review_groups";
 import { branchStatusLine, syncAction } from "./sync_action";
 
 function entry(fields: Partial<LogEntry> = {}): LogEntry {
@@ -316,5 +317,20 @@ describe("change blocks from git's patch", () => {
     ["binary files", "a\n", "b\n", "Binary files a/f and b/f differ\n"],
   ])("refuses %s", (_name, before, after, hunks) => {
     expect(patchBlocks(head + hunks, diffTexts(before, after))).toBeNull();
+  });
+});
+
+describe("diff statistics", () => {
+  const head = "diff --git a/f b/f\n--- a/f\n+++ b/f\n";
+  it.each([
+    ["file header lines are not counted", { patch: `${head}@@ -1,2 +1,2 @@\n-a\n+b\n c\n`, before: "", after: "" }, { added: 1, removed: 1 }],
+    ["a line that starts with two dashes counts, one with three does not", { patch: `${head}@@ -1,2 +0,0 @@\n---x\n--\n`, before: "", after: "" }, { added: 0, removed: 1 }],
+    ["the last line without a line feed counts", { patch: "@@ -0,0 +1 @@\n+a", before: "", after: "" }, { added: 1, removed: 0 }],
+    ["a patch of headers alone", { patch: head, before: "a\n", after: "b\n" }, null],
+    ["a blank patch, new file without a final line feed", { patch: " \n", before: "", after: "a\nb" }, { added: 2, removed: 0 }],
+    ["no patch, file emptied", { patch: "", before: "a\nb\n", after: "" }, { added: 0, removed: 2 }],
+    ["no patch, both texts", { patch: "", before: "a\n", after: "b\n" }, null],
+  ])("%s", (_name, diff, expected) => {
+    expect(diffStats(diff)).toEqual(expected);
   });
 });

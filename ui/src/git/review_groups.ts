@@ -138,21 +138,42 @@ export interface DiffStats {
   removed: number;
 }
 
+const LINE_FEED = 0x0a;
+const PLUS = 0x2b;
+const MINUS = 0x2d;
+
+/** The number of lines of a text split at line feeds, an empty last piece not counted. */
 function countLines(text: string): number {
-  const pieces = text.split("\n");
-  return pieces[pieces.length - 1] === "" ? pieces.length - 1 : pieces.length;
+  let feeds = 0;
+  for (let index = text.indexOf("\n"); index >= 0; index = text.indexOf("\n", index + 1)) feeds += 1;
+  return text === "" || text.charCodeAt(text.length - 1) === LINE_FEED ? feeds : feeds + 1;
+}
+
+/** Whether the line at `start` opens with `marker` three times (a file header line of the patch). */
+const isFileHeader = (patch: string, start: number, end: number, marker: number) =>
+  end - start >= 3 && patch.charCodeAt(start + 1) === marker && patch.charCodeAt(start + 2) === marker;
+
+/**
+ * The added and removed lines of a patch, read in place: a large diff's patch is never split
+ * into lines (the diff view calls this as it shows the diff).
+ */
+function patchStats(patch: string): DiffStats | null {
+  let added = 0;
+  let removed = 0;
+  for (let start = 0; start < patch.length; ) {
+    let end = patch.indexOf("\n", start);
+    if (end < 0) end = patch.length;
+    const marker = patch.charCodeAt(start);
+    if (marker === PLUS && !isFileHeader(patch, start, end, PLUS)) added += 1;
+    else if (marker === MINUS && !isFileHeader(patch, start, end, MINUS)) removed += 1;
+    start = end + 1;
+  }
+  return added === 0 && removed === 0 ? null : { added, removed };
 }
 
 export function diffStats(diff: FileDiff): DiffStats | null {
-  if (diff.patch.trim() !== "") {
-    let added = 0;
-    let removed = 0;
-    for (const line of diff.patch.split("\n")) {
-      if (line.startsWith("+") && !line.startsWith("+++")) added += 1;
-      else if (line.startsWith("-") && !line.startsWith("---")) removed += 1;
-    }
-    return added === 0 && removed === 0 ? null : { added, removed };
-  }
+  // A patch with anything but white space (as `trim` counts it) is read; otherwise the texts are compared.
+  if (/\S/.test(diff.patch)) return patchStats(diff.patch);
   if (diff.before === diff.after) return null;
   if (diff.before === "") return { added: countLines(diff.after), removed: 0 };
   if (diff.after === "") return { added: 0, removed: countLines(diff.before) };
