@@ -6,6 +6,7 @@
 #include "platform/gpu_presence.h"
 #include "shell/app_handle.h"
 #include "shell/desktop/desktop_host.h"
+#include "shell/desktop/installed_icon.h"
 
 namespace korvane {
 
@@ -88,8 +89,10 @@ std::string host_object_script(const std::string& label) {
          "});";
 }
 
+// The installed icon by its name, so the desktop's theme draws it its own way where it has one;
+// else the program's own pixels.
 void set_icon(GtkWindow* window, const DesktopOptions& options) {
-  if (!options.icon_name.empty() && gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), options.icon_name.c_str())) {
+  if (!options.icon_name.empty() && icon_installed(options.icon_name, icon_theme_folders())) {
     gtk_window_set_icon_name(window, options.icon_name.c_str());
     return;
   }
