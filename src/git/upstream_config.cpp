@@ -172,6 +172,4 @@ UpstreamSettings read_upstream_settings(const std::string& root) {
   return settings;
 }
 
-bool config_may_name_upstream(const std::string& root) { return read_upstream_settings(root).may_name_upstream; }
-
 }  // namespace korvane

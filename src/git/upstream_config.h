@@ -27,7 +27,4 @@ struct UpstreamSettings {
 // The settings above for the repository at `root`. Reads only; starts no git.
 UpstreamSettings read_upstream_settings(const std::string& root);
 
-// `read_upstream_settings(root).may_name_upstream`.
-bool config_may_name_upstream(const std::string& root);
-
 }  // namespace korvane

@@ -204,7 +204,7 @@ TEST(LogReader, AnswersTheWholePageOfAMixedHistory) {
   // configuration alone telling that there is none.
   for (const char* branch : {"main", "ahead", "behind", "diverged", "gone"})
     repo.git({"config", "--remove-section", std::string("branch.") + branch});
-  ASSERT_FALSE(config_may_name_upstream(repo.dir()));
+  ASSERT_FALSE(read_upstream_settings(repo.dir()).may_name_upstream);
   for (auto& entry : want) entry["inUpstream"] = false;
   EXPECT_EQ(answer_of(), want.dump());
 }

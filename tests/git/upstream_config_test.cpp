@@ -72,7 +72,7 @@ TEST(UpstreamConfig, TellsWhetherAnyConfigurationCanNameAnUpstream) {
   for (const auto& c : cases) {
     GitSandbox sandbox;
     const std::string root = c.repository(sandbox);
-    EXPECT_EQ(config_may_name_upstream(root), c.may) << c.name;
+    EXPECT_EQ(read_upstream_settings(root).may_name_upstream, c.may) << c.name;
   }
 }
 
