@@ -1,14 +1,18 @@
 // Core lines forwarded to the event layer per second: the stand-in core floods 300-byte
 // run.log lines; the core link reads, frames, parses and routes each one as `core://event`.
-// Measured side by side with a no-op reader of the same pipe (it only counts line feeds).
-// Targets: at least 50,000 lines/s, at most 3 times the no-op reader's time.
+// Measured side by side with a no-op reader of the same pipe (it only counts line feeds), five
+// runs of each, alternating, compared by their medians: one run of each swings with the
+// scheduler by more than the margin. Targets: at least 50,000 lines/s, at most 3 times the
+// no-op reader's time.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/child_process.h"
 #include "shell/app_handle.h"
@@ -23,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr long kLines = 200000;
 constexpr int kBytes = 300;
+constexpr int kRuns = 5;
 
 // A window system that only counts the core events it is handed.
 class CountingShell : public Shell {
@@ -92,15 +97,26 @@ double noop_reader_seconds() {
   return seconds;
 }
 
+double median(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  return samples[samples.size() / 2];
+}
+
 }  // namespace
 
 int main() {
   std::signal(SIGPIPE, SIG_IGN);
-  const double noop = noop_reader_seconds();
-  const double forwarded = forwarded_seconds();
+  std::vector<double> noop_runs;
+  std::vector<double> forwarded_runs;
+  for (int run = 0; run < kRuns; ++run) {
+    noop_runs.push_back(noop_reader_seconds());
+    forwarded_runs.push_back(forwarded_seconds());
+  }
+  const double noop = median(noop_runs);
+  const double forwarded = median(forwarded_runs);
   const double rate = kLines / forwarded;
   const double ratio = forwarded / noop;
-  std::printf("core_forwarding: %ld lines of %d bytes\n", kLines, kBytes);
+  std::printf("core_forwarding: %ld lines of %d bytes, medians of %d runs\n", kLines, kBytes, kRuns);
   std::printf("  no-op reader of the pipe: %.3f s (%.0f lines/s)\n", noop, kLines / noop);
   std::printf("  forwarded as core://event: %.3f s (%.0f lines/s)\n", forwarded, rate);
   std::printf("  ratio forwarded/no-op: %.2fx (target <= 3x); rate target >= 50000 lines/s: %s\n", ratio,
