@@ -118,8 +118,6 @@ class CollapsedLinesWidget extends WidgetType {
 /** The unchanged runs longer than `minSize` lines once `margin` lines stay shown at each side of a change. */
 function collapsedRanges(
   side: DiffSide,
-  lineFrom: (line: number) => number,
-  lineTo: (line: number) => number,
   { margin, minSize }: CollapseConfig,
   height: number,
   linked: () => EditorView[],
@@ -130,7 +128,7 @@ function collapsedRanges(
     const from = first === 1 ? 1 : first + margin;
     const to = last === total ? last : last - margin;
     if (to - from + 1 < minSize) continue;
-    builder.add(lineFrom(from), lineTo(to), Decoration.replace({ widget: new CollapsedLinesWidget(to - from + 1, height, linked), block: true }));
+    builder.add(side.contextLine(from)!.from, side.contextLine(to)!.to, Decoration.replace({ widget: new CollapsedLinesWidget(to - from + 1, height, linked), block: true }));
   }
   return builder.finish();
 }
@@ -151,10 +149,7 @@ export function diffSideExtensions(side: DiffSide, options: DiffSideOptions): Ex
     { decorations: (plugin) => plugin.decorations },
   );
   const collapsed = StateField.define<DecorationSet>({
-    create: (state) =>
-      options.collapse
-        ? collapsedRanges(side, (line) => state.doc.line(line).from, (line) => state.doc.line(line).to, options.collapse, options.collapsedHeight, linked)
-        : Decoration.none,
+    create: () => (options.collapse ? collapsedRanges(side, options.collapse, options.collapsedHeight, linked) : Decoration.none),
     update(deco, transaction) {
       deco = deco.map(transaction.changes);
       for (const effect of transaction.effects) {
