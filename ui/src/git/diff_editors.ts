@@ -6,9 +6,9 @@ import { EditorState, Text, type Extension } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { designTokens } from "../base/theme/tokens";
 import { changeBlocks } from "./change_blocks";
-import { splitLayout, unifiedLayout, type DiffSide, type LayoutChunk } from "./diff_layout";
+import { firstBlockFrom, splitLayout, unifiedLayout, type DiffSide, type LayoutChunk } from "./diff_layout";
 import { diffTexts } from "./diff_texts";
-import { diffSideExtensions, firstBlockFrom } from "./diff_side_view";
+import { diffSideExtensions } from "./diff_side_view";
 
 export interface VisibleChunk {
   n: number;

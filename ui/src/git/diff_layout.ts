@@ -83,10 +83,10 @@ interface SourceLines {
   starts: Int32Array;
 }
 
-/** Lines [sourceFrom, ...) of `source` copied unchanged as lines [first, last] of a document, from offset `from` on. */
+/** Lines [sourceFrom, ...) of `source` copied unchanged as lines [firstLine, lastLine] of a document, from offset `from` on. */
 interface ContextCopy {
-  first: number;
-  last: number;
+  firstLine: number;
+  lastLine: number;
   from: number;
   source: SourceLines;
   sourceFrom: number;
@@ -95,20 +95,25 @@ interface ContextCopy {
 /** `DiffSide.contextLine` over a document's unchanged copies, which are in order. */
 function contextLineOf(copies: readonly ContextCopy[]): DiffSide["contextLine"] {
   return (line) => {
-    let low = 0;
-    let high = copies.length;
-    while (low < high) {
-      const middle = (low + high) >> 1;
-      if (copies[middle].last < line) low = middle + 1;
-      else high = middle;
-    }
-    const copy = copies[low];
-    if (!copy || copy.first > line) return null;
+    const copy = copies[firstBlockFrom(copies, line)];
+    if (!copy || copy.firstLine > line) return null;
     const { starts, lines } = copy.source;
-    const index = copy.sourceFrom + line - copy.first;
+    const index = copy.sourceFrom + line - copy.firstLine;
     const from = copy.from + starts[index] - starts[copy.sourceFrom];
     return { from, to: from + lines[index].length };
   };
+}
+
+/** Index of the first of `blocks` (in order: change blocks, or stretches of lines) whose lines reach `line` or come after it. */
+export function firstBlockFrom(blocks: readonly { lastLine: number }[], line: number): number {
+  let low = 0;
+  let high = blocks.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (blocks[middle].lastLine < line) low = middle + 1;
+    else high = middle;
+  }
+  return low;
 }
 
 /** The offset just past line `index - 1` of `source`, counting a line feed after every line. */
@@ -148,7 +153,7 @@ class SideBuilder {
   copy(source: SourceLines, from: number, to: number, kind: number, numbered = true): void {
     if (to <= from) return;
     const { lines, kinds, numbers, shared, count } = this;
-    if (kind === LINE_CONTEXT) this.contextCopies.push({ first: count + 1, last: count + to - from, from: this.offset, source, sourceFrom: from });
+    if (kind === LINE_CONTEXT) this.contextCopies.push({ firstLine: count + 1, lastLine: count + to - from, from: this.offset, source, sourceFrom: from });
     kinds.fill(kind, count, count + to - from);
     if (numbered) for (let index = from; index < to; index += 1) numbers[count + index - from] = index + 1;
     if (!shared) for (let index = from; index < to; index += 1) lines[count + index - from] = source.lines[index];

@@ -6,7 +6,7 @@
 import { RangeSetBuilder, StateEffect, StateField, type Extension, type Range } from "@codemirror/state";
 import { Decoration, EditorView, GutterMarker, ViewPlugin, WidgetType, gutter, lineNumbers, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { translate } from "../base/translate";
-import type { BlockSpan, DiffSide, LayoutBlock, LayoutChange, LayoutChunk } from "./diff_layout";
+import { firstBlockFrom, type BlockSpan, type DiffSide, type LayoutChange, type LayoutChunk } from "./diff_layout";
 
 export interface CollapseConfig {
   margin: number;
@@ -33,18 +33,6 @@ class ChangeGutterMarker extends GutterMarker {
   }
 }
 const gutterMarks = [null, new ChangeGutterMarker("cm-diffRemovedGutter"), new ChangeGutterMarker("cm-diffAddedGutter"), null];
-
-/** Index of the first block whose lines reach `line` or come after it. */
-export function firstBlockFrom(blocks: readonly LayoutBlock[], line: number): number {
-  let low = 0;
-  let high = blocks.length;
-  while (low < high) {
-    const middle = (low + high) >> 1;
-    if (blocks[middle].lastLine < line) low = middle + 1;
-    else high = middle;
-  }
-  return low;
-}
 
 /** Adds `mark` over [from, to) clipped to the visible range [viewFrom, viewTo). */
 function addClipped(marks: Range<Decoration>[], mark: Decoration, from: number, to: number, viewFrom: number, viewTo: number): void {
