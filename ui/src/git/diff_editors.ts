@@ -6,9 +6,9 @@ import { EditorState, Text, type Extension } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { designTokens } from "../base/theme/tokens";
 import { changeBlocks } from "./change_blocks";
-import { splitLayout, unifiedLayout, type DiffSide, type LayoutChunk } from "./diff_layout";
+import { firstBlockFrom, splitLayout, unifiedLayout, type DiffSide, type LayoutChunk } from "./diff_layout";
 import { diffTexts } from "./diff_texts";
-import { diffSideExtensions, firstBlockFrom } from "./diff_side_view";
+import { diffSideExtensions } from "./diff_side_view";
 
 export interface VisibleChunk {
   n: number;
@@ -94,6 +94,19 @@ function mirrorScroll(views: readonly EditorView[]): void {
 }
 
 /**
+ * Runs `run` once the next frame has been painted: a task queued from that frame's animation
+ * callbacks runs after its paint. Answers the function that cancels it.
+ */
+function afterNextPaint(run: () => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const frame = requestAnimationFrame(() => (timer = setTimeout(run, 0)));
+  return () => {
+    cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
+}
+
+/**
  * An editor in `parent`, or built away from the page when `parent` is null: its constructor then
  * forces no style and layout pass of the page, and the caller attaches it. Side by side both
  * editors are attached at once, so the page is laid out once, in the frame that first measures them.
@@ -128,7 +141,11 @@ export function mountDiff(
   const views: EditorView[] = [];
   const options = (other: number) => ({ changesOf, collapse: COLLAPSE, collapsedHeight: COLLAPSED_HEIGHT, linked: () => [views[other]] });
   let shown: VisibleChunk[] = [];
+  // Until the first frame is painted the blocks in view are not told: telling them renders the
+  // revert bar, which that frame does not wait for.
+  let painted = false;
   const report = (view: EditorView) => {
+    if (!painted) return;
     const visible = visibleChunks(split.b, view);
     if (sameChunks(visible, shown)) return;
     shown = visible;
@@ -140,11 +157,13 @@ export function mountDiff(
   wrapB.appendChild(views[1].dom);
   parent.appendChild(frame);
   mirrorScroll(views);
-  // The blocks in view are told once the editors have drawn, not while the page waits for their first frame.
-  const firstReport = requestAnimationFrame(() => report(views[1]));
+  const cancelReport = afterNextPaint(() => {
+    painted = true;
+    report(views[1]);
+  });
   return {
     destroy: () => {
-      cancelAnimationFrame(firstReport);
+      cancelReport();
       for (const view of views) view.destroy();
       frame.remove();
     },

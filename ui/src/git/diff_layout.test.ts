@@ -51,6 +51,15 @@ function expectRunsAreTheUnchangedLines(runs: [number, number][], ...sides: Diff
   expect(inRun).toEqual(Array.from(sides[0].kinds, (_, index) => sides.every((side) => side.kinds[index] === LINE_CONTEXT)));
 }
 
+/** Every unchanged line's offsets, as the side gives them, are the line's in the shown document; any other line has none. */
+function expectContextLinesMatchTheDocument(side: DiffSide) {
+  const doc = Text.of([...side.lines]);
+  for (let line = 1; line <= doc.lines; line += 1) {
+    const { from, to } = doc.line(line);
+    expect(side.contextLine(line)).toEqual(side.kinds[line - 1] === LINE_CONTEXT ? { from, to } : null);
+  }
+}
+
 describe("unified layout", () => {
   it.each(cases)("$name", ({ before, after, expected }) => {
     expect(marked(before, after)).toEqual(expected);
@@ -65,6 +74,7 @@ describe("unified layout", () => {
       expect(Array.from(layout.numbers).filter((line) => line > 0)).toEqual(kept.map((_, index) => index + 1));
       expectSpansPointAtTheirText(layout, before, after);
       expectRunsAreTheUnchangedLines(layout.contextRuns, layout);
+      expectContextLinesMatchTheDocument(layout);
     },
   );
 
@@ -104,5 +114,7 @@ describe("side-by-side layout", () => {
     expectRunsAreTheUnchangedLines(a.contextRuns, a, b);
     expectSpansPointAtTheirText(a, before, after);
     expectSpansPointAtTheirText(b, before, after);
+    expectContextLinesMatchTheDocument(a);
+    expectContextLinesMatchTheDocument(b);
   });
 });

@@ -52,6 +52,11 @@ export interface DiffSide {
   /** Runs of unchanged lines as [first, last] line numbers, in order. */
   contextRuns: [number, number][];
   blocks: LayoutBlock[];
+  /**
+   * Where an unchanged line starts and ends in the document (its line feed excluded), read from
+   * its text's line starts instead of walking the document; null for any other line.
+   */
+  contextLine(line: number): { from: number; to: number } | null;
 }
 
 interface ChunkLines {
@@ -78,6 +83,39 @@ interface SourceLines {
   starts: Int32Array;
 }
 
+/** Lines [sourceFrom, ...) of `source` copied unchanged as lines [firstLine, lastLine] of a document, from offset `from` on. */
+interface ContextCopy {
+  firstLine: number;
+  lastLine: number;
+  from: number;
+  source: SourceLines;
+  sourceFrom: number;
+}
+
+/** `DiffSide.contextLine` over a document's unchanged copies, which are in order. */
+function contextLineOf(copies: readonly ContextCopy[]): DiffSide["contextLine"] {
+  return (line) => {
+    const copy = copies[firstBlockFrom(copies, line)];
+    if (!copy || copy.firstLine > line) return null;
+    const { starts, lines } = copy.source;
+    const index = copy.sourceFrom + line - copy.firstLine;
+    const from = copy.from + starts[index] - starts[copy.sourceFrom];
+    return { from, to: from + lines[index].length };
+  };
+}
+
+/** Index of the first of `blocks` (in order: change blocks, or stretches of lines) whose lines reach `line` or come after it. */
+export function firstBlockFrom(blocks: readonly { lastLine: number }[], line: number): number {
+  let low = 0;
+  let high = blocks.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (blocks[middle].lastLine < line) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
 /** The offset just past line `index - 1` of `source`, counting a line feed after every line. */
 function endOffset({ lines, starts }: SourceLines, index: number): number {
   return index < starts.length ? starts[index] : starts[starts.length - 1] + lines[lines.length - 1].length + 1;
@@ -95,6 +133,7 @@ class SideBuilder {
   private count = 0;
   /** The offset in the document of the next line. */
   private offset = 0;
+  private readonly contextCopies: ContextCopy[] = [];
   readonly blocks: LayoutBlock[] = [];
 
   constructor(
@@ -114,6 +153,7 @@ class SideBuilder {
   copy(source: SourceLines, from: number, to: number, kind: number, numbered = true): void {
     if (to <= from) return;
     const { lines, kinds, numbers, shared, count } = this;
+    if (kind === LINE_CONTEXT) this.contextCopies.push({ firstLine: count + 1, lastLine: count + to - from, from: this.offset, source, sourceFrom: from });
     kinds.fill(kind, count, count + to - from);
     if (numbered) for (let index = from; index < to; index += 1) numbers[count + index - from] = index + 1;
     if (!shared) for (let index = from; index < to; index += 1) lines[count + index - from] = source.lines[index];
@@ -140,7 +180,14 @@ class SideBuilder {
   finish(): DiffSide {
     const { count } = this;
     const lines = this.shared ?? this.lines;
-    return { lines: lines.length === count ? lines : lines.slice(0, count), kinds: this.kinds.subarray(0, count), numbers: this.numbers.subarray(0, count), contextRuns: [], blocks: this.blocks };
+    return {
+      lines: lines.length === count ? lines : lines.slice(0, count),
+      kinds: this.kinds.subarray(0, count),
+      numbers: this.numbers.subarray(0, count),
+      contextRuns: [],
+      blocks: this.blocks,
+      contextLine: contextLineOf(this.contextCopies),
+    };
   }
 }
 

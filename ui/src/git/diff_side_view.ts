@@ -6,7 +6,7 @@
 import { RangeSetBuilder, StateEffect, StateField, type Extension, type Range } from "@codemirror/state";
 import { Decoration, EditorView, GutterMarker, ViewPlugin, WidgetType, gutter, lineNumbers, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { translate } from "../base/translate";
-import type { BlockSpan, DiffSide, LayoutBlock, LayoutChange, LayoutChunk } from "./diff_layout";
+import { firstBlockFrom, type BlockSpan, type DiffSide, type LayoutChange, type LayoutChunk } from "./diff_layout";
 
 export interface CollapseConfig {
   margin: number;
@@ -33,18 +33,6 @@ class ChangeGutterMarker extends GutterMarker {
   }
 }
 const gutterMarks = [null, new ChangeGutterMarker("cm-diffRemovedGutter"), new ChangeGutterMarker("cm-diffAddedGutter"), null];
-
-/** Index of the first block whose lines reach `line` or come after it. */
-export function firstBlockFrom(blocks: readonly LayoutBlock[], line: number): number {
-  let low = 0;
-  let high = blocks.length;
-  while (low < high) {
-    const middle = (low + high) >> 1;
-    if (blocks[middle].lastLine < line) low = middle + 1;
-    else high = middle;
-  }
-  return low;
-}
 
 /** Adds `mark` over [from, to) clipped to the visible range [viewFrom, viewTo). */
 function addClipped(marks: Range<Decoration>[], mark: Decoration, from: number, to: number, viewFrom: number, viewTo: number): void {
@@ -118,8 +106,6 @@ class CollapsedLinesWidget extends WidgetType {
 /** The unchanged runs longer than `minSize` lines once `margin` lines stay shown at each side of a change. */
 function collapsedRanges(
   side: DiffSide,
-  lineFrom: (line: number) => number,
-  lineTo: (line: number) => number,
   { margin, minSize }: CollapseConfig,
   height: number,
   linked: () => EditorView[],
@@ -130,7 +116,7 @@ function collapsedRanges(
     const from = first === 1 ? 1 : first + margin;
     const to = last === total ? last : last - margin;
     if (to - from + 1 < minSize) continue;
-    builder.add(lineFrom(from), lineTo(to), Decoration.replace({ widget: new CollapsedLinesWidget(to - from + 1, height, linked), block: true }));
+    builder.add(side.contextLine(from)!.from, side.contextLine(to)!.to, Decoration.replace({ widget: new CollapsedLinesWidget(to - from + 1, height, linked), block: true }));
   }
   return builder.finish();
 }
@@ -151,10 +137,7 @@ export function diffSideExtensions(side: DiffSide, options: DiffSideOptions): Ex
     { decorations: (plugin) => plugin.decorations },
   );
   const collapsed = StateField.define<DecorationSet>({
-    create: (state) =>
-      options.collapse
-        ? collapsedRanges(side, (line) => state.doc.line(line).from, (line) => state.doc.line(line).to, options.collapse, options.collapsedHeight, linked)
-        : Decoration.none,
+    create: () => (options.collapse ? collapsedRanges(side, options.collapse, options.collapsedHeight, linked) : Decoration.none),
     update(deco, transaction) {
       deco = deco.map(transaction.changes);
       for (const effect of transaction.effects) {
