@@ -1,9 +1,9 @@
 // The project screen: the window-wide keys and the project's git watch from the first screen on,
 // then the panels once the layout and the start mode are known. The panels' module loads apart
-// from the page's entry, started as soon as the workbench mounts, while those are being read.
-import { useEffect } from "react";
+// from the page's entry: the page starts loading it right after it starts, while the layout, the
+// project and the start mode are being read.
 import { useProjectGitWatch } from "../../git/useProjectGitWatch";
-import { lazyPanel, preloadPanels } from "../../base/lazy_panel";
+import { lazyPanel } from "../../base/lazy_panel";
 import { useGlobalShortcuts } from "../shortcuts/useGlobalShortcuts";
 import { useUiState } from "../../base/store";
 import { useLayout } from "../../base/layout/LayoutProvider";
@@ -11,11 +11,7 @@ import { useCenterReveal } from "./useCenterReveal";
 import { WorkbenchLoading } from "./WorkbenchLoading";
 
 const WorkbenchPanels = lazyPanel(
-  () =>
-    import("./WorkbenchPanels").then((module) => {
-      module.preloadProjectPanels();
-      return module.WorkbenchPanels;
-    }),
+  () => import("./WorkbenchPanels").then((module) => module.WorkbenchPanels),
   <WorkbenchLoading />,
 );
 
@@ -35,8 +31,6 @@ export function Workbench() {
   useGlobalShortcuts();
   useCenterReveal();
   useProjectGitWatch();
-
-  useEffect(() => preloadPanels(WorkbenchPanels), []);
 
   return loaded ? <WorkbenchPanels.Component /> : <WorkbenchLoading />;
 }

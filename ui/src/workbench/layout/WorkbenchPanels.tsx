@@ -34,11 +34,11 @@ const TerminalPanel = lazyPanel(
   <div className="terminal-panel" />,
 );
 /**
- * Starts loading the panels that mount as soon as a project is open, so they load while the
- * layout, the project and the start mode are being read and the first screen draws them without
- * their loading state.
+ * Starts loading the panels that mount as soon as a project is open, once these panels are
+ * drawn: the first screen comes before them, and in a mode that shows them they replace their
+ * loading line soon after.
  */
-export function preloadProjectPanels(): void {
+function preloadProjectPanels(): void {
   preloadPanels(TerminalPanel);
   preloadModeHosts();
   preloadFilesView();
@@ -124,6 +124,7 @@ export function WorkbenchPanels() {
   const { driver, bind, group } = usePanelDriver(workbench, column);
   const first = useRef<EffectiveLayout | null>(layout);
 
+  useEffect(() => preloadProjectPanels(), []);
   useEffect(() => {
     controller.attachDriver(driver);
     return () => controller.attachDriver(null);
