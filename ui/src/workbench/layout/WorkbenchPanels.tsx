@@ -27,12 +27,13 @@ import { PanelHeader } from "./PanelActions";
 import { preloadFilesView, SidebarPanel } from "./SidebarPanel";
 import { WorkbenchLoading } from "./WorkbenchLoading";
 
-// The terminal pane starts nothing before it is first shown; its module loads beside the first
-// screen's commands and shows the pane's empty body meanwhile.
+// The terminal pane starts nothing before it is first shown; its module loads once the panels are
+// drawn and shows the pane's empty body meanwhile.
 const TerminalPanel = lazyPanel(
   () => import("../../terminal/TerminalPanel").then((module) => module.TerminalPanel),
   <div className="terminal-panel" />,
 );
+
 /**
  * Starts loading the panels that mount as soon as a project is open, once these panels are
  * drawn: the first screen comes before them, and in a mode that shows them they replace their
