@@ -4,6 +4,7 @@ import react from "@vitejs/plugin-react";
 import { themeStyleSheet } from "./src/base/theme/stylesheet.ts";
 
 const THEME_MODULE = "virtual:korvane-theme.css";
+const AREA_ENTRY_FILE = /\/src\/[a-z]+\/index\.ts$/;
 
 /** Serves the style sheet generated from the design tokens as an importable CSS module. */
 function themeStyleSheetPlugin(): Plugin {
@@ -27,6 +28,12 @@ export default defineConfig({
     modulePreload: { polyfill: false },
     // Read by the tests that keep the editor and the terminal out of the entry chunk.
     manifest: true,
+    rolldownOptions: {
+      // An area's entry file (`src/<area>/index.ts`) only names what the others may use. Left
+      // with effects of its own, every module it names would join the chunk of whoever imports
+      // the entry file, so a panel meant to load on first use would ride in the page's entry.
+      treeshake: { moduleSideEffects: [{ test: AREA_ENTRY_FILE, sideEffects: false }] },
+    },
   },
   test: {
     environment: "happy-dom",

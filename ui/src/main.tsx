@@ -1,4 +1,5 @@
-// Page start: the fonts on the document root, then the interface mounts into `#root`.
+// Page start: the fonts on the document root, then the interface mounts into `#root`; the
+// workbench's panels, drawn on every start, load while its first screen renders.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./styles/fonts.css";
@@ -21,6 +22,7 @@ import "./workbench/ground_setup";
 import { designTokens } from "./base/theme/tokens";
 import { logToBackend, ownWindowLabel } from "./base/adapter";
 import { App } from "./workbench/App";
+import { preloadWorkbenchPanels } from "./workbench/layout/Workbench";
 
 function startPage(): void {
   const root = document.documentElement;
@@ -34,6 +36,7 @@ function startPage(): void {
     </StrictMode>,
   );
   logToBackend(`interface iniciada na janela ${ownWindowLabel()}`);
+  preloadWorkbenchPanels().catch(() => undefined);
 }
 
 startPage();

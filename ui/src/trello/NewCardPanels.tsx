@@ -24,13 +24,6 @@ function useFlow(): { project: string | null; flow: NewCardFlow | null } {
   return { project, flow };
 }
 
-/** Whether the chat composer's first message belongs to the new-card flow of the project. */
-export function newCardTakesFirstMessage(state: { project: { current: { path: string } | null }; trelloNewCard: { byProject: Record<string, NewCardFlow> } }): boolean {
-  const project = state.project.current?.path;
-  const flow = project ? state.trelloNewCard.byProject[project] : undefined;
-  return !!flow && flow.phase !== "session";
-}
-
 export function NewCardModeBanner() {
   const { project, flow } = useFlow();
   const reason = useUiState(() => (flow ? newCardStartReason() : null));

@@ -53,6 +53,13 @@ function removeFlow(project: string): void {
   });
 }
 
+/** Whether the chat composer's first message belongs to the new-card flow of the project. */
+export function newCardTakesFirstMessage(state: { project: { current: { path: string } | null }; trelloNewCard: { byProject: Record<string, NewCardFlow> } }): boolean {
+  const project = state.project.current?.path;
+  const flow = project ? state.trelloNewCard.byProject[project] : undefined;
+  return !!flow && flow.phase !== "session";
+}
+
 export function startNewCardFlow(project: string): void {
   const { selectedBoardId, boards, board } = trelloState();
   if (selectedBoardId === null) return;

@@ -14,8 +14,7 @@ import { questionBlockedReason } from "../conversations/session_selectors";
 import { openTab, sessionOfTab, switchTab } from "../conversations/tabs";
 import { flushRunLog, initialRunFields, resetRunFields } from "../runs/run_model";
 import { installAssistantQuestions } from "../git/assistant_question";
-import { sendNewCardFirstMessage } from "../trello/new_card_actions";
-import { newCardTakesFirstMessage } from "../trello/NewCardPanels";
+import { newCardTakesFirstMessage, sendNewCardFirstMessage } from "../trello/new_card_actions";
 import { installExecutionViews } from "../worktrees/execution_views";
 
 installInitialState(initialStoreState);

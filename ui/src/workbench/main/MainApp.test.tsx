@@ -1,8 +1,9 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { FakeShell, settle } from "../../test/fake_shell";
 import { uiStore } from "../../base/store";
 import { MainApp } from "./MainApp";
+import { preloadWorkbenchPanels } from "../layout/Workbench";
 import { OverlayCloseButton } from "./OverlayCloseButton";
 
 type Prefs = Record<string, unknown>;
@@ -23,6 +24,9 @@ function shellWithPrefs(prefs: Prefs, unreadable: string[] = []) {
   shell.answer("notification_permission", "granted");
   return shell;
 }
+
+// The panels' module loads once, before the first mount: every mount then draws them at once.
+beforeAll(() => preloadWorkbenchPanels());
 
 async function mount() {
   render(<MainApp />);

@@ -1,8 +1,9 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { FakeShell, settle } from "../../test/fake_shell";
 import { uiStore } from "../../base/store";
 import { MainApp } from "./MainApp";
+import { preloadWorkbenchPanels } from "../layout/Workbench";
 
 /** The command palette: the panel beside it has selectors and lists of its own. */
 const palette = () => within(screen.getByTestId("command-palette"));
@@ -22,6 +23,9 @@ function host(prefs: Record<string, unknown>, project: typeof PROJECT | null) {
   fake.answer("fs_tree", []).answer("project_watch", null).answer("project_unwatch", null);
   return fake;
 }
+
+// The panels' module loads once, before the first mount: every mount then draws them at once.
+beforeAll(() => preloadWorkbenchPanels());
 
 async function mount(project: typeof PROJECT | null = PROJECT, prefs: Record<string, unknown> = { "ui.profile": "desenvolvedor", "ui.startMode": "codigo" }) {
   const fake = host(prefs, project);
