@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "app/application.h"
+#include "app/deferred_setup.h"
 #include "app/embedded_assets.h"
 #include "app/restart.h"
 #include "app/exit_cleanup.h"
 #include "app/second_instance.h"
+#include "app/setup.h"
 #include "app/update_confirmation.h"
 #include "log/app_log.h"
 #include "platform/current_exe.h"
@@ -61,20 +63,29 @@ int run_gui(const std::optional<std::filesystem::path>& folder) {
     return 1;
   }
   Application& app = *assembly.app;
-  host.set_dispatcher([&app](CommandCall call) { return app.dispatch(std::move(call)); });
-  serve_later_launches(*listener, app.handle());
+  // The window's first events (its focus) may come before the set-up has run.
+  register_window_states(app.handle());
+  DeferredSetup setup(app.handle(), folder, installed, *listener);
+  // No call of a page reaches the application before the set-up has run.
+  host.set_dispatcher([&app, &setup](CommandCall call) {
+    if (!setup.finish()) {
+      call.reply(CommandAnswer::error("falha ao iniciar"));
+      return true;
+    }
+    return app.dispatch(std::move(call));
+  });
   TerminationSignals signals([&host] { host.quit(0); });
 
-  int code = 1;
-  if (set_up_installed_program(app.handle(), folder, installed)) {
-    code = host.run();
-    // A launch from now on starts a program of its own: a folder handed to this one, which is
-    // ending, would never open.
-    listener.reset();
+  int code = host.run([&setup] { setup.finish(); });
+  // A launch from now on starts a program of its own: a folder handed to this one, which is
+  // ending, would never open.
+  listener.reset();
+  if (setup.ran() && !setup.succeeded()) {
+    code = 1;  // the failed set-up has reported it and cleaned up
+  } else {
     exit_cleanup(app.handle());
     if (!restart_if_requested(app.handle())) code = 1;
   }
-  listener.reset();
   assembly.app.reset();
   return code;
 }

@@ -44,8 +44,7 @@ std::optional<std::string> run_steps(AppHandle& app, const std::optional<std::fi
   start_owner_resolution(*store);
   register_update_states(app);
 
-  app.states().add(std::make_shared<WindowProjects>());
-  app.states().add(std::make_shared<WindowRegistry>());
+  register_window_states(app);
   app.states().add(std::make_shared<PtyRegistry>());
   app.states().add(make_watchers(app));
   auto attachments = std::make_shared<AttachmentsState>(attachments_base());
@@ -69,6 +68,11 @@ std::optional<std::string> run_steps(AppHandle& app, const std::optional<std::fi
 }
 
 }  // namespace
+
+void register_window_states(AppHandle& app) {
+  if (!app.state<WindowProjects>()) app.states().add(std::make_shared<WindowProjects>());
+  if (!app.state<WindowRegistry>()) app.states().add(std::make_shared<WindowRegistry>());
+}
 
 bool setup_app(AppHandle& app, const std::optional<std::filesystem::path>& folder) {
   auto error = run_steps(app, folder);

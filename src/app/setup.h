@@ -1,8 +1,9 @@
 #pragma once
 // The set-up sequence: run once on the main thread after the window `main` exists and before
-// any window event or command is handled. It resolves the data directory, writes `gui.pid`,
-// opens the store, registers the process-wide state objects, starts the background threads and
-// the core, and opens the launch folder in `main`.
+// any command is handled; window events before it find only the windows' bookkeeping (see
+// register_window_states). It resolves the data directory, writes `gui.pid`, opens the store,
+// registers the process-wide state objects, starts the background threads and the core, and
+// opens the launch folder in `main`.
 
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,11 @@
 #include "shell/app_handle.h"
 
 namespace korvane {
+
+// Registers the windows' bookkeeping (the window registry and each window's project) unless it
+// is registered already. The sequence does it in its turn; a launch whose windows may have
+// events before the sequence runs does it first, so those events are kept.
+void register_window_states(AppHandle& app);
 
 // Runs the sequence. A fatal step's failure is reported ("falha ao iniciar: " and the step's
 // error, to the log and standard error), the exit clean-up runs on what exists by then, and

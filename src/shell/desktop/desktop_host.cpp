@@ -46,8 +46,24 @@ DesktopHost::~DesktopHost() {
   g_object_unref(context_);
 }
 
-int DesktopHost::run() {
+int DesktopHost::run(std::function<void()> when_idle) {
+  if (when_idle) {
+    when_idle_ = std::move(when_idle);
+    when_idle_source_ = g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+          auto* host = static_cast<DesktopHost*>(data);
+          host->when_idle_source_ = 0;
+          auto task = std::move(host->when_idle_);
+          task();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+  }
   gtk_main();
+  if (when_idle_source_ != 0) g_source_remove(when_idle_source_);
+  when_idle_source_ = 0;
+  when_idle_ = nullptr;
   // No main-thread work runs from here on: what is queued now or posted later is dropped, so a
   // thread that waits for its answer gets a broken promise instead of waiting forever.
   std::deque<std::function<void()>> dropped;

@@ -51,8 +51,10 @@ class DesktopHost : public Shell {
   void set_dispatcher(CommandDispatcher dispatcher) { dispatcher_ = std::move(dispatcher); }
 
   // Runs the window system's loop on the calling (main) thread until quit(); answers the code.
-  // The loop also ends, with code 0, when the last window has closed.
-  int run();
+  // The loop also ends, with code 0, when the last window has closed. `when_idle`, when given,
+  // runs once the loop first has nothing more urgent to do: after the window's first events and
+  // the web views' start-up messages. It does not run when the loop ends first.
+  int run(std::function<void()> when_idle = nullptr);
 
   // Runs `script` in the page of window `label` (main thread). `done`, when given, receives the
   // script's result as JSON text, or nothing when the window is gone or the script failed.
@@ -113,6 +115,8 @@ class DesktopHost : public Shell {
   std::mutex main_mutex_;
   std::deque<std::function<void()>> main_tasks_;
   guint drain_source_ = 0;  // the idle source that runs the queued tasks, while one is pending
+  std::function<void()> when_idle_;
+  guint when_idle_source_ = 0;  // while `when_idle_` waits for the loop's first idle moment
   bool tearing_down_ = false;
   bool loop_ended_ = false;  // under main_mutex_
   int exit_code_ = 0;
