@@ -118,8 +118,8 @@ export function DiffView(props: DiffViewProps) {
   return (
     <div className="git-diff-view" data-testid="git-diff-view" data-path={path} data-mode={mode}>
       <div className="git-diff-header">
-        <span className="font-mono text-12 git-diff-path">{path}</span>
-        <span className="text-3 text-11.5">{modeLabel}</span>
+        <span className="font-mono text-12 git-diff-path" title={path}>{path}</span>
+        <span className="text-3 text-11.5 git-diff-mode" title={modeLabel}>{modeLabel}</span>
         <span className="git-header-spacer" />
         <div role="radiogroup" aria-label={translate("git.diff.layout")} className="git-segmented">
           {(["side-by-side", "unified"] as const).map((value) => (
