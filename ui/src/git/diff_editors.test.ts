@@ -29,3 +29,28 @@ describe("side-by-side diff editors", () => {
     }
   });
 });
+
+describe("diff editor marks", () => {
+  // Line 2 changes in part, lines 4-5 are replaced by a line with nothing in common with them.
+  const before = "um\ndois tres\nquatro\ncinco\nseis\nsete\n";
+  const after = "um\ndois 3\nquatro\nxyz\nsete\n";
+
+  it.each([
+    ["side-by-side", 0, "del.cm-diffRemovedText", "cm-diffRemovedChange", "cm-diffRemovedGutter", ["2", "4", "5"]],
+    ["side-by-side", 1, "ins.cm-diffAddedText", "cm-diffAddedChange", "cm-diffAddedGutter", ["2", "4"]],
+  ] as const)("%s editor %i: changed text inside its span, a span changed whole as one element, the bar beside the numbers", (layout, index, span, change, bar, barred) => {
+    const parent = document.body.appendChild(document.createElement("div"));
+    mounted = mountDiff(parent, before, after, "", layout, () => {});
+    const editor = parent.querySelectorAll(".cm-editor")[index];
+    const spans = Array.from(editor.querySelectorAll<HTMLElement>(span));
+    const whole = spans.filter((element) => element.classList.contains(change));
+    const partial = spans.filter((element) => !element.classList.contains(change));
+    // The partly changed line keeps the span with the change nested in it; each wholly changed line is one element.
+    expect(partial.map((element) => element.querySelector(`.${change}`)?.textContent)).toEqual([index === 0 ? "tres" : "3"]);
+    expect(whole.map((element) => [element.textContent, element.querySelector(`.${change}`)])).toEqual(
+      (index === 0 ? ["cinco", "seis"] : ["xyz"]).map((text) => [text, null]),
+    );
+    const numbers = Array.from(editor.querySelectorAll<HTMLElement>(".cm-lineNumbers .cm-gutterElement"));
+    expect(numbers.filter((element) => element.classList.contains(bar)).map((element) => element.textContent)).toEqual(barred);
+  });
+});

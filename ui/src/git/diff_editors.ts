@@ -44,9 +44,10 @@ const theme = EditorView.theme(
     ".cm-diffAddedChange": { background: "#2ea04355" },
     ".cm-diffRemovedChange": { background: "#f8514955" },
     "del.cm-diffRemovedText, ins.cm-diffAddedText": { textDecoration: "none" },
-    ".cm-changeGutter": { width: "3px", paddingLeft: "1px" },
-    ".cm-diffAddedGutter": { background: "#8f8" },
-    ".cm-diffRemovedGutter": { background: "#fa9" },
+    // The numbers keep 3px on their right for the change bar: 2px of colour, 1px apart from the digits' padding.
+    ".cm-diffNumbers.cm-lineNumbers .cm-gutterElement": { paddingRight: "6px", minWidth: "23px" },
+    ".cm-diffAddedGutter": { boxShadow: "inset -2px 0 #8f8" },
+    ".cm-diffRemovedGutter": { boxShadow: "inset -2px 0 #fa9" },
   },
   { dark: true },
 );

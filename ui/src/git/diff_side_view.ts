@@ -1,10 +1,10 @@
 // The extensions of one diff editor over a `DiffSide` document: removed and added lines marked (as
 // <del> and <ins>, so screen readers tell them apart), their changed characters highlighted, filler
-// lines shaded, the text's own line numbers, a change gutter, and long unchanged stretches
-// collapsed. Line and character marks are built for the visible lines only, so the cost of a frame
-// does not grow with the number or size of the change blocks.
+// lines shaded, the text's own line numbers with the change bar beside them, and long unchanged
+// stretches collapsed. Line and character marks are built for the visible lines only, so the cost
+// of a frame does not grow with the number or size of the change blocks.
 import { RangeSetBuilder, StateEffect, StateField, type Extension, type Range } from "@codemirror/state";
-import { Decoration, EditorView, GutterMarker, ViewPlugin, WidgetType, gutter, lineNumbers, type DecorationSet, type ViewUpdate } from "@codemirror/view";
+import { Decoration, EditorView, GutterMarker, ViewPlugin, WidgetType, gutter, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { translate } from "../base/translate";
 import { firstBlockFrom, type BlockSpan, type DiffSide, type LayoutChange, type LayoutChunk } from "./diff_layout";
 
@@ -26,13 +26,35 @@ export interface DiffSideOptions {
 const lineMarks = [null, Decoration.line({ class: "cm-diffRemovedLine" }), Decoration.line({ class: "cm-diffAddedLine" }), Decoration.line({ class: "cm-diffFillerLine" })];
 const spanMarks = { a: Decoration.mark({ tagName: "del", class: "cm-diffRemovedText" }), b: Decoration.mark({ tagName: "ins", class: "cm-diffAddedText" }) };
 const changeMarks = { a: Decoration.mark({ class: "cm-diffRemovedChange" }), b: Decoration.mark({ class: "cm-diffAddedChange" }) };
+/** A span changed from end to end: one element carrying both marks, instead of the change nested in the span. */
+const changedSpanMarks = {
+  a: Decoration.mark({ tagName: "del", class: "cm-diffRemovedText cm-diffRemovedChange" }),
+  b: Decoration.mark({ tagName: "ins", class: "cm-diffAddedText cm-diffAddedChange" }),
+};
 
-class ChangeGutterMarker extends GutterMarker {
-  constructor(readonly elementClass: string) {
+/** A line's number in its own text (empty for none) and, on a removed or added line, the change bar beside it. */
+class LineNumberMarker extends GutterMarker {
+  constructor(
+    readonly number: string,
+    readonly elementClass: string,
+  ) {
     super();
   }
+  eq(other: LineNumberMarker) {
+    return this.number === other.number && this.elementClass === other.elementClass;
+  }
+  toDOM() {
+    return document.createTextNode(this.number);
+  }
 }
-const gutterMarks = [null, new ChangeGutterMarker("cm-diffRemovedGutter"), new ChangeGutterMarker("cm-diffAddedGutter"), null];
+const barClasses = ["", "cm-diffRemovedGutter", "cm-diffAddedGutter", ""];
+
+/** The width the number column keeps: the widest number a document of `lines` lines could show. */
+function widestNumber(lines: number): string {
+  let widest = 9;
+  while (widest < lines) widest = widest * 10 + 9;
+  return String(widest);
+}
 
 /** Adds `mark` over [from, to) clipped to the visible range [viewFrom, viewTo). */
 function addClipped(marks: Range<Decoration>[], mark: Decoration, from: number, to: number, viewFrom: number, viewTo: number): void {
@@ -42,6 +64,14 @@ function addClipped(marks: Range<Decoration>[], mark: Decoration, from: number, 
 }
 
 function addSpanMarks(marks: Range<Decoration>[], changes: readonly LayoutChange[], span: BlockSpan, from: number, to: number): void {
+  const whole = changes.some((change) => {
+    const [start, end] = span.text === "a" ? [change.fromA, change.toA] : [change.fromB, change.toB];
+    return start <= 0 && span.from + end >= span.to;
+  });
+  if (whole) {
+    addClipped(marks, changedSpanMarks[span.text], span.from, span.to, from, to);
+    return;
+  }
   addClipped(marks, spanMarks[span.text], span.from, span.to, from, to);
   for (const change of changes) {
     const [start, end] = span.text === "a" ? [change.fromA, change.toA] : [change.fromB, change.toB];
@@ -149,12 +179,18 @@ export function diffSideExtensions(side: DiffSide, options: DiffSideOptions): Ex
     },
     provide: (field) => EditorView.decorations.from(field),
   });
+  // One gutter for the numbers and the change bar: a single element per line to build, lay out and paint.
+  const numberGutter = gutter({
+    class: "cm-lineNumbers cm-diffNumbers",
+    lineMarker: (view, line) => {
+      const index = view.state.doc.lineAt(line.from).number - 1;
+      const number = side.numbers[index];
+      return new LineNumberMarker(number === 0 ? "" : String(number), barClasses[side.kinds[index]]);
+    },
+    initialSpacer: (view) => new LineNumberMarker(widestNumber(view.state.doc.lines), ""),
+  });
   return [
-    lineNumbers({
-      // A line with no number of its own shows none; past the document is the gutter's width probe.
-      formatNumber: (line) => (line > side.numbers.length ? String(line) : side.numbers[line - 1] === 0 ? "" : String(side.numbers[line - 1])),
-    }),
-    gutter({ class: "cm-changeGutter", lineMarker: (view, line) => gutterMarks[side.kinds[view.state.doc.lineAt(line.from).number - 1]] }),
+    numberGutter,
     marks,
     collapsed,
   ];
