@@ -103,6 +103,7 @@ TEST_F(DesktopSmoke, TheEmbeddedPageBootsCallsCommandsAndHearsEventsInOrder) {
   EXPECT_TRUE(page_reaches(host, "document.querySelector('[data-testid=main-app]') !== null", "true"));
   EXPECT_EQ(page(host, "document.title"), "\"Korvane\"");
   EXPECT_EQ(page(host, "window.__KORVANE_HOST__.label"), "\"main\"");
+  EXPECT_EQ(page(host, "window.location.href"), "\"korvane://localhost/index.html\"");
 
   // Events emitted to `main` reach the page in order; an event for another window does not.
   page(host,
@@ -159,6 +160,11 @@ TEST_F(DesktopSmoke, TheEmbeddedPageBootsCallsCommandsAndHearsEventsInOrder) {
   page(host, "window.location.href = 'http://127.0.0.1:9/'; true");
   pump_briefly();
   EXPECT_EQ(page(host, "window.location.origin"), "\"korvane://localhost\"");
+
+  // A reload boots the page once more.
+  page(host, "window.__reloaded = false; window.location.reload(); true");
+  EXPECT_TRUE(page_reaches(host, "window.__reloaded === undefined && document.querySelector('[data-testid=main-app]') !== null",
+                           "true"));
 
   if (const char* screenshot = std::getenv("KORVANE_DESKTOP_SCREENSHOT")) save_screen(screenshot);
 }

@@ -140,8 +140,7 @@ std::optional<std::string> DesktopHost::build_window(const WindowRecord& record)
   g_signal_connect(window->view, "drag-data-received", G_CALLBACK(on_drag_data_received), window);
   // The page's load starts the web process, whose start is the longest part of opening a window:
   // it starts before the window around the view is made, so the two overlap.
-  const std::string page = std::string(kAppOrigin) + "/" + record.page;
-  webkit_web_view_load_uri(window->view, page.c_str());
+  load_page(window->view, record.page);
 
   window->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* gtk_window = GTK_WINDOW(window->window);
@@ -160,6 +159,24 @@ std::optional<std::string> DesktopHost::build_window(const WindowRecord& record)
   windows_.push_back(std::move(slot));
   gtk_widget_show_all(window->window);
   return std::nullopt;
+}
+
+// The page's document goes to the view with the view's first instruction, under its address on
+// the app origin, as the scheme would have answered it: the page need not first ask the main
+// thread for it before it can ask for its script and style sheet, which the scheme serves. A page
+// the table lacks is asked for through the scheme, which answers the error.
+void DesktopHost::load_page(WebKitWebView* view, const std::string& page) {
+  const std::string address = std::string(kAppOrigin) + "/" + page;
+  const std::string path = "/" + page;
+  std::optional<std::string> document;
+  if (assets_.contains(path)) {
+    document = start_assets_.take(path);
+    if (!document) document = assets_.lookup(path);
+  }
+  if (document)
+    webkit_web_view_load_html(view, document->c_str(), address.c_str());
+  else
+    webkit_web_view_load_uri(view, address.c_str());
 }
 
 void DesktopHost::drop_files(const std::string& label, std::vector<std::string> paths, int x, int y) {
