@@ -131,11 +131,18 @@ void DesktopHost::on_scheme_request(WebKitURISchemeRequest* request) {
   serve_asset(request, path);
 }
 
+// A file of the interface: the start-up thread's decompressed copy while it still holds one,
+// else decompressed from the table now; nothing for a path the table lacks.
+std::optional<std::string> DesktopHost::asset_contents(const std::string& path) {
+  auto contents = start_assets_.take(path);
+  if (!contents) contents = assets_.lookup(path);
+  return contents;
+}
+
 void DesktopHost::serve_asset(WebKitURISchemeRequest* request, const std::string& path) {
   if (assets_.empty())
     return respond(request, {500, "text/plain", "a interface não está embutida neste programa: ele foi compilado sem ui/dist"});
-  auto contents = start_assets_.take(path);
-  if (!contents) contents = assets_.lookup(path);
+  auto contents = asset_contents(path);
   if (!contents) return respond(request, {404, "text/plain", "arquivo da interface não encontrado: " + path});
   respond(request, {200, std::string(AssetTable::content_type(path)), std::move(*contents)});
 }

@@ -98,6 +98,7 @@ class DesktopHost : public Shell {
   Window* find(const std::string& label) const;
   static bool is_local_page(WebKitWebView* view);
   void load_page(WebKitWebView* view, const std::string& page);
+  std::optional<std::string> asset_contents(const std::string& path);
   void run_main_tasks();
   void on_save_dialog_response(GtkNativeDialog* dialog, gint response);
   void serve_asset(WebKitURISchemeRequest* request, const std::string& path);

@@ -167,13 +167,7 @@ std::optional<std::string> DesktopHost::build_window(const WindowRecord& record)
 // the table lacks is asked for through the scheme, which answers the error.
 void DesktopHost::load_page(WebKitWebView* view, const std::string& page) {
   const std::string address = std::string(kAppOrigin) + "/" + page;
-  const std::string path = "/" + page;
-  std::optional<std::string> document;
-  if (assets_.contains(path)) {
-    document = start_assets_.take(path);
-    if (!document) document = assets_.lookup(path);
-  }
-  if (document)
+  if (const auto document = asset_contents("/" + page))
     webkit_web_view_load_html(view, document->c_str(), address.c_str());
   else
     webkit_web_view_load_uri(view, address.c_str());
