@@ -104,6 +104,11 @@ TEST_F(DesktopSmoke, TheEmbeddedPageBootsCallsCommandsAndHearsEventsInOrder) {
   EXPECT_EQ(page(host, "document.title"), "\"Korvane\"");
   EXPECT_EQ(page(host, "window.__KORVANE_HOST__.label"), "\"main\"");
   EXPECT_EQ(page(host, "window.location.href"), "\"korvane://localhost/index.html\"");
+  // The style sheet came written into the page; the fonts it names by address still load.
+  EXPECT_EQ(page(host, "document.styleSheets[0].ownerNode.nodeName"), "\"STYLE\"");
+  EXPECT_TRUE(page_reaches(host, "[...document.fonts].some(font => font.status === 'loaded')", "true"));
+  const std::string background = page(host, "getComputedStyle(document.body).backgroundColor");
+  EXPECT_NE(background, "\"rgba(0, 0, 0, 0)\"") << "the page's style sheet did not apply";
 
   // Events emitted to `main` reach the page in order; an event for another window does not.
   page(host,
@@ -165,6 +170,7 @@ TEST_F(DesktopSmoke, TheEmbeddedPageBootsCallsCommandsAndHearsEventsInOrder) {
   page(host, "window.__reloaded = false; window.location.reload(); true");
   EXPECT_TRUE(page_reaches(host, "window.__reloaded === undefined && document.querySelector('[data-testid=main-app]') !== null",
                            "true"));
+  EXPECT_EQ(page(host, "getComputedStyle(document.body).backgroundColor"), background) << "the reloaded page is styled alike";
 
   if (const char* screenshot = std::getenv("KORVANE_DESKTOP_SCREENSHOT")) save_screen(screenshot);
 }

@@ -7,6 +7,7 @@
 #include "shell/app_handle.h"
 #include "shell/desktop/desktop_host.h"
 #include "shell/desktop/installed_icon.h"
+#include "shell/inline_style_sheets.h"
 
 namespace korvane {
 
@@ -162,14 +163,17 @@ std::optional<std::string> DesktopHost::build_window(const WindowRecord& record)
 }
 
 // The page's document goes to the view with the view's first instruction, under its address on
-// the app origin, as the scheme would have answered it: the page need not first ask the main
-// thread for it before it can ask for its script and style sheet, which the scheme serves. A page
-// the table lacks is asked for through the scheme, which answers the error.
+// the app origin, with its style sheet written into it: the page need not first ask the main
+// thread for either before it can ask for its script, which the scheme serves. A reload asks the
+// scheme for the page as it stands in the table. A page the table lacks is asked for through the
+// scheme, which answers the error.
 void DesktopHost::load_page(WebKitWebView* view, const std::string& page) {
   const std::string address = std::string(kAppOrigin) + "/" + page;
-  if (const auto document = asset_contents("/" + page))
-    webkit_web_view_load_html(view, document->c_str(), address.c_str());
-  else
+  if (auto document = asset_contents("/" + page)) {
+    const std::string styled =
+        inline_style_sheets(std::move(*document), [this](const std::string& path) { return asset_contents(path); });
+    webkit_web_view_load_html(view, styled.c_str(), address.c_str());
+  } else
     webkit_web_view_load_uri(view, address.c_str());
 }
 
