@@ -171,7 +171,7 @@ describe("the terminal panel", () => {
 });
 
 describe("the build", () => {
-  it("keeps the editor, its modes, the terminal, the panel library and the list virtualiser out of the chunks loaded at start", () => {
+  it("keeps the editor, its modes, the terminal, the panel library, the list virtualiser and the texts of lazily loaded modules out of the chunks loaded at start", () => {
     const dist = join(REPO_ROOT, "ui/dist");
     const manifest = JSON.parse(readFileSync(join(dist, ".vite/manifest.json"), "utf8")) as Record<
       string,
@@ -186,8 +186,18 @@ describe("the build", () => {
     for (const key of Object.keys(manifest)) if (manifest[key].isEntry) walk(key);
     // A text each package carries: the editor view's scroller class, the terminal's input
     // field, a mode name of the language list, a resize behaviour of the panel library and a
-    // scroll state of the virtualiser.
-    const markers = ["cm-scroller", "xterm-helper-textarea", "MariaDB SQL", "preserve-relative-size", "smoothFinishing"];
+    // scroll state of the virtualiser; then keys of texts only lazily loaded modules look up (the
+    // conversation panel's, the dashboard's and a settings section's).
+    const markers = [
+      "cm-scroller",
+      "xterm-helper-textarea",
+      "MariaDB SQL",
+      "preserve-relative-size",
+      "smoothFinishing",
+      "conv.newConversation",
+      "painel.export.failed",
+      "notifications.subtitle",
+    ];
     const found = [...loadedAtStart].flatMap((key) => {
       const code = readFileSync(join(dist, manifest[key].file), "utf8");
       return markers.filter((marker) => code.includes(marker)).map((marker) => `${manifest[key].file}: ${marker}`);

@@ -27,10 +27,22 @@ function firstRepeatedKey(parts: Texts[]): string {
 }
 
 let installed: Texts = Object.freeze({});
+let added = new WeakSet<Texts>();
 
 /** Makes `texts` the catalogue `translate` and `plural` read by default. */
 export function installCatalogue(texts: Texts): void {
   installed = texts;
+  added = new WeakSet<Texts>();
+}
+
+/**
+ * Adds a part to the installed catalogue (the texts of lazily loaded modules, which load apart
+ * from the page's entry); adding the same part again changes nothing.
+ */
+export function addCatalogueTexts(part: Texts): void {
+  if (added.has(part)) return;
+  installed = joinCatalogue(installed, part);
+  added.add(part);
 }
 
 /** The catalogue installed last; empty until the workbench installs one. */

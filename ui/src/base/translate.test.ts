@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { plural, translate, type MessageParams } from "./translate";
-import { joinCatalogue } from "./catalogue";
+import { addCatalogueTexts, installCatalogue, installedCatalogue, joinCatalogue } from "./catalogue";
 
 const catalogue = {
   "topbar.switch": "Trocar projeto: {name}",
@@ -52,5 +52,22 @@ describe("catalogue", () => {
     expect(() => joinCatalogue({ "a.x": "1", "a.y": "2" }, { "b.z": "3" }, { "b.w": "4", "a.y": "5" })).toThrow(
       "texto repetido no catálogo: a.y",
     );
+  });
+});
+
+describe("addCatalogueTexts", () => {
+  it("adds a part once to what translate reads and refuses a key already installed", () => {
+    const before = installedCatalogue();
+    try {
+      installCatalogue(joinCatalogue({ "x.a": "A" }));
+      const part = { "x.b": "B {n}" };
+      addCatalogueTexts(part);
+      addCatalogueTexts(part);
+      expect([translate("x.a"), translate("x.b", { n: 1 })]).toEqual(["A", "B 1"]);
+      expect(() => addCatalogueTexts({ "x.a": "again" })).toThrow(/x\.a/);
+      expect(translate("x.a")).toBe("A");
+    } finally {
+      installCatalogue(before);
+    }
   });
 });

@@ -1,12 +1,5 @@
-// Texts of the notifications: preferences section, bell, centre, titles and log lines.
+// Texts of the notifications the page's entry uses: bell, centre and titles.
 export const notificationTexts: Readonly<Record<string, string>> = {
-  "notifications.subtitle": "Escolha como o Korvane avisa quando uma atividade longa termina.",
-  "notifications.muted": "Silenciar todas",
-  "notifications.sound": "Som",
-  "notifications.popup": "Popup do sistema",
-  "notifications.mutedReason": "Desativado por Silenciar todas",
-  "notifications.popupDenied":
-    "Não foi possível ativar o popup do sistema: a permissão de notificação foi negada ou não está disponível.",
   "notifications.bell": "Notificações",
   "notifications.bell.one": "Notificações, 1 não lida",
   "notifications.bell.many": "Notificações, {count} não lidas",
@@ -31,11 +24,4 @@ export const notificationTexts: Readonly<Record<string, string>> = {
   "notifications.title.aiContext.error": "Contexto de IA terminou com erro",
   "notifications.title.runFinished": "Execução concluída",
   "notifications.title.runFailed": "Execução interrompida por erro",
-  "notifications.body.runFinished": "{project} — todas as fases concluídas",
-  "notifications.body.runFailed": "{project} — fase {phase}",
-  "notifications.log.muted": "notificação {key}: silenciada",
-  "notifications.log.delivered": "notificação {key}: som={sound} popup={shown} (preferência popup={popup}, foco={focused})",
-  "notifications.log.failed": "notificação {key}: {kind} falhou: {message}",
-  "notifications.log.kind.sound": "som",
-  "notifications.log.kind.popup": "popup",
 };

@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { translate } from "../base/translate";
+import { joinCatalogue } from "../base/catalogue";
 import { messageCatalogue } from "./catalogue";
+import { deferredCatalogue } from "./deferred_catalogue";
 
 describe("catalogue", () => {
   it("holds the brand texts and the shared ones", () => {
@@ -11,7 +13,7 @@ describe("catalogue", () => {
   });
 
   it("keys are dotted paths and texts are plain", () => {
-    for (const [key, text] of Object.entries(messageCatalogue)) {
+    for (const [key, text] of Object.entries(joinCatalogue(messageCatalogue, deferredCatalogue))) {
       expect(key).toMatch(/^[a-zA-Z]+(\.[a-zA-Z0-9_-]+)+$/);
       expect(text).not.toMatch(/<[a-z]/i);
     }

@@ -16,6 +16,7 @@ import { flushRunLog, initialRunFields, resetRunFields } from "../runs/run_model
 import { installAssistantQuestions } from "../git/assistant_question";
 import { newCardTakesFirstMessage, sendNewCardFirstMessage } from "../trello/new_card_actions";
 import { installExecutionViews } from "../worktrees/execution_views";
+import { withDeferredTexts } from "./deferred_texts";
 
 installInitialState(initialStoreState);
 wireCoreEvents();
@@ -25,5 +26,6 @@ installFirstMessageTaker({ takes: newCardTakesFirstMessage, send: sendNewCardFir
 installAssistantQuestions({
   blocker: questionBlockedReason,
   // The asking itself loads on first use, outside the page's entry.
-  ask: (root, prompt) => import("../conversations/assistant_question").then((module) => module.askInChatTab(root, prompt)),
+  ask: (root, prompt) =>
+    withDeferredTexts(() => import("../conversations/assistant_question")).then((module) => module.askInChatTab(root, prompt)),
 });

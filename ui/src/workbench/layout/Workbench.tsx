@@ -9,9 +9,10 @@ import { useUiState } from "../../base/store";
 import { useLayout } from "../../base/layout/LayoutProvider";
 import { useCenterReveal } from "./useCenterReveal";
 import { WorkbenchLoading } from "./WorkbenchLoading";
+import { withDeferredTexts } from "../deferred_texts";
 
 const WorkbenchPanels = lazyPanel(
-  () => import("./WorkbenchPanels").then((module) => module.WorkbenchPanels),
+  () => withDeferredTexts(() => import("./WorkbenchPanels")).then((module) => module.WorkbenchPanels),
   <WorkbenchLoading />,
 );
 

@@ -6,10 +6,11 @@ import { hasOpenPopup } from "../../base/popups";
 import { uiStore, useUiState } from "../../base/store";
 import { translate } from "../../base/translate";
 import { OverlayScreenHeader } from "./OverlayScreenHeader";
+import { withDeferredTexts } from "../deferred_texts";
 
 // The overlay screens are loaded when first opened, keeping them out of the first paint.
-const PainelScreen = lazy(() => import("../../dashboard/PainelScreen").then((module) => ({ default: module.PainelScreen })));
-const SettingsScreen = lazy(() => import("../../settings/SettingsScreen").then((module) => ({ default: module.SettingsScreen })));
+const PainelScreen = lazy(() => withDeferredTexts(() => import("../../dashboard/PainelScreen")).then((module) => ({ default: module.PainelScreen })));
+const SettingsScreen = lazy(() => withDeferredTexts(() => import("../../settings/SettingsScreen")).then((module) => ({ default: module.SettingsScreen })));
 
 const OVERLAY_TITLES = { settings: "settings.title", painel: "nav.painel" } as const;
 

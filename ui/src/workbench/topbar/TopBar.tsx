@@ -14,9 +14,10 @@ import { FocusBreadcrumb } from "./FocusBreadcrumb";
 import { ModeSwitch } from "./ModeSwitch";
 import { ProjectSwitcher } from "./ProjectSwitcher";
 import { RunPill } from "./RunPill";
+import { withDeferredTexts } from "../deferred_texts";
 
 // The palette loads once the first screen is drawn, before the user is likely to open it.
-const CommandPalette = lazyPanel(() => import("../palette/CommandPalette").then((module) => module.CommandPalette), null);
+const CommandPalette = lazyPanel(() => withDeferredTexts(() => import("../palette/CommandPalette")).then((module) => module.CommandPalette), null);
 
 /**
  * Back to the project screen from the dashboard, else the dashboard on its overview. The
@@ -26,7 +27,7 @@ export function togglePainel(): void {
   if (uiStore.getState().screen === "painel") setScreen("project");
   else {
     uiStore.setSlice("ui", { painelTab: "overview" });
-    void import("../../dashboard/painel_actions").then((actions) => actions.openPainel());
+    void withDeferredTexts(() => import("../../dashboard/painel_actions")).then((actions) => actions.openPainel());
   }
 }
 
