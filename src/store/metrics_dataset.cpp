@@ -165,8 +165,10 @@ constexpr const char* kRowBounds =
     "\n  (SELECT COUNT(*) FROM run_phases WHERE run_row_id IN"
     " (SELECT id FROM runs WHERE owner = ?1 AND started_at BETWEEN ?2 AND ?3))";
 
-// Room for the answer: the bounds of its rows at their generous sizes.
+// Room for the answer: the bounds of its rows at their generous sizes. A project's answer is not
+// planned: the bounds would count every project's rows, and its own answer is small.
 Result<std::size_t> answer_room(sqlite::Connection& db, const Filters& f, const std::string& owner) {
+  if (f.project) return std::size_t{0};
   auto bounds = db.prepare(kRowBounds);
   if (!bounds) return bounds.failure();
   bounds->bind(1, owner).bind(2, f.from).bind(3, f.to);
