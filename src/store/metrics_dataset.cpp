@@ -156,6 +156,9 @@ Result<> write_filtered(JsonWriter& out, sqlite::Connection& db, const std::stri
 constexpr std::size_t kRunBytes = 512;
 constexpr std::size_t kSessionBytes = 512;
 constexpr std::size_t kPhaseBytes = 256;
+// The most room planned ahead: a larger answer grows as it is written rather than claiming
+// gigabytes of address space on a count.
+constexpr std::size_t kMostRoom = std::size_t{1} << 30;
 
 // Counts that no filter of the period can exceed, read from the indexes alone: the owner's
 // runs, sessions and run phases of the period (?1 the owner, ?2 from, ?3 to).
@@ -175,8 +178,10 @@ Result<std::size_t> answer_room(sqlite::Connection& db, const Filters& f, const 
   auto row = bounds->step();
   if (!row) return row.failure();
   if (!*row) return std::size_t{0};
-  const auto count = [&](int column) { return static_cast<std::size_t>(std::max<std::int64_t>(0, bounds->int64(column))); };
-  return count(0) * kRunBytes + count(1) * kSessionBytes + count(2) * kPhaseBytes;
+  const auto count = [&](int column) {
+    return static_cast<std::size_t>(std::max<std::int64_t>(0, bounds->int64(column)));
+  };
+  return std::min(kMostRoom, count(0) * kRunBytes + count(1) * kSessionBytes + count(2) * kPhaseBytes);
 }
 
 // A filter trimmed of white space; blank counts as absent.
