@@ -61,7 +61,8 @@ TEST(JsonWriter, AReservedRoomHoldsTheSameText) {
   const char* const start = reserved.text().data();
   for (JsonWriter* out : {&reserved, &growing}) {
     out->begin_array();
-    for (int i = 0; i < 100000; ++i) out->begin_object().key("n").integer(i).key("t").string("linha \"" + std::to_string(i)).end_object();
+    for (int i = 0; i < 100000; ++i)
+      out->begin_object().key("n").integer(i).key("t").string("linha \"" + std::to_string(i)).end_object();
     out->end_array();
   }
   EXPECT_EQ(reserved.text(), growing.text());
