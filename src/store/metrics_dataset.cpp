@@ -1,5 +1,6 @@
 #include "store/metrics_dataset.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "store/column_json.h"
@@ -150,6 +151,39 @@ Result<> write_filtered(JsonWriter& out, sqlite::Connection& db, const std::stri
   return write_rows(out, *stmt, to_row);
 }
 
+// Generous sizes of a written row: the answer's text is reserved once from them. Room never
+// written costs no memory, while a text that outgrows its room is copied whole into fresh memory.
+constexpr std::size_t kRunBytes = 512;
+constexpr std::size_t kSessionBytes = 512;
+constexpr std::size_t kPhaseBytes = 256;
+// The most room planned ahead: a larger answer grows as it is written rather than claiming
+// gigabytes of address space on a count.
+constexpr std::size_t kMostRoom = std::size_t{1} << 30;
+
+// Counts that no filter of the period can exceed, read from the indexes alone: the owner's
+// runs, sessions and run phases of the period (?1 the owner, ?2 from, ?3 to).
+constexpr const char* kRowBounds =
+    "SELECT (SELECT COUNT(*) FROM runs WHERE owner = ?1 AND started_at BETWEEN ?2 AND ?3),"
+    "\n  (SELECT COUNT(*) FROM sessions WHERE owner = ?1 AND started_at BETWEEN ?2 AND ?3),"
+    "\n  (SELECT COUNT(*) FROM run_phases WHERE run_row_id IN"
+    " (SELECT id FROM runs WHERE owner = ?1 AND started_at BETWEEN ?2 AND ?3))";
+
+// Room for the answer: the bounds of its rows at their generous sizes. A project's answer is not
+// planned: the bounds would count every project's rows, and its own answer is small.
+Result<std::size_t> answer_room(sqlite::Connection& db, const Filters& f, const std::string& owner) {
+  if (f.project) return std::size_t{0};
+  auto bounds = db.prepare(kRowBounds);
+  if (!bounds) return bounds.failure();
+  bounds->bind(1, owner).bind(2, f.from).bind(3, f.to);
+  auto row = bounds->step();
+  if (!row) return row.failure();
+  if (!*row) return std::size_t{0};
+  const auto count = [&](int column) {
+    return static_cast<std::size_t>(std::max<std::int64_t>(0, bounds->int64(column)));
+  };
+  return std::min(kMostRoom, count(0) * kRunBytes + count(1) * kSessionBytes + count(2) * kPhaseBytes);
+}
+
 // A filter trimmed of white space; blank counts as absent.
 std::optional<std::string_view> filter_value(const std::optional<std::string>& value) {
   if (!value) return std::nullopt;
@@ -179,7 +213,10 @@ Result<std::string> metrics_dataset(Store& store, const MetricsQuery& query) {
   auto held = lock_connection(store);
   if (!held) return held.failure();
   sqlite::Connection& db = held->db();
+  auto room = answer_room(db, filters, **owner);
+  if (!room) return room.failure();
   JsonWriter out;
+  out.reserve(*room);
   out.begin_object();
   if (auto runs = write_filtered(out.key("runs"), db, metrics_runs_sql(), filters, **owner, run_row); !runs)
     return runs.failure();

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/huge_pages.h"
 #include "util/utf8.h"
 
 namespace korvane {
@@ -82,6 +83,19 @@ JsonWriter& JsonWriter::string(std::string_view text) {
   else append_escaped(out_, repair_utf8(text));
   out_ += '"';
   return *this;
+}
+
+namespace {
+
+// From this size on, the C library maps a block on its own and unmaps it when freed, so the hint
+// leaves with the block; a smaller one may lie in memory later reused for other allocations.
+constexpr std::size_t kOwnMappingBytes = std::size_t{32} << 20;
+
+}  // namespace
+
+void JsonWriter::reserve(std::size_t bytes) {
+  out_.reserve(bytes);
+  if (out_.capacity() >= kOwnMappingBytes) prefer_huge_pages(out_.data(), out_.capacity());
 }
 
 JsonWriter& JsonWriter::integer(std::int64_t value) {

@@ -30,8 +30,9 @@ class JsonWriter {
   // A value that is already JSON text; the caller has checked it.
   JsonWriter& raw(std::string_view json);
 
-  // Makes room for the text to reach `bytes` without moving it again.
-  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+  // Makes room for the text to reach `bytes` without moving it again; a room of tens of
+  // megabytes is backed by huge pages where the system allows, as it is then written through.
+  void reserve(std::size_t bytes);
 
   const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }

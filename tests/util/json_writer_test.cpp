@@ -52,5 +52,23 @@ TEST(JsonWriter, PlacesCommasBetweenMembersAndElementsOnly) {
   EXPECT_EQ(out.take(), R"({"a":[1,{},[],null],"b":{"x":[1]},"c":""})");
 }
 
+// A room of tens of megabytes, which the writer asks the system to back with huge pages, holds
+// the same text as a writer that grows as it goes, and the text never moves out of it.
+TEST(JsonWriter, AReservedRoomHoldsTheSameText) {
+  const std::size_t room = std::size_t{40} << 20;
+  JsonWriter reserved, growing;
+  reserved.reserve(room);
+  const char* const start = reserved.text().data();
+  for (JsonWriter* out : {&reserved, &growing}) {
+    out->begin_array();
+    for (int i = 0; i < 100000; ++i)
+      out->begin_object().key("n").integer(i).key("t").string("linha \"" + std::to_string(i)).end_object();
+    out->end_array();
+  }
+  EXPECT_EQ(reserved.text(), growing.text());
+  EXPECT_EQ(reserved.text().data(), start);
+  EXPECT_GE(reserved.text().capacity(), room);
+}
+
 }  // namespace
 }  // namespace korvane
