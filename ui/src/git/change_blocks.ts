@@ -24,37 +24,37 @@ function trimmedChange({ fromA, toA, fromB, toB }: TextBlock, before: string, af
   return new Change(fromA + prefix, toA - suffix, fromB + prefix, toB - suffix);
 }
 
-/** Where a character offset falls: the line holding it, from its start to its end before the line feed. */
-interface LineAround {
-  from: number;
-  to: number;
-}
-
-function lineAround(finder: LineFinder, text: string, offset: number): LineAround {
-  const { starts } = finder;
-  const line = finder.lineOf(offset);
-  return { from: starts[line], to: line + 1 < starts.length ? starts[line + 1] - 1 : text.length };
+/** Where line `line` of a text ends, before its line feed; the text's end for its last line. */
+function lineEnd(starts: Int32Array, text: string, line: number): number {
+  return line + 1 < starts.length ? starts[line + 1] - 1 : text.length;
 }
 
 /**
  * The line-aligned blocks around character changes, a block running on while the next change
  * starts on its last line or the line after it: the blocks the editors' line diff builds from
- * the same changes.
+ * the same changes. Each change's lines are read straight from the line starts, with no object
+ * per line looked up: this runs once per diff, over every block, before it is optimised.
  */
 function lineBlocks(changes: readonly Change[], { before, after, startsA, startsB }: DiffTexts): LayoutChunk[] {
   const findA = new LineFinder(startsA);
   const findB = new LineFinder(startsB);
   const startOf = (change: Change): LayoutChunk => {
-    const lineA = lineAround(findA, before, change.fromA);
-    const lineB = lineAround(findB, after, change.fromB);
-    const atLineEnds = lineA.to === change.fromA && lineB.to === change.fromB && change.fromA < before.length && change.fromB < after.length;
-    return atLineEnds ? { fromA: change.fromA + 1, toA: 0, fromB: change.fromB + 1, toB: 0 } : { fromA: lineA.from, toA: 0, fromB: lineB.from, toB: 0 };
+    const lineA = findA.lineOf(change.fromA);
+    const lineB = findB.lineOf(change.fromB);
+    const atLineEnds =
+      lineEnd(startsA, before, lineA) === change.fromA && lineEnd(startsB, after, lineB) === change.fromB && change.fromA < before.length && change.fromB < after.length;
+    return atLineEnds ? { fromA: change.fromA + 1, toA: 0, fromB: change.fromB + 1, toB: 0 } : { fromA: startsA[lineA], toA: 0, fromB: startsB[lineB], toB: 0 };
   };
   const endOf = (change: Change, start: LayoutChunk): LayoutChunk => {
-    const lineA = lineAround(findA, before, change.toA);
-    const lineB = lineAround(findB, after, change.toB);
-    const atLineStarts = lineA.from === change.toA && lineB.from === change.toB;
-    return { fromA: start.fromA, toA: atLineStarts ? change.toA : lineA.to + 1, fromB: start.fromB, toB: atLineStarts ? change.toB : lineB.to + 1 };
+    const lineA = findA.lineOf(change.toA);
+    const lineB = findB.lineOf(change.toB);
+    const atLineStarts = startsA[lineA] === change.toA && startsB[lineB] === change.toB;
+    return {
+      fromA: start.fromA,
+      toA: atLineStarts ? change.toA : lineEnd(startsA, before, lineA) + 1,
+      fromB: start.fromB,
+      toB: atLineStarts ? change.toB : lineEnd(startsB, after, lineB) + 1,
+    };
   };
   const blocks: LayoutChunk[] = [];
   // The start of the change that opens the next block: found while checking whether that change joins the block before, not looked for again.

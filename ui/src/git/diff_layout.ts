@@ -3,7 +3,8 @@
 // padded with filler lines so that both have the same lines at the same height, with no spacer to
 // measure. Each editor then draws removed, added and filler lines like any other line, only those
 // in view, however many the diff holds. Lines split at LF only, so a CR stays content; every line
-// of a side's text appears once, in order.
+// of a side's text appears once, in order. The loops over the blocks are index loops: they run
+// once per diff, before any of this code is optimised, where a for-of costs an iterator step per block.
 import { LineFinder, type DiffTexts } from "./diff_texts";
 
 /** A change block as character ranges in the two texts. */
@@ -199,7 +200,8 @@ export function unifiedLayout(texts: DiffTexts, chunks: readonly LayoutChunk[]):
   const blocks = chunkLines(texts, chunks);
   const side = new SideBuilder(blocks.reduce((height, { a }) => height + a[1] - a[0], linesB.length));
   let nextB = 0;
-  for (const { chunk, a, b } of blocks) {
+  for (let index = 0; index < blocks.length; index += 1) {
+    const { chunk, a, b } = blocks[index];
     side.copy(textB, nextB, b[0], LINE_CONTEXT);
     const first = side.lineCount;
     const removed = side.copySpan("a", textA, a[0], a[1], LINE_REMOVED, false);
@@ -223,7 +225,8 @@ function splitHeight(blocks: readonly ChunkLines[], countA: number, countB: numb
     nextA = toA;
     nextB = toB;
   };
-  for (const { a, b } of blocks) {
+  for (let index = 0; index < blocks.length; index += 1) {
+    const { a, b } = blocks[index];
     step(a[0], b[0]);
     step(a[1], b[1]);
   }
@@ -248,7 +251,8 @@ export function splitLayout(texts: DiffTexts, chunks: readonly LayoutChunk[]): {
     left.fill(height);
     right.fill(height);
   };
-  for (const { chunk, a, b } of blocks) {
+  for (let index = 0; index < blocks.length; index += 1) {
+    const { chunk, a, b } = blocks[index];
     left.copy(textA, nextA, a[0], LINE_CONTEXT);
     right.copy(textB, nextB, b[0], LINE_CONTEXT);
     align();
@@ -279,7 +283,8 @@ export function splitLayout(texts: DiffTexts, chunks: readonly LayoutChunk[]): {
 function unchangedRuns(blocks: readonly LayoutBlock[], total: number): [number, number][] {
   const runs: [number, number][] = [];
   let next = 1;
-  for (const { firstLine, lastLine } of blocks) {
+  for (let index = 0; index < blocks.length; index += 1) {
+    const { firstLine, lastLine } = blocks[index];
     if (firstLine > next) runs.push([next, firstLine - 1]);
     next = Math.max(next, lastLine + 1);
   }

@@ -142,9 +142,13 @@ function collapsedRanges(
 ): DecorationSet {
   const builder = new RangeSetBuilder<Decoration>();
   const total = side.kinds.length;
-  for (const [first, last] of side.contextRuns) {
-    const from = first === 1 ? 1 : first + margin;
-    const to = last === total ? last : last - margin;
+  const runs = side.contextRuns;
+  // An index loop: the editors are built once per diff, before this code is optimised, and an
+  // unoptimised for-of with destructuring costs an iterator per run (thousands in a large diff).
+  for (let index = 0; index < runs.length; index += 1) {
+    const run = runs[index];
+    const from = run[0] === 1 ? 1 : run[0] + margin;
+    const to = run[1] === total ? run[1] : run[1] - margin;
     if (to - from + 1 < minSize) continue;
     builder.add(side.contextLine(from)!.from, side.contextLine(to)!.to, Decoration.replace({ widget: new CollapsedLinesWidget(to - from + 1, height, linked), block: true }));
   }

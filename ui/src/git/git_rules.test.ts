@@ -314,6 +314,8 @@ describe("change blocks from git's patch", () => {
     ["a line feed the texts' last lines lack", "a\nb", "a\nc", "@@ -1,2 +1,2 @@\n a\n-b\n+c\n"],
     ["a missing line feed the texts have", "a\nb\n", "a\nc\n", `@@ -1,2 +1,2 @@\n a\n-b\n${noLf}+c\n${noLf}`],
     ["a combined diff", "a\n", "b\n", "@@@ -1 -1 +1 @@@\n- a\n+ b\n"],
+    ["a hunk header with a comma and no count", "a\n", "b\n", "@@ -1, +1 @@\n-a\n+b\n"],
+    ["a hunk header that does not close", "a\n", "b\n", "@@ -1 +1\n-a\n+b\n"],
     ["binary files", "a\n", "b\n", "Binary files a/f and b/f differ\n"],
   ])("refuses %s", (_name, before, after, hunks) => {
     expect(patchBlocks(head + hunks, diffTexts(before, after))).toBeNull();

@@ -138,7 +138,8 @@ export function patchBlocks(patch: string, texts: DiffTexts): TextBlock[] | null
   const blocks: TextBlock[] = [];
   let endA = 0;
   let endB = 0;
-  for (const block of lineBlocks) {
+  for (let index = 0; index < lineBlocks.length; index += 1) {
+    const block = lineBlocks[index];
     const fromA = lineOffset(startsA, before, block.fromA);
     const fromB = lineOffset(startsB, after, block.fromB);
     // What lies between two blocks is unchanged: the same text on both sides.
