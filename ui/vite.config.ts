@@ -33,6 +33,10 @@ export default defineConfig({
       // with effects of its own, every module it names would join the chunk of whoever imports
       // the entry file, so a panel meant to load on first use would ride in the page's entry.
       treeshake: { moduleSideEffects: [{ test: AREA_ENTRY_FILE, sideEffects: false }] },
+      // Scripts written in ASCII alone (other characters as escapes): a single character past
+      // Latin-1 makes the engine hold and parse a whole chunk as two-byte text, which slows the
+      // start of the page's entry chunk.
+      output: { charset: "ascii" },
     },
   },
   test: {
