@@ -48,8 +48,8 @@ export interface DiffSide {
   lines: readonly string[];
   /** Per line (index = line number - 1): LINE_CONTEXT, LINE_REMOVED, LINE_ADDED or LINE_FILLER. */
   kinds: Uint8Array;
-  /** Per line: its line number in its own text, 0 for none (a removed line of the unified view, a filler). */
-  numbers: Int32Array;
+  /** A line's number in its own text, 0 for none (a removed line of the unified view, a filler). */
+  numberOf(line: number): number;
   /** Runs of unchanged lines as [first, last] line numbers, in order. */
   contextRuns: [number, number][];
   blocks: LayoutBlock[];
@@ -87,25 +87,41 @@ interface SourceLines {
 }
 
 /**
- * `DiffSide.contextLine` over a document's unchanged copies from `source`, in order, four numbers
- * each: the first and last line of the copy in the document, the offset of its first line there,
- * and that line's index in `source`.
+ * Index of the first run of `runs` that reaches `line` or comes after it: `runs` holds, in order,
+ * `stride` numbers per run of lines, the first two its first and last line.
+ */
+function firstRunFrom(runs: Int32Array, stride: number, line: number): number {
+  let low = 0;
+  let high = runs.length / stride;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (runs[middle * stride + 1] < line) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+/**
+ * `DiffSide.contextLine` over a document's unchanged copies from `source`, four numbers each: the
+ * first and last line of the copy in the document, the offset of its first line there, and that
+ * line's index in `source`.
  */
 function contextLineOf(source: SourceLines, copies: Int32Array): DiffSide["contextLine"] {
-  const count = copies.length / 4;
   return (line) => {
-    let low = 0;
-    let high = count;
-    while (low < high) {
-      const middle = (low + high) >> 1;
-      if (copies[middle * 4 + 1] < line) low = middle + 1;
-      else high = middle;
-    }
-    if (low === count || copies[low * 4] > line) return null;
-    const sourceFrom = copies[low * 4 + 3];
-    const index = sourceFrom + line - copies[low * 4];
-    const from = copies[low * 4 + 2] + source.starts[index] - source.starts[sourceFrom];
+    const run = firstRunFrom(copies, 4, line) * 4;
+    if (run === copies.length || copies[run] > line) return null;
+    const sourceFrom = copies[run + 3];
+    const index = sourceFrom + line - copies[run];
+    const from = copies[run + 2] + source.starts[index] - source.starts[sourceFrom];
     return { from, to: from + source.lines[index].length };
+  };
+}
+
+/** `DiffSide.numberOf` over a document's numbered copies, three numbers each: their first and last line in the document and the first one's number. */
+function numberOfLines(copies: Int32Array): DiffSide["numberOf"] {
+  return (line) => {
+    const run = firstRunFrom(copies, 3, line) * 3;
+    return run === copies.length || copies[run] > line ? 0 : copies[run + 2] + line - copies[run];
   };
 }
 
@@ -130,16 +146,17 @@ function endOffset({ lines, starts }: SourceLines, index: number): number {
  * Builds one side's document, into arrays sized for its `height` lines. A document that is its
  * text's lines exactly, nothing inserted, shares that text's array, and its lines are never read:
  * runs of lines are marked with typed-array fills and their offsets come from the line starts.
- * Unchanged copies are kept as numbers, not as an object each.
+ * The copies are kept as runs of numbers, not as an object each, and a line's number is looked up
+ * in them when the line is drawn rather than written for every line.
  */
 class SideBuilder {
   private readonly lines: string[];
   private readonly kinds: Uint8Array;
-  private readonly numbers: Int32Array;
   private count = 0;
   /** The offset in the document of the next line. */
   private offset = 0;
   private readonly contextCopies: number[] = [];
+  private readonly numberedCopies: number[] = [];
   readonly blocks: LayoutBlock[] = [];
 
   constructor(
@@ -150,7 +167,6 @@ class SideBuilder {
   ) {
     this.lines = shared ? [] : new Array<string>(height);
     this.kinds = new Uint8Array(height);
-    this.numbers = new Int32Array(height);
   }
 
   get lineCount(): number {
@@ -164,10 +180,7 @@ class SideBuilder {
     const end = count + to - from;
     if (kind === LINE_CONTEXT) this.contextCopies.push(count + 1, end, this.offset, from);
     this.kinds.fill(kind, count, end);
-    if (numbered) {
-      const numbers = this.numbers;
-      for (let line = count, number = from + 1; line < end; line += 1, number += 1) numbers[line] = number;
-    }
+    if (numbered) this.numberedCopies.push(count + 1, end, from + 1);
     if (!this.shared) {
       const lines = this.lines;
       const sourceLines = source.lines;
@@ -198,7 +211,7 @@ class SideBuilder {
     return {
       lines: lines.length === count ? lines : lines.slice(0, count),
       kinds: this.kinds.subarray(0, count),
-      numbers: this.numbers.subarray(0, count),
+      numberOf: numberOfLines(Int32Array.from(this.numberedCopies)),
       contextRuns,
       blocks: this.blocks,
       contextLine: contextLineOf(this.context, Int32Array.from(this.contextCopies)),
