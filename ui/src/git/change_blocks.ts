@@ -32,47 +32,44 @@ function lineEnd(starts: Int32Array, text: string, line: number): number {
 /**
  * The line-aligned blocks around character changes, a block running on while the next change
  * starts on its last line or the line after it: the blocks the editors' line diff builds from
- * the same changes. Each change's lines are read straight from the line starts, with no object
- * per line looked up: this runs once per diff, over every block, before it is optimised.
+ * the same changes. Each change's lines are read straight from the line starts, and the block
+ * being built is held in four numbers, with no object per change or per line: this runs once per
+ * diff, over every block, before it is optimised.
  */
 function lineBlocks(changes: readonly Change[], { before, after, startsA, startsB }: DiffTexts): LayoutChunk[] {
   const findA = new LineFinder(startsA);
   const findB = new LineFinder(startsB);
-  const startOf = (change: Change): LayoutChunk => {
-    const lineA = findA.lineOf(change.fromA);
-    const lineB = findB.lineOf(change.fromB);
-    const atLineEnds =
-      lineEnd(startsA, before, lineA) === change.fromA && lineEnd(startsB, after, lineB) === change.fromB && change.fromA < before.length && change.fromB < after.length;
-    return atLineEnds ? { fromA: change.fromA + 1, toA: 0, fromB: change.fromB + 1, toB: 0 } : { fromA: startsA[lineA], toA: 0, fromB: startsB[lineB], toB: 0 };
-  };
-  const endOf = (change: Change, start: LayoutChunk): LayoutChunk => {
-    const lineA = findA.lineOf(change.toA);
-    const lineB = findB.lineOf(change.toB);
-    const atLineStarts = startsA[lineA] === change.toA && startsB[lineB] === change.toB;
-    return {
-      fromA: start.fromA,
-      toA: atLineStarts ? change.toA : lineEnd(startsA, before, lineA) + 1,
-      fromB: start.fromB,
-      toB: atLineStarts ? change.toB : lineEnd(startsB, after, lineB) + 1,
-    };
-  };
   const blocks: LayoutChunk[] = [];
-  // The start of the change that opens the next block: found while checking whether that change joins the block before, not looked for again.
-  let start = changes.length > 0 ? startOf(changes[0]) : null;
-  for (let index = 0; start !== null; index += 1) {
-    let block = endOf(changes[index], start);
-    start = null;
-    while (index < changes.length - 1) {
-      const next = startOf(changes[index + 1]);
-      if (next.fromA > block.toA + 1 && next.fromB > block.toB + 1) {
-        start = next;
-        break;
-      }
-      block = endOf(changes[index + 1], block);
-      index += 1;
+  // The block being built: from its first change's start to its last change's end; none while blockFromA is -1.
+  let blockFromA = -1;
+  let blockFromB = -1;
+  let blockToA = 0;
+  let blockToB = 0;
+  const close = () => blocks.push({ fromA: blockFromA, toA: Math.max(blockFromA, blockToA), fromB: blockFromB, toB: Math.max(blockFromB, blockToB) });
+  for (let index = 0; index < changes.length; index += 1) {
+    const { fromA, toA, fromB, toB } = changes[index];
+    // A change that starts at the end of a line (after its last character) starts its block on the next line.
+    const lineA = findA.lineOf(fromA);
+    const lineB = findB.lineOf(fromB);
+    const atLineEnds = lineEnd(startsA, before, lineA) === fromA && lineEnd(startsB, after, lineB) === fromB && fromA < before.length && fromB < after.length;
+    const startA = atLineEnds ? fromA + 1 : startsA[lineA];
+    const startB = atLineEnds ? fromB + 1 : startsB[lineB];
+    if (blockFromA >= 0 && startA > blockToA + 1 && startB > blockToB + 1) {
+      close();
+      blockFromA = -1;
     }
-    blocks.push({ fromA: block.fromA, toA: Math.max(block.fromA, block.toA), fromB: block.fromB, toB: Math.max(block.fromB, block.toB) });
+    if (blockFromA < 0) {
+      blockFromA = startA;
+      blockFromB = startB;
+    }
+    // A change that ends at the start of a line on both sides ends its block there; otherwise with its last line.
+    const endA = findA.lineOf(toA);
+    const endB = findB.lineOf(toB);
+    const atLineStarts = startsA[endA] === toA && startsB[endB] === toB;
+    blockToA = atLineStarts ? toA : lineEnd(startsA, before, endA) + 1;
+    blockToB = atLineStarts ? toB : lineEnd(startsB, after, endB) + 1;
   }
+  if (blockFromA >= 0) close();
   return blocks;
 }
 

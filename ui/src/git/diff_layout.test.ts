@@ -11,6 +11,8 @@ const layoutOf = (before: string, after: string) => unifiedLayout(diffTexts(befo
 const MARKS: Record<number, string> = { [LINE_REMOVED]: "-", [LINE_ADDED]: "+", [LINE_FILLER]: "~" };
 const markedSide = ({ lines, kinds }: DiffSide) => lines.map((line, index) => (MARKS[kinds[index]] ?? " ") + line);
 const marked = (before: string, after: string) => markedSide(layoutOf(before, after));
+/** Each line's number in its own text, 0 for none. */
+const numbersOf = (side: DiffSide) => Array.from(side.kinds, (_, index) => side.numberOf(index + 1));
 
 const crlf = (...lines: string[]) => lines.map((line) => `${line}\r\n`).join("");
 const numbered = (count: number, change: (index: number) => string | null) =>
@@ -71,7 +73,8 @@ describe("unified layout", () => {
       const layout = layoutOf(before, after);
       const kept = layout.lines.filter((_, index) => layout.kinds[index] !== LINE_REMOVED);
       expect(kept).toEqual(after.split("\n"));
-      expect(Array.from(layout.numbers).filter((line) => line > 0)).toEqual(kept.map((_, index) => index + 1));
+      expect(numbersOf(layout).filter((_, index) => layout.kinds[index] !== LINE_REMOVED)).toEqual(kept.map((_, index) => index + 1));
+      expect(numbersOf(layout).filter((number, index) => layout.kinds[index] === LINE_REMOVED && number !== 0)).toEqual([]);
       expectSpansPointAtTheirText(layout, before, after);
       expectRunsAreTheUnchangedLines(layout.contextRuns, layout);
       expectContextLinesMatchTheDocument(layout);
@@ -109,6 +112,13 @@ describe("side-by-side layout", () => {
     expect(a.lines.length).toBe(b.lines.length);
     expect(a.lines.filter((_, index) => a.kinds[index] !== LINE_FILLER)).toEqual(before.split("\n"));
     expect(b.lines.filter((_, index) => b.kinds[index] !== LINE_FILLER)).toEqual(after.split("\n"));
+    for (const [side, text] of [
+      [a, before],
+      [b, after],
+    ] as const) {
+      expect(numbersOf(side).filter((_, index) => side.kinds[index] !== LINE_FILLER)).toEqual(text.split("\n").map((_, index) => index + 1));
+      expect(numbersOf(side).filter((number, index) => side.kinds[index] === LINE_FILLER && number !== 0)).toEqual([]);
+    }
     expect(a.blocks.map(({ firstLine, lastLine }) => [firstLine, lastLine])).toEqual(b.blocks.map(({ firstLine, lastLine }) => [firstLine, lastLine]));
     expect(a.contextRuns).toEqual(b.contextRuns);
     expectRunsAreTheUnchangedLines(a.contextRuns, a, b);

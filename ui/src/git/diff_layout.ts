@@ -48,8 +48,8 @@ export interface DiffSide {
   lines: readonly string[];
   /** Per line (index = line number - 1): LINE_CONTEXT, LINE_REMOVED, LINE_ADDED or LINE_FILLER. */
   kinds: Uint8Array;
-  /** Per line: its line number in its own text, 0 for none (a removed line of the unified view, a filler). */
-  numbers: Int32Array;
+  /** A line's number in its own text, 0 for none (a removed line of the unified view, a filler). */
+  numberOf(line: number): number;
   /** Runs of unchanged lines as [first, last] line numbers, in order. */
   contextRuns: [number, number][];
   blocks: LayoutBlock[];
@@ -60,22 +60,24 @@ export interface DiffSide {
   contextLine(line: number): { from: number; to: number } | null;
 }
 
-interface ChunkLines {
-  chunk: LayoutChunk;
-  a: [number, number];
-  b: [number, number];
-}
-
-/** The [first, end) line indexes of the character range [from, to) that starts a line. */
-function lineSpan(finder: LineFinder, lineCount: number, from: number, to: number): [number, number] {
-  const first = finder.lineOf(from);
-  return [first, to > from ? Math.min(finder.lineOf(to - 1) + 1, lineCount) : first];
-}
-
-function chunkLines({ startsA, startsB }: DiffTexts, chunks: readonly LayoutChunk[]): ChunkLines[] {
+/**
+ * Each block's lines as four entries: [fromA, toA) in `before` and [fromB, toB) in `after`. A
+ * block's lines are the ones its character range [from, to) touches, from the line it starts on.
+ */
+function blockLines({ startsA, startsB }: DiffTexts, chunks: readonly LayoutChunk[]): Int32Array {
   const findA = new LineFinder(startsA);
   const findB = new LineFinder(startsB);
-  return chunks.map((chunk) => ({ chunk, a: lineSpan(findA, startsA.length, chunk.fromA, chunk.toA), b: lineSpan(findB, startsB.length, chunk.fromB, chunk.toB) }));
+  const lines = new Int32Array(chunks.length * 4);
+  for (let index = 0; index < chunks.length; index += 1) {
+    const { fromA, toA, fromB, toB } = chunks[index];
+    const firstA = findA.lineOf(fromA);
+    const firstB = findB.lineOf(fromB);
+    lines[index * 4] = firstA;
+    lines[index * 4 + 1] = toA > fromA ? Math.min(findA.lineOf(toA - 1) + 1, startsA.length) : firstA;
+    lines[index * 4 + 2] = firstB;
+    lines[index * 4 + 3] = toB > fromB ? Math.min(findB.lineOf(toB - 1) + 1, startsB.length) : firstB;
+  }
+  return lines;
 }
 
 /** A text's lines with their start offsets, as `DiffTexts` holds them. */
@@ -84,24 +86,42 @@ interface SourceLines {
   starts: Int32Array;
 }
 
-/** Lines [sourceFrom, ...) of `source` copied unchanged as lines [firstLine, lastLine] of a document, from offset `from` on. */
-interface ContextCopy {
-  firstLine: number;
-  lastLine: number;
-  from: number;
-  source: SourceLines;
-  sourceFrom: number;
+/**
+ * Index of the first run of `runs` that reaches `line` or comes after it: `runs` holds, in order,
+ * `stride` numbers per run of lines, the first two its first and last line.
+ */
+function firstRunFrom(runs: Int32Array, stride: number, line: number): number {
+  let low = 0;
+  let high = runs.length / stride;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (runs[middle * stride + 1] < line) low = middle + 1;
+    else high = middle;
+  }
+  return low;
 }
 
-/** `DiffSide.contextLine` over a document's unchanged copies, which are in order. */
-function contextLineOf(copies: readonly ContextCopy[]): DiffSide["contextLine"] {
+/**
+ * `DiffSide.contextLine` over a document's unchanged copies from `source`, four numbers each: the
+ * first and last line of the copy in the document, the offset of its first line there, and that
+ * line's index in `source`.
+ */
+function contextLineOf(source: SourceLines, copies: Int32Array): DiffSide["contextLine"] {
   return (line) => {
-    const copy = copies[firstBlockFrom(copies, line)];
-    if (!copy || copy.firstLine > line) return null;
-    const { starts, lines } = copy.source;
-    const index = copy.sourceFrom + line - copy.firstLine;
-    const from = copy.from + starts[index] - starts[copy.sourceFrom];
-    return { from, to: from + lines[index].length };
+    const run = firstRunFrom(copies, 4, line) * 4;
+    if (run === copies.length || copies[run] > line) return null;
+    const sourceFrom = copies[run + 3];
+    const index = sourceFrom + line - copies[run];
+    const from = copies[run + 2] + source.starts[index] - source.starts[sourceFrom];
+    return { from, to: from + source.lines[index].length };
+  };
+}
+
+/** `DiffSide.numberOf` over a document's numbered copies, three numbers each: their first and last line in the document and the first one's number. */
+function numberOfLines(copies: Int32Array): DiffSide["numberOf"] {
+  return (line) => {
+    const run = firstRunFrom(copies, 3, line) * 3;
+    return run === copies.length || copies[run] > line ? 0 : copies[run + 2] + line - copies[run];
   };
 }
 
@@ -126,24 +146,27 @@ function endOffset({ lines, starts }: SourceLines, index: number): number {
  * Builds one side's document, into arrays sized for its `height` lines. A document that is its
  * text's lines exactly, nothing inserted, shares that text's array, and its lines are never read:
  * runs of lines are marked with typed-array fills and their offsets come from the line starts.
+ * The copies are kept as runs of numbers, not as an object each, and a line's number is looked up
+ * in them when the line is drawn rather than written for every line.
  */
 class SideBuilder {
   private readonly lines: string[];
   private readonly kinds: Uint8Array;
-  private readonly numbers: Int32Array;
   private count = 0;
   /** The offset in the document of the next line. */
   private offset = 0;
-  private readonly contextCopies: ContextCopy[] = [];
+  private readonly contextCopies: number[] = [];
+  private readonly numberedCopies: number[] = [];
   readonly blocks: LayoutBlock[] = [];
 
   constructor(
     height: number,
+    /** The text whose lines are copied unchanged into this document. */
+    private readonly context: SourceLines,
     private readonly shared: readonly string[] | null = null,
   ) {
     this.lines = shared ? [] : new Array<string>(height);
     this.kinds = new Uint8Array(height);
-    this.numbers = new Int32Array(height);
   }
 
   get lineCount(): number {
@@ -151,14 +174,19 @@ class SideBuilder {
   }
 
   /** Copies lines [from, to) of `source` as `kind`, each with its number in `source` unless `numbered` is false. */
-  copy(source: SourceLines, from: number, to: number, kind: number, numbered = true): void {
+  copy(source: SourceLines, from: number, to: number, kind: number, numbered: boolean): void {
     if (to <= from) return;
-    const { lines, kinds, numbers, shared, count } = this;
-    if (kind === LINE_CONTEXT) this.contextCopies.push({ firstLine: count + 1, lastLine: count + to - from, from: this.offset, source, sourceFrom: from });
-    kinds.fill(kind, count, count + to - from);
-    if (numbered) for (let index = from; index < to; index += 1) numbers[count + index - from] = index + 1;
-    if (!shared) for (let index = from; index < to; index += 1) lines[count + index - from] = source.lines[index];
-    this.count = count + to - from;
+    const count = this.count;
+    const end = count + to - from;
+    if (kind === LINE_CONTEXT) this.contextCopies.push(count + 1, end, this.offset, from);
+    this.kinds.fill(kind, count, end);
+    if (numbered) this.numberedCopies.push(count + 1, end, from + 1);
+    if (!this.shared) {
+      const lines = this.lines;
+      const sourceLines = source.lines;
+      for (let line = count, index = from; line < end; line += 1, index += 1) lines[line] = sourceLines[index];
+    }
+    this.count = end;
     this.offset += endOffset(source, to) - source.starts[from];
   }
 
@@ -171,24 +199,43 @@ class SideBuilder {
   }
 
   /** Copies lines [from, to) of `source` as `kind` and answers their span in this document, without the last line feed. */
-  copySpan(text: "a" | "b", source: SourceLines, from: number, to: number, kind: number, numbered = true): BlockSpan {
+  copySpan(text: "a" | "b", source: SourceLines, from: number, to: number, kind: number, numbered: boolean): BlockSpan {
     const start = this.offset;
-    const first = this.count;
     this.copy(source, from, to, kind, numbered);
-    return { text, from: start, to: this.count > first ? this.offset - 1 : start };
+    return { text, from: start, to: to > from ? this.offset - 1 : start };
   }
 
-  finish(): DiffSide {
+  finish(contextRuns: [number, number][]): DiffSide {
     const { count } = this;
     const lines = this.shared ?? this.lines;
     return {
       lines: lines.length === count ? lines : lines.slice(0, count),
       kinds: this.kinds.subarray(0, count),
-      numbers: this.numbers.subarray(0, count),
-      contextRuns: [],
+      numberOf: numberOfLines(Int32Array.from(this.numberedCopies)),
+      contextRuns,
       blocks: this.blocks,
-      contextLine: contextLineOf(this.contextCopies),
+      contextLine: contextLineOf(this.context, Int32Array.from(this.contextCopies)),
     };
+  }
+}
+
+/**
+ * Collects the runs of lines outside every block, as [first, last] line numbers, while the blocks
+ * are laid out in order: the lines unchanged on every side, found from the blocks alone.
+ */
+class UnchangedRuns {
+  readonly runs: [number, number][] = [];
+  private next = 1;
+
+  /** A block over lines [firstLine, lastLine] of the document. */
+  block(firstLine: number, lastLine: number): void {
+    if (firstLine > this.next) this.runs.push([this.next, firstLine - 1]);
+    if (lastLine >= this.next) this.next = lastLine + 1;
+  }
+
+  finish(total: number): [number, number][] {
+    if (this.next <= total) this.runs.push([this.next, total]);
+    return this.runs;
   }
 }
 
@@ -197,41 +244,41 @@ export function unifiedLayout(texts: DiffTexts, chunks: readonly LayoutChunk[]):
   const { linesB } = texts;
   const textA = { lines: texts.linesA, starts: texts.startsA };
   const textB = { lines: linesB, starts: texts.startsB };
-  const blocks = chunkLines(texts, chunks);
-  const side = new SideBuilder(blocks.reduce((height, { a }) => height + a[1] - a[0], linesB.length));
+  const spans = blockLines(texts, chunks);
+  let height = linesB.length;
+  for (let index = 0; index < chunks.length; index += 1) height += spans[index * 4 + 1] - spans[index * 4];
+  const side = new SideBuilder(height, textB);
+  const runs = new UnchangedRuns();
   let nextB = 0;
-  for (let index = 0; index < blocks.length; index += 1) {
-    const { chunk, a, b } = blocks[index];
-    side.copy(textB, nextB, b[0], LINE_CONTEXT);
+  for (let index = 0; index < chunks.length; index += 1) {
+    const fromB = spans[index * 4 + 2];
+    const toB = spans[index * 4 + 3];
+    side.copy(textB, nextB, fromB, LINE_CONTEXT, true);
     const first = side.lineCount;
-    const removed = side.copySpan("a", textA, a[0], a[1], LINE_REMOVED, false);
-    const added = side.copySpan("b", textB, b[0], b[1], LINE_ADDED);
-    nextB = b[1];
-    side.blocks.push({ chunk, firstLine: first + 1, lastLine: Math.max(side.lineCount, first + 1), spans: [removed, added] });
+    const removed = side.copySpan("a", textA, spans[index * 4], spans[index * 4 + 1], LINE_REMOVED, false);
+    const added = side.copySpan("b", textB, fromB, toB, LINE_ADDED, true);
+    nextB = toB;
+    const lastLine = Math.max(side.lineCount, first + 1);
+    side.blocks.push({ chunk: chunks[index], firstLine: first + 1, lastLine, spans: [removed, added] });
+    runs.block(first + 1, lastLine);
   }
-  side.copy(textB, nextB, linesB.length, LINE_CONTEXT);
-  const unified = side.finish();
-  unified.contextRuns = unchangedRuns(unified.blocks, unified.kinds.length);
-  return unified;
+  side.copy(textB, nextB, linesB.length, LINE_CONTEXT, true);
+  return side.finish(runs.finish(side.lineCount));
 }
 
-/** The height of both side-by-side documents: each step down the two texts takes as many lines as its longer side. */
-function splitHeight(blocks: readonly ChunkLines[], countA: number, countB: number): number {
+/** The height of both side-by-side documents: each step down the two texts, the stretch before a block and the block, takes as many lines as its longer side. */
+function splitHeight(spans: Int32Array, countA: number, countB: number): number {
   let height = 0;
   let nextA = 0;
   let nextB = 0;
-  const step = (toA: number, toB: number) => {
-    height += Math.max(toA - nextA, toB - nextB, 0);
-    nextA = toA;
-    nextB = toB;
-  };
-  for (let index = 0; index < blocks.length; index += 1) {
-    const { a, b } = blocks[index];
-    step(a[0], b[0]);
-    step(a[1], b[1]);
+  for (let index = 0; index < spans.length; index += 4) {
+    const fromA = spans[index];
+    const fromB = spans[index + 2];
+    height += Math.max(fromA - nextA, fromB - nextB, 0) + Math.max(spans[index + 1] - fromA, spans[index + 3] - fromB, 0);
+    nextA = spans[index + 1];
+    nextB = spans[index + 3];
   }
-  step(countA, countB);
-  return height;
+  return height + Math.max(countA - nextA, countB - nextB, 0);
 }
 
 /** The two side-by-side documents of `before` → `after` for `chunks`, with the same number of lines, each line beside its counterpart. */
@@ -239,55 +286,43 @@ export function splitLayout(texts: DiffTexts, chunks: readonly LayoutChunk[]): {
   const { linesA, linesB } = texts;
   const textA = { lines: linesA, starts: texts.startsA };
   const textB = { lines: linesB, starts: texts.startsB };
-  const blocks = chunkLines(texts, chunks);
-  const height = splitHeight(blocks, linesA.length, linesB.length);
+  const spans = blockLines(texts, chunks);
+  const height = splitHeight(spans, linesA.length, linesB.length);
   // A side as tall as its own text gets no filler lines: its document is the text's lines.
-  const left = new SideBuilder(height, height === linesA.length ? linesA : null);
-  const right = new SideBuilder(height, height === linesB.length ? linesB : null);
+  const left = new SideBuilder(height, textA, height === linesA.length ? linesA : null);
+  const right = new SideBuilder(height, textB, height === linesB.length ? linesB : null);
+  // Both editors collapse the same lines, or they would drift apart: only lines unchanged on both sides.
+  const runs = new UnchangedRuns();
   let nextA = 0;
   let nextB = 0;
-  const align = () => {
-    const height = Math.max(left.lineCount, right.lineCount);
-    left.fill(height);
-    right.fill(height);
-  };
-  for (let index = 0; index < blocks.length; index += 1) {
-    const { chunk, a, b } = blocks[index];
-    left.copy(textA, nextA, a[0], LINE_CONTEXT);
-    right.copy(textB, nextB, b[0], LINE_CONTEXT);
-    align();
-    const first = left.lineCount;
-    const removed = left.copySpan("a", textA, a[0], a[1], LINE_REMOVED);
-    const added = right.copySpan("b", textB, b[0], b[1], LINE_ADDED);
-    align();
-    nextA = a[1];
-    nextB = b[1];
-    const lastLine = Math.max(left.lineCount, first + 1);
+  for (let index = 0; index < chunks.length; index += 1) {
+    const fromA = spans[index * 4];
+    const toA = spans[index * 4 + 1];
+    const fromB = spans[index * 4 + 2];
+    const toB = spans[index * 4 + 3];
+    left.copy(textA, nextA, fromA, LINE_CONTEXT, true);
+    right.copy(textB, nextB, fromB, LINE_CONTEXT, true);
+    const first = Math.max(left.lineCount, right.lineCount);
+    left.fill(first);
+    right.fill(first);
+    const removed = left.copySpan("a", textA, fromA, toA, LINE_REMOVED, true);
+    const added = right.copySpan("b", textB, fromB, toB, LINE_ADDED, true);
+    const end = Math.max(left.lineCount, right.lineCount);
+    left.fill(end);
+    right.fill(end);
+    nextA = toA;
+    nextB = toB;
+    const chunk = chunks[index];
+    const lastLine = Math.max(end, first + 1);
     left.blocks.push({ chunk, firstLine: first + 1, lastLine, spans: [removed] });
     right.blocks.push({ chunk, firstLine: first + 1, lastLine, spans: [added] });
+    runs.block(first + 1, lastLine);
   }
-  left.copy(textA, nextA, linesA.length, LINE_CONTEXT);
-  right.copy(textB, nextB, linesB.length, LINE_CONTEXT);
-  align();
-  const a = left.finish();
-  const b = right.finish();
-  // Both editors collapse the same lines, or they would drift apart: only lines unchanged on both sides.
-  a.contextRuns = b.contextRuns = unchangedRuns(a.blocks, a.kinds.length);
-  return { a, b };
-}
-
-/**
- * The runs of lines outside every block, as [first, last] line numbers: the lines unchanged on
- * both sides, found from the blocks alone rather than line by line.
- */
-function unchangedRuns(blocks: readonly LayoutBlock[], total: number): [number, number][] {
-  const runs: [number, number][] = [];
-  let next = 1;
-  for (let index = 0; index < blocks.length; index += 1) {
-    const { firstLine, lastLine } = blocks[index];
-    if (firstLine > next) runs.push([next, firstLine - 1]);
-    next = Math.max(next, lastLine + 1);
-  }
-  if (next <= total) runs.push([next, total]);
-  return runs;
+  left.copy(textA, nextA, linesA.length, LINE_CONTEXT, true);
+  right.copy(textB, nextB, linesB.length, LINE_CONTEXT, true);
+  const total = Math.max(left.lineCount, right.lineCount);
+  left.fill(total);
+  right.fill(total);
+  const contextRuns = runs.finish(total);
+  return { a: left.finish(contextRuns), b: right.finish(contextRuns) };
 }

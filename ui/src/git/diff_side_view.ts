@@ -187,9 +187,9 @@ export function diffSideExtensions(side: DiffSide, options: DiffSideOptions): Ex
   const numberGutter = gutter({
     class: "cm-lineNumbers cm-diffNumbers",
     lineMarker: (view, line) => {
-      const index = view.state.doc.lineAt(line.from).number - 1;
-      const number = side.numbers[index];
-      return new LineNumberMarker(number === 0 ? "" : String(number), barClasses[side.kinds[index]]);
+      const number = view.state.doc.lineAt(line.from).number;
+      const shown = side.numberOf(number);
+      return new LineNumberMarker(shown === 0 ? "" : String(shown), barClasses[side.kinds[number - 1]]);
     },
     initialSpacer: (view) => new LineNumberMarker(widestNumber(view.state.doc.lines), ""),
   });
