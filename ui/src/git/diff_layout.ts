@@ -86,19 +86,24 @@ interface SourceLines {
   starts: Int32Array;
 }
 
+/** Index of the first of `count` stretches of lines, in order, whose last line (`lastLineOf`) reaches `line`; `count` when none does. */
+function firstReaching(count: number, lastLineOf: (index: number) => number, line: number): number {
+  let low = 0;
+  let high = count;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (lastLineOf(middle) < line) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
 /**
  * Index of the first run of `runs` that reaches `line` or comes after it: `runs` holds, in order,
  * `stride` numbers per run of lines, the first two its first and last line.
  */
 function firstRunFrom(runs: Int32Array, stride: number, line: number): number {
-  let low = 0;
-  let high = runs.length / stride;
-  while (low < high) {
-    const middle = (low + high) >> 1;
-    if (runs[middle * stride + 1] < line) low = middle + 1;
-    else high = middle;
-  }
-  return low;
+  return firstReaching(runs.length / stride, (index) => runs[index * stride + 1], line);
 }
 
 /**
@@ -127,14 +132,7 @@ function numberOfLines(copies: Int32Array): DiffSide["numberOf"] {
 
 /** Index of the first of `blocks` (in order: change blocks, or stretches of lines) whose lines reach `line` or come after it. */
 export function firstBlockFrom(blocks: readonly { lastLine: number }[], line: number): number {
-  let low = 0;
-  let high = blocks.length;
-  while (low < high) {
-    const middle = (low + high) >> 1;
-    if (blocks[middle].lastLine < line) low = middle + 1;
-    else high = middle;
-  }
-  return low;
+  return firstReaching(blocks.length, (index) => blocks[index].lastLine, line);
 }
 
 /** The offset just past line `index - 1` of `source`, counting a line feed after every line. */
