@@ -108,8 +108,7 @@ void compare(const std::string& name, double ours, double theirs) {
   std::printf("%-34s korvane %8.1f ms   git %8.1f ms   ratio %.2f\n", name.c_str(), ours, theirs, ours / theirs);
 }
 
-// Korvane writes back, in the background, an index that a slow status refreshed; both sides
-// of a comparison start from the index that leaves.
+// Korvane writes back, in the background, an index that a slow status refreshed.
 void settle_index_refresh() {
   if (!korvane::index_refresher().wait_until_settled(std::chrono::minutes(2)))
     throw std::runtime_error("the index refresh did not settle");
@@ -117,14 +116,14 @@ void settle_index_refresh() {
 
 const std::vector<std::string> kStatusArgs = {"status", "--porcelain=v2", "-z", "--untracked-files=all"};
 
+// Both sides read the same index: a first status lets Korvane write back an index whose
+// entries a checkout left racily clean, before the two take turns.
 void bench_status(const fs::path& dir, const std::string& scenario) {
+  korvane::read_status(dir.string());
   settle_index_refresh();
-  const double ours = median_ms([&] { korvane::read_status(dir.string()); });
-  settle_index_refresh();
-  const std::vector<std::string>& args = kStatusArgs;
-  const double theirs = median_ms([&] { plain(dir, args); });
-  compare("git_status " + scenario, ours, theirs);
-  const std::string output = plain(dir, args);
+  const Pair calls = paired_medians(kRuns, [&] { korvane::read_status(dir.string()); }, [&] { plain(dir, kStatusArgs); });
+  compare("git_status " + scenario, calls.ours, calls.theirs);
+  const std::string output = plain(dir, kStatusArgs);
   const double parse = median_ms([&] { korvane::parse_status(output); });
   std::printf("%-34s %8.2f ms (%zu bytes)\n", ("  parsing " + scenario).c_str(), parse, output.size());
 }
