@@ -1,20 +1,25 @@
 // Terminal throughput: `cat` of a 100 MB file through a terminal into the event layer (reader
 // thread, UTF-8 chunking, JSON events), against a bare forkpty read loop on the same file, in
-// turns, the best of three runs of each. Prints MB/s, events/s and the ratio (target: at least 50%).
+// turns, the median of five runs of each. Prints MB/s, events/s and the ratio (target: at least 50%).
+// The median, not the best: the bare loop now and then runs twice as fast as usual, when the
+// scheduler happens to keep `cat` and the loop together, and the best run would be that one.
 
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "pty/open_terminal.h"
 #include "pty/pty_registry.h"
@@ -28,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::size_t kFileBytes = 100u * 1000 * 1000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // A window system that only counts what reaches the window.
 class CountingShell : public korvane::Shell {
@@ -126,12 +131,17 @@ Run through_terminal(const std::string& file, const std::string& folder) {
   auto opened = korvane::open_terminal(app, *registry, "main", options, "/usr/bin:/bin");
   if (auto* error = std::get_if<std::string>(&opened)) {
     std::fprintf(stderr, "pty_open: %s\n", error->c_str());
-    return {0, 0, 0};
+    std::exit(1);
   }
   registry->find(std::get<std::uint64_t>(opened))->events().release();
   shell.wait_exit();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return {seconds, fs::file_size(file), shell.events()};
+}
+
+Run median(std::vector<Run> runs) {
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+  return runs[runs.size() / 2];
 }
 
 void report(const char* name, const Run& run) {
@@ -149,13 +159,13 @@ int main() {
   write_input(file);
 
   // Both sides take turns, so that a busy moment of the machine does not fall on one side only.
-  const auto faster = [](const Run& a, const Run& b) { return a.seconds > 0 && a.seconds < b.seconds ? a : b; };
-  Run bare{1e9, 0, 0};
-  Run ours{1e9, 0, 0};
+  std::vector<Run> bare_runs, our_runs;
   for (int round = 0; round < kRounds; ++round) {
-    bare = faster(bare_forkpty(file), bare);
-    ours = faster(through_terminal(file, folder), ours);
+    bare_runs.push_back(bare_forkpty(file));
+    our_runs.push_back(through_terminal(file, folder));
   }
+  const Run bare = median(bare_runs);
+  const Run ours = median(our_runs);
   report("bare forkpty loop", bare);
   report("pty_open into events", ours);
   const double percent = 100.0 * bare.seconds / ours.seconds;

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -14,6 +15,10 @@ namespace korvane {
 namespace {
 
 constexpr std::size_t kChunkBytes = 8192;
+// Output that is already waiting is read on, up to this much, and passed on as one event: a
+// program writing fast then costs the window one event per batch instead of one per read
+// (the terminal hands out at most a few kilobytes per read).
+constexpr std::size_t kBatchBytes = 64 * 1024;
 // How long output that is already on its way is still collected once the process has ended;
 // a background process that keeps writing cannot hold the exit event back longer.
 constexpr auto kDrainLimit = std::chrono::seconds(1);
@@ -24,19 +29,15 @@ class OutputStream {
  public:
   explicit OutputStream(Terminal& terminal) : terminal_(terminal) {}
 
-  // Reads one chunk and passes on the text it completes.
+  // Reads what is waiting, up to a batch, and passes on the text it completes.
   ReadOutcome read_chunk() {
-    char buffer[kChunkBytes];
-    ssize_t n;
-    do n = ::read(terminal_.output_fd(), buffer, sizeof buffer);
-    while (n < 0 && errno == EINTR);
-    if (n > 0) {
-      if (auto text = chunker_.push({buffer, static_cast<std::size_t>(n)}))
-        terminal_.events().push(TerminalEvent::data(std::move(*text)));
-      return ReadOutcome::Data;
+    batch_.clear();
+    ReadOutcome outcome;
+    while ((outcome = read_once()) == ReadOutcome::Data && batch_.size() < kBatchBytes) {
     }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadOutcome::Empty;
-    return ReadOutcome::Ended;  // end of output, or EIO once every slave side is closed
+    if (batch_.empty()) return outcome;
+    if (auto text = chunker_.push(batch_)) terminal_.events().push(TerminalEvent::data(std::move(*text)));
+    return ReadOutcome::Data;  // an end found after data is found again by the next read
   }
 
   // Reads what is already there, for a bounded time.
@@ -51,8 +52,22 @@ class OutputStream {
   }
 
  private:
+  // Reads once, onto the end of the batch.
+  ReadOutcome read_once() {
+    const std::size_t had = batch_.size();
+    batch_.resize(had + kChunkBytes);
+    ssize_t n;
+    do n = ::read(terminal_.output_fd(), batch_.data() + had, kChunkBytes);
+    while (n < 0 && errno == EINTR);
+    batch_.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (n > 0) return ReadOutcome::Data;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadOutcome::Empty;
+    return ReadOutcome::Ended;  // end of output, or EIO once every slave side is closed
+  }
+
   Terminal& terminal_;
   Utf8Chunker chunker_;
+  std::string batch_;
 };
 
 int poll_timeout_ms(HeldEvents& events) {

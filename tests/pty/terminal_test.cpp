@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -45,6 +46,16 @@ TEST_F(TerminalTest, CharacterSplitAcrossTwoWritesArrivesWhole) {
   for (const auto& e : events_of(id))
     if (e.payload.is_string()) whole |= e.payload.get<std::string>().find("é") != std::string::npos;
   EXPECT_TRUE(whole);
+}
+
+TEST_F(TerminalTest, LongOutputArrivesWholeAndInOrder) {
+  // More than one batch of reads, with two-byte characters wherever a batch may end.
+  const auto id = run("i=0; while [ $i -lt 20000 ]; do printf '%05d\303\251\n' $i; i=$((i+1)); done");
+  ASSERT_TRUE(eventually([&] { return exited(id); }, seconds(20)));
+  std::string expected;
+  char line[16];
+  for (int i = 0; i < 20000; ++i) expected.append(line, std::snprintf(line, sizeof line, "%05dé\r\n", i));
+  EXPECT_EQ(output(id), expected);
 }
 
 TEST_F(TerminalTest, InvalidBytesAndAnUnfinishedLastCharacterBecomeReplacementCharacters) {
