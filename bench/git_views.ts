@@ -18,7 +18,8 @@ import { startTestHost, type TestHost } from "../ui/e2e/support/testhost";
 const PAGE_SCRIPT = process.env.KORVANE_BENCH_PAGE_SCRIPT!;
 const HOOKS_SCRIPT = process.env.KORVANE_BENCH_HOOKS_SCRIPT!;
 const ROUNDS = 5;
-const DIFF_ROUNDS = 3;
+// A diff's first frame varies by a third from one opening to the next: five openings, not three, give its median.
+const DIFF_ROUNDS = 5;
 const LINES = 20_000;
 
 const median = (samples: number[]) => {

@@ -3,8 +3,9 @@
 // spawning `korvane open <folder>` to the page's first line in the app log, against the time
 // from spawning the bare window to its page's load-finished; then, 3 s later, the proportional
 // set size (PSS) of each program together with every process below it. One warm-up run of each,
-// then five of each, alternating; prints the medians and the ratios. Targets: at most 1.1x in
-// time and 1.15x in memory. Needs a display: `make bench` runs it under Xvfb.
+// then nine of each, alternating (a start varies by up to a tenth from one run to the next, on
+// both sides); prints the medians and the ratios. Targets: at most 1.1x in time and 1.15x in
+// memory. Needs a display: `make bench` runs it under Xvfb.
 
 #include <signal.h>
 #include <unistd.h>
@@ -35,7 +36,7 @@ using korvane::StdioMode;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr auto kSettle = 3s;       // from the first paint to the memory reading
 constexpr auto kStartLimit = 60s;  // a start that takes longer has failed
 
