@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -54,13 +53,14 @@ class OutputStream {
  private:
   // Reads once, onto the end of the batch.
   ReadOutcome read_once() {
-    const std::size_t had = batch_.size();
-    batch_.resize(had + kChunkBytes);
+    char buffer[kChunkBytes];
     ssize_t n;
-    do n = ::read(terminal_.output_fd(), batch_.data() + had, kChunkBytes);
+    do n = ::read(terminal_.output_fd(), buffer, sizeof buffer);
     while (n < 0 && errno == EINTR);
-    batch_.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    if (n > 0) return ReadOutcome::Data;
+    if (n > 0) {
+      batch_.append(buffer, static_cast<std::size_t>(n));
+      return ReadOutcome::Data;
+    }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadOutcome::Empty;
     return ReadOutcome::Ended;  // end of output, or EIO once every slave side is closed
   }
