@@ -19,6 +19,7 @@
 #include "sidecar/core_process.h"
 #include "sidecar/sidecar_state.h"
 #include "bench_figure.h"
+#include "bench_median.h"
 
 namespace {
 
@@ -97,11 +98,6 @@ double noop_reader_seconds() {
   return seconds;
 }
 
-double median(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -112,8 +108,8 @@ int main() {
     noop_runs.push_back(noop_reader_seconds());
     forwarded_runs.push_back(forwarded_seconds());
   }
-  const double noop = median(noop_runs);
-  const double forwarded = median(forwarded_runs);
+  const double noop = bench::median(noop_runs);
+  const double forwarded = bench::median(forwarded_runs);
   const double rate = kLines / forwarded;
   const double ratio = forwarded / noop;
   std::printf("core_forwarding: %ld lines of %d bytes, medians of %d runs\n", kLines, kBytes, kRuns);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_figure.h"
+#include "bench_median.h"
 #include "git/index_refresh.h"
 #include "git/log_reader.h"
 #include "git/status_reader.h"
@@ -74,15 +75,10 @@ double elapsed_ms(const std::function<void()>& action) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 double median_ms(const std::function<void()>& action) {
   std::vector<double> times;
   for (int i = 0; i < kRuns; ++i) times.push_back(elapsed_ms(action));
-  return median(times);
+  return bench::median(times);
 }
 
 struct Pair {
@@ -97,7 +93,7 @@ Pair paired_medians(int runs, const std::function<void()>& ours, const std::func
     ours_times.push_back(elapsed_ms(ours));
     theirs_times.push_back(elapsed_ms(theirs));
   }
-  return {median(ours_times), median(theirs_times)};
+  return {bench::median(ours_times), bench::median(theirs_times)};
 }
 
 std::string plain(const fs::path& dir, std::vector<std::string> args) {

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +25,7 @@
 #include "pty/terminal.h"
 #include "shell/app_handle.h"
 #include "bench_figure.h"
+#include "bench_median.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -139,11 +139,6 @@ Run through_terminal(const std::string& file, const std::string& folder) {
   return {seconds, fs::file_size(file), shell.events()};
 }
 
-Run median(std::vector<Run> runs) {
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
-  return runs[runs.size() / 2];
-}
-
 void report(const char* name, const Run& run) {
   std::printf("%-22s %8.1f MB/s %10.0f events/s  (%.2f s, %zu events)\n", name, run.bytes / run.seconds / 1e6,
               run.events / run.seconds, run.seconds, run.events);
@@ -164,8 +159,9 @@ int main() {
     bare_runs.push_back(bare_forkpty(file));
     our_runs.push_back(through_terminal(file, folder));
   }
-  const Run bare = median(bare_runs);
-  const Run ours = median(our_runs);
+  const auto by_time = [](const Run& a, const Run& b) { return a.seconds < b.seconds; };
+  const Run bare = bench::median(bare_runs, by_time);
+  const Run ours = bench::median(our_runs, by_time);
   report("bare forkpty loop", bare);
   report("pty_open into events", ours);
   const double percent = 100.0 * bare.seconds / ours.seconds;

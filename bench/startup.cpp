@@ -26,6 +26,7 @@
 
 #include "platform/child_process.h"
 #include "bench_figure.h"
+#include "bench_median.h"
 
 namespace {
 
@@ -170,11 +171,6 @@ Sample run_bare(const fs::path& program) {
   return settle_and_stop(child, ms);
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 void set_env(const std::string& name, const fs::path& value) { ::setenv(name.c_str(), value.c_str(), 1); }
 
 }  // namespace
@@ -218,12 +214,12 @@ int main() {
     ours_pss.push_back(ours.pss_mib);
     bare_pss.push_back(theirs.pss_mib);
   }
-  const double time_ratio = median(ours_ms) / median(bare_ms);
-  const double memory_ratio = median(ours_pss) / median(bare_pss);
+  const double time_ratio = bench::median(ours_ms) / bench::median(bare_ms);
+  const double memory_ratio = bench::median(ours_pss) / bench::median(bare_pss);
   std::printf("start-up to first page line: korvane %.0f ms, bare window %.0f ms; ratio %.2fx (target <= 1.1x)\n",
-              median(ours_ms), median(bare_ms), time_ratio);
+              bench::median(ours_ms), bench::median(bare_ms), time_ratio);
   std::printf("PSS 3 s later, all processes: korvane %.1f MiB, bare window %.1f MiB; ratio %.2fx (target <= 1.15x)\n",
-              median(ours_pss), median(bare_pss), memory_ratio);
+              bench::median(ours_pss), bench::median(bare_pss), memory_ratio);
   bench::print_figure("startup.time_to_first_page_line", time_ratio, "x", "<=", 1.1);
   bench::print_figure("startup.pss", memory_ratio, "x", "<=", 1.15);
   fs::remove_all(root);
