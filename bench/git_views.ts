@@ -12,6 +12,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { STEP_LIMIT_MS, withHostBrowser } from "./bench_page";
 import { printFigure, unitOf } from "./bench_figure";
+import { median } from "./bench_median";
 import { git, gitRepo, writeFiles } from "../ui/e2e/support/git_repo";
 import { startTestHost, type TestHost } from "../ui/e2e/support/testhost";
 
@@ -21,11 +22,6 @@ const ROUNDS = 5;
 // A diff's first frame varies by a third from one opening to the next: five openings, not three, give its median.
 const DIFF_ROUNDS = 5;
 const LINES = 20_000;
-
-const median = (samples: number[]) => {
-  const sorted = [...samples].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
 
 let failed = false;
 const report = (name: string, value: number, target: string, ok: boolean) => {

@@ -14,6 +14,7 @@ import { join } from "node:path";
 import type { Page, Request } from "playwright-core";
 import { STEP_LIMIT_MS, withHostBrowser } from "./bench_page";
 import { figureName, printFigure, unitOf } from "./bench_figure";
+import { median } from "./bench_median";
 import type { LoadTiming } from "./painel_loader_page";
 import { REPO_ROOT, startTestHost } from "../ui/e2e/support/testhost";
 
@@ -85,7 +86,6 @@ async function timedLoad<T extends LoadTiming>(page: Page, load: () => Promise<T
   }
 }
 
-const median = (samples: number[]) => [...samples].sort((a, b) => a - b)[samples.length >> 1];
 const mb = (bytes: number) => (bytes / 1e6).toFixed(1);
 
 function describe(label: string, period: Period, figures: ReadFigures): void {

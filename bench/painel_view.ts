@@ -5,6 +5,7 @@
 import "../ui/src/workbench/ground_setup";
 import { performance } from "node:perf_hooks";
 import { printFigure } from "./bench_figure";
+import { median } from "./bench_median";
 import { buildPainelView } from "../ui/src/dashboard/build_view";
 import { buildPainelReport } from "../ui/src/dashboard/pdf/painel_report";
 import { DEFAULT_SLOS } from "../ui/src/dashboard/prefs";
@@ -87,8 +88,6 @@ function feed(): BoardFeed {
     moves: { moves, cards: Array.from({ length: CARDS }, (_, c) => ({ cardId: `card${c}`, name: `Card ${c}`, labels: [] })), lists: [] },
   };
 }
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
 function time(run: () => unknown): number {
   const samples: number[] = [];

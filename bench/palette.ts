@@ -5,6 +5,7 @@
 import "../ui/src/workbench/ground_setup";
 import { performance } from "node:perf_hooks";
 import { printFigure } from "./bench_figure";
+import { median } from "./bench_median";
 import { buildPaletteEntries, filterPaletteEntries, type PaletteActions } from "../ui/src/workbench/palette/palette_entries";
 import type { TreeNode } from "../ui/src/workspace/tree_node";
 
@@ -50,11 +51,6 @@ const actions: PaletteActions = {
   openDocument: noop,
   openFile: noop,
 };
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
 function time(run: () => unknown): number {
   const samples: number[] = [];

@@ -7,6 +7,7 @@ import { readFileSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { STEP_LIMIT_MS, withHostBrowser } from "./bench_page";
 import { printFigure, unitOf } from "./bench_figure";
+import { median } from "./bench_median";
 import { startTestHost } from "../ui/e2e/support/testhost";
 
 const PAGE_SCRIPT = process.env.KORVANE_BENCH_PAGE_SCRIPT!;
@@ -17,7 +18,6 @@ const report = (name: string, value: number, target: string, ok: boolean) => {
   console.log(`${name}: ${value.toFixed(2)} (meta ${target}) ${ok ? "ok" : "FORA DA META"}`);
   printFigure(`trello_board ${name}`, value, unitOf(name), target);
 };
-const median = (samples: number[]) => [...samples].sort((a, b) => a - b)[Math.floor(samples.length / 2)];
 const p95 = (samples: number[]) => [...samples].sort((a, b) => a - b)[Math.min(samples.length - 1, Math.floor(samples.length * 0.95))];
 
 function bigBoard() {

@@ -10,6 +10,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { STEP_LIMIT_MS, withHostBrowser } from "./bench_page";
 import { printFigure, unitOf } from "./bench_figure";
+import { median } from "./bench_median";
 import { startTestHost, type TestHost } from "../ui/e2e/support/testhost";
 
 const PAGE_SCRIPT = process.env.KORVANE_BENCH_PAGE_SCRIPT!;
@@ -29,10 +30,6 @@ const report = (name: string, value: number, target: string, ok: boolean) => {
 
 const p95 = (samples: number[]) => [...samples].sort((a, b) => a - b)[Math.min(samples.length - 1, Math.floor(samples.length * 0.95))];
 
-const median = (samples: number[]) => {
-  const sorted = [...samples].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
 const EXPAND_ROUNDS = 5;
 
 async function withHost<T>(folder: string, shell: string | null, run: (host: TestHost, page: Page) => Promise<T>): Promise<T> {
