@@ -1,9 +1,10 @@
 // How the conversation screens write costs, durations and how long ago something started.
+import { formatCost } from "../base/format";
 import { translate } from "../base/translate";
 
-/** "US$ 0.10" for a number, "não informado" otherwise. */
+/** A cost read from an event or a record in the window's one format ("US$ 0,10"); "não informado" when it is not a number. */
 export function costText(cost: unknown): string {
-  return typeof cost === "number" && Number.isFinite(cost) ? translate("conv.cost.value", { value: cost.toFixed(2) }) : translate("conv.cost.unknown");
+  return formatCost(typeof cost === "number" ? cost : null);
 }
 
 /** "{s}s", "{m}m {s}s" or "{h}h {m}m" for a duration in milliseconds. */

@@ -23,14 +23,14 @@ describe("conversation header", () => {
 });
 
 describe("log rows", () => {
-  it("sums the four token counts of a result and writes the cost with two decimals", () => {
+  it("sums the four token counts of a result and writes the cost in the window's money format", () => {
     const event = {
       type: "session.result",
       cost_usd: 0.1,
       usage: { input_tokens: 100, output_tokens: 20, cache_read_input_tokens: 5, cache_creation_input_tokens: 0 },
     };
     const { container } = render(<LogEventRow event={event} rowKey="k" session={emptySession()} context={{} as LogContext} />);
-    expect(container.textContent).toBe("Sessão encerrada — 125 tokens, US$ 0.10");
+    expect(container.textContent).toBe("Sessão encerrada — 125 tokens, US$ 0,10");
   });
 
   it.each([

@@ -8,8 +8,6 @@ export const conversationTexts: Readonly<Record<string, string>> = {
   "conv.header.model": "Modelo",
   "conv.header.model.default": "padrão do assistente",
   "conv.header.cost": "Custo",
-  "conv.cost.value": "US$ {value}",
-  "conv.cost.unknown": "não informado",
   "conv.pipeline": "Progresso do planejamento",
   "conv.pipeline.understand": "Entender",
   "conv.pipeline.questions": "Perguntas",
