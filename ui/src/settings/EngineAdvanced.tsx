@@ -2,6 +2,7 @@
 import { useState, type FormEvent } from "react";
 import { ENGINE_KEY_ACCOUNTS, type EngineItem, saveApiKey, setManualPath } from "../engines";
 import { errorText } from "../base/adapter";
+import { keyringRefusal } from "../base/keyring_refusal";
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
@@ -74,7 +75,7 @@ function ApiKeyForm({ item }: { item: EngineItem }) {
     setSaving(true);
     setFailure(null);
     saveApiKey(item.name, secret)
-      .catch((error) => setFailure(translate("engines.key.failed", { message: errorText(error) })))
+      .catch((error) => setFailure(keyringRefusal(error) ?? translate("engines.key.failed", { message: errorText(error) })))
       .finally(() => setSaving(false));
   };
   const id = `api-key-${item.name}`;

@@ -73,6 +73,20 @@ describe("settings screen", () => {
     expect(document.body.innerHTML).not.toContain("sk-segredo");
   });
 
+  it.each([
+    ["keyring_refused: o chaveiro não guardou a chave. Tente de novo.", "o chaveiro não guardou a chave. Tente de novo."],
+    ["keychain indisponível: sem serviço", "Não foi possível salvar a chave: keychain indisponível: sem serviço"],
+  ])("a key not saved (%s) shows %s", async (failure, shown) => {
+    fake.fail("secret_set", failure);
+    await show("engines");
+    const card = screen.getByTestId("engine-card-codex");
+    fireEvent.change(within(card).getByLabelText("API key (OPENAI_API_KEY)"), { target: { value: "sk-recusada" } });
+    fireEvent.click(within(card).getByRole("button", { name: "Salvar no keychain" }));
+    await act(() => settle());
+    expect(within(card).getByRole("alert").textContent).toBe(shown);
+    expect(within(card).getByTestId("engine-key-status").textContent).toBe("nenhuma chave salva");
+  });
+
   it("the default build assistant moves with the arrow keys and is saved; the stored agent reads as codex", async () => {
     fake.answer("prefs_get", "agent");
     await show("engines");

@@ -8,6 +8,7 @@ import { translate } from "../base/translate";
 import { authorizeTrello, copyTrelloApiKey, disconnectTrello, refreshTrelloStatus, saveTrelloApiKey } from "./connection_actions";
 import { SecretFieldRow } from "./SecretFieldRow";
 import { TokenForm } from "./TokenForm";
+import { otherErrorText } from "./trello_errors";
 import { TrelloReconnectNotice } from "./TrelloReconnectNotice";
 
 export function TrelloApiKeyCard() {
@@ -150,9 +151,7 @@ export function TrelloSettingsSection() {
           variant="warning"
           role="alert"
           testId="trello-settings-error"
-          title={
-            error.kind === "invalid_token" ? translate("trello.error.invalidToken") : translate("trello.error.generic", { message: error.message })
-          }
+          title={error.kind === "invalid_token" ? translate("trello.error.invalidToken") : otherErrorText(error)}
         />
       )}
     </section>

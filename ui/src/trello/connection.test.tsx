@@ -43,6 +43,19 @@ describe("Trello settings", () => {
     expect(JSON.stringify(uiStore.getState())).not.toContain("chave_1-2");
   });
 
+  it.each([
+    ["keyring_refused: o chaveiro não guardou a chave. Tente de novo.", "o chaveiro não guardou a chave. Tente de novo."],
+    ["http_500: erro", "Falha ao falar com o Trello: http_500: erro"],
+  ])("a key not saved (%s) shows %s", async (failure, shown) => {
+    fake.answer("trello_status", { connected: false, hasApiKey: false, apiKeyMasked: null }).fail("trello_set_api_key", failure);
+    await renderSettings();
+    fireEvent.change(screen.getByLabelText("API key do Trello"), { target: { value: "chave1" } });
+    fireEvent.click(screen.getByRole("button", { name: "Salvar" }));
+    await act(() => settle());
+    expect(screen.getByRole("alert", { name: shown })).toBe(screen.getByTestId("trello-settings-error"));
+    expect(screen.queryByTestId("trello-api-key-masked")).toBeNull();
+  });
+
   it("shows ******** when the key has no mask", async () => {
     fake.answer("trello_status", { connected: false, hasApiKey: true, apiKeyMasked: null });
     await renderSettings();

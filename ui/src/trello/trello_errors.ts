@@ -1,5 +1,6 @@
 // Reading the backend's Trello error texts ("code: detail") and the interface's words for them.
 import { errorText } from "../base/adapter";
+import { keyringRefusal } from "../base/keyring_refusal";
 import { translate } from "../base/translate";
 import type { CardWriteError, TrelloErrorKind, TrelloUiError } from "./trello_state";
 
@@ -21,6 +22,11 @@ export function parseTrelloError(error: unknown): TrelloUiError {
   return { kind: "other", message };
 }
 
+/** A failure to talk to Trello, in general words; the keyring's refusal to keep a key, in its own. */
+export function otherErrorText(error: TrelloUiError): string {
+  return keyringRefusal(error.message) ?? translate("trello.error.generic", { message: error.message });
+}
+
 /** The board view's text for an error (also the card sheet's). */
 export function boardErrorText(error: TrelloUiError): string {
   switch (error.kind) {
@@ -37,7 +43,7 @@ export function boardErrorText(error: TrelloUiError): string {
     case "no_api_key":
       return translate("trello.error.noApiKey");
     default:
-      return translate("trello.error.generic", { message: error.message });
+      return otherErrorText(error);
   }
 }
 
