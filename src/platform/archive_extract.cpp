@@ -31,23 +31,6 @@ std::optional<fs::path> safe_relative(const char* name) {
   return path;
 }
 
-// A symbolic link stays inside when its target, read from the link's own folder, never
-// climbs above the destination.
-bool link_stays_inside(const fs::path& link, const char* target) {
-  if (target == nullptr || target[0] == '\0' || target[0] == '/') return false;
-  int depth = 0;
-  for (auto it = link.begin(); it != link.end(); ++it) ++depth;
-  depth -= 1;  // the link's own name
-  for (const auto& part : fs::path(target)) {
-    if (part == "..") {
-      if (--depth < 0) return false;
-    } else if (part != "." && !part.empty()) {
-      ++depth;
-    }
-  }
-  return true;
-}
-
 void sync_path(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return;
@@ -86,16 +69,11 @@ Result<> extract_tar_gz(const fs::path& archive_file, const fs::path& destinatio
       if (name && (std::string(name) == "." || std::string(name) == "./")) continue;  // the folder itself
       return Failure{"pacote com caminho recusado: " + std::string(name ? name : "")};
     }
+    // A link, read alone, cannot tell where it leads once other links are unpacked beside it;
+    // release packages hold none.
     const mode_t type = archive_entry_filetype(entry);
-    if (type == AE_IFLNK && !link_stays_inside(*relative, archive_entry_symlink(entry)))
-      return Failure{"pacote com link para fora: " + relative->string()};
-    if (archive_entry_hardlink(entry) != nullptr) {
-      auto target = safe_relative(archive_entry_hardlink(entry));
-      if (!target) return Failure{"pacote com link para fora: " + relative->string()};
-      archive_entry_set_hardlink(entry, (destination / *target).c_str());
-    } else if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
-      return Failure{"pacote com arquivo especial: " + relative->string()};
-    }
+    if (type == AE_IFLNK || archive_entry_hardlink(entry) != nullptr) return Failure{"o pacote contém links"};
+    if (type != AE_IFREG && type != AE_IFDIR) return Failure{"pacote com arquivo especial: " + relative->string()};
     const fs::path target = destination / *relative;
     archive_entry_set_pathname(entry, target.c_str());
     if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
@@ -113,7 +91,7 @@ Result<> extract_tar_gz(const fs::path& archive_file, const fs::path& destinatio
     }
     if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
       return Failure{"não foi possível extrair " + relative->string() + ": " + archive_message(writer.get())};
-    if (type != AE_IFLNK) written.push_back(target);
+    written.push_back(target);
   }
   if (archive_write_close(writer.get()) != ARCHIVE_OK) return Failure{"não foi possível extrair: " + archive_message(writer.get())};
   for (const auto& path : written) sync_path(path);

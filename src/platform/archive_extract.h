@@ -1,6 +1,6 @@
 #pragma once
 // Unpacking a .tar.gz into a folder with libarchive, refusing anything that could land outside
-// it: absolute paths, ".." components, links that point out, devices and other special files.
+// it: absolute paths, ".." components, links of any kind, devices and other special files.
 
 #include <filesystem>
 

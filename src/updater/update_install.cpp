@@ -69,6 +69,16 @@ Result<> check_release_binding(const std::string& trusted_comment, const std::st
   return {};
 }
 
+// The package's description, program and core are files of its own: a link (a package holds
+// none) is never followed out of the folder.
+bool holds_installation_files(const fs::path& folder) {
+  for (const char* name : {kInstallMarker, "korvane", "korvane-core"}) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(folder / name, error))) return false;
+  }
+  return true;
+}
+
 // The package's korvane-install.json labels the installation with a version: it must name the
 // signed one, or the installation would claim a version its programs are not.
 Result<> check_described_version(const fs::path& folder, const std::string& version) {
@@ -154,9 +164,7 @@ Result<> download_and_install(const Updater& updater, const AvailableUpdate& upd
   if (!fresh_path) return fresh_path.failure();
   Leftover fresh(*fresh_path);
   if (auto extracted = extract_tar_gz(package.path(), fresh.path()); !extracted) return extracted;
-  std::error_code error;
-  if (!fs::is_regular_file(fresh.path() / kInstallMarker, error) || !fs::is_regular_file(fresh.path() / "korvane", error))
-    return Failure{"pacote sem korvane e korvane-install.json"};
+  if (!holds_installation_files(fresh.path())) return Failure{"pacote sem korvane, korvane-core e korvane-install.json"};
   if (auto described = check_described_version(fresh.path(), update.version); !described) return described;
   // The new folder takes the old one's permissions (a temporary folder starts private).
   struct stat old_folder{};

@@ -90,6 +90,8 @@ TEST_F(UpdateInstall, RefusedPackagesLeaveTheInstallationAsItWas) {
   const auto described_as = [&](const std::string& description) {
     reshaped([&](const fs::path& folder) { std::ofstream(folder / "korvane-install.json") << description; });
   };
+  // What a chain of links in the package would lead the installed program to.
+  std::ofstream(install_.parent_path() / "outside-program") << "#!/bin/sh\necho outside\n";
 
   struct Row {
     const char* name;
@@ -115,6 +117,15 @@ TEST_F(UpdateInstall, RefusedPackagesLeaveTheInstallationAsItWas) {
       {"the test comment of old", [&] { signed_as("korvane test"); }, not_bound},
       {"described as another version", [&] { described_as(R"({"version":"2.0.9"})"); }, not_bound},
       {"described without a version", [&] { described_as(R"({"target":"linux"})"); }, not_bound},
+      {"links that lead out together", [&] {
+         reshaped([](const fs::path& folder) {
+           fs::remove(folder / "korvane");
+           fs::create_symlink(".", folder / "e");
+           fs::create_symlink("e/../outside-program", folder / "korvane");
+         });
+       }, "o pacote contém links"},
+      {"without its core", [&] { reshaped([](const fs::path& folder) { fs::remove(folder / "korvane-core"); }); },
+       "pacote sem korvane, korvane-core e korvane-install.json"},
       {"altered package", [&] {
          const fs::path package = offer("2.1.0");
          std::ofstream(package, std::ios::app) << "x";
