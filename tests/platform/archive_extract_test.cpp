@@ -1,5 +1,5 @@
-// Unpacking packages: entries that would land outside the destination and links of any kind
-// are refused.
+// Unpacking packages: entries that would land outside the destination, links of any kind and
+// archives past the limits are refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +18,7 @@ struct Row {
   const char* name;
   std::vector<std::string> tar_args;  // after "-czf ARCHIVE -C source"
   std::string refusal;                // empty: extracts
+  ExtractLimits limits = {};
 };
 
 // Packs each row's members of `source` and extracts them into a fresh folder.
@@ -31,7 +32,7 @@ void extract_rows(const testing::TempEnv& env, const fs::path& source, const std
     const fs::path destination = env.root() / "out";
     fs::create_directories(destination);
 
-    auto extracted = extract_tar_gz(archive, destination);
+    auto extracted = extract_tar_gz(archive, destination, row.limits);
     if (row.refusal.empty()) {
       ASSERT_TRUE(extracted) << extracted.error();
       EXPECT_EQ(testing::read_file_text(destination / "sub" / "file.txt"), "inside");
@@ -69,6 +70,26 @@ TEST(ArchiveExtract, RefusesPathsThatLeaveTheDestinationAndEveryLink) {
                    {"a link to an absolute path", {"absolute"}, "o pacote contém links"},
                    {"a chain of links that leads out", {"e", "korvane"}, "o pacote contém links"},
                    {"a hard link", {"sub/file.txt", "sub/same"}, "o pacote contém links"},
+               });
+}
+
+TEST(ArchiveExtract, RefusesAnArchivePastItsLimits) {
+  testing::TempEnv env;
+  const fs::path source = env.root() / "source";
+  fs::create_directories(source / "sub");
+  std::ofstream(source / "sub" / "file.txt") << "inside";  // 6 bytes
+  std::ofstream(source / "sub" / "more.txt") << "more";    // 4 bytes
+  // Declares 1 GiB and one byte in an archive of a few hundred bytes.
+  std::ofstream(source / "sparse");
+  fs::resize_file(source / "sparse", (1ull << 30) + 1);
+
+  extract_rows(env, source,
+               {
+                   {"at both limits", {"sub/file.txt", "sub/more.txt"}, "", ExtractLimits{10, 2}},
+                   {"one byte more", {"sub/file.txt", "sub/more.txt"}, "o pacote se expande além de 9 bytes",
+                    ExtractLimits{9, 2}},
+                   {"one entry more", {"sub"}, "o pacote tem mais de 2 entradas", ExtractLimits{100, 2}},
+                   {"a sparse file past the default size", {"--sparse", "sparse"}, "o pacote se expande além de 1 GiB"},
                });
 }
 

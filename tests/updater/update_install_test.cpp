@@ -126,6 +126,12 @@ TEST_F(UpdateInstall, RefusedPackagesLeaveTheInstallationAsItWas) {
        }, "o pacote contém links"},
       {"without its core", [&] { reshaped([](const fs::path& folder) { fs::remove(folder / "korvane-core"); }); },
        "pacote sem korvane, korvane-core e korvane-install.json"},
+      {"a sparse file past 1 GiB", [&] {
+         reshaped([](const fs::path& folder) {
+           std::ofstream(folder / "resources" / "filler");
+           fs::resize_file(folder / "resources" / "filler", (1ull << 30) + 1);
+         }, {"--sparse"});
+       }, "o pacote se expande além de 1 GiB"},
       {"altered package", [&] {
          const fs::path package = offer("2.1.0");
          std::ofstream(package, std::ios::app) << "x";
