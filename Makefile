@@ -48,8 +48,11 @@ fuzz: bootstrap
 	@cmake --build build-fuzz -j $(JOBS) --target korvane-fuzz-all
 	@scripts/run-fuzz
 
+# The programs are built as VERSION when it is given, else as the project's version (CMakeLists.txt):
+# a release build never keeps the version of an earlier `make package VERSION=x`.
 release: bootstrap
 	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF \
+		$(if $(VERSION),"-DKORVANE_VERSION=$(VERSION)",-UKORVANE_VERSION) \
 		$(if $(KORVANE_UPDATE_PUBLIC_KEY),"-DKORVANE_UPDATE_PUBLIC_KEY=$(KORVANE_UPDATE_PUBLIC_KEY)") >/dev/null
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS) --target korvane korvane-core korvane-icons
 
@@ -60,8 +63,9 @@ install: release
 uninstall:
 	@DESTDIR="$(DESTDIR)" packaging/linux/uninstall "$(PREFIX)"
 
-# The release package korvane-<VERSION>-linux-<arch>.tar.gz in PACKAGE_OUT; with MINISIGN_KEY also
-# its signature and latest.json (BASE_URL: where the package will be downloaded from).
+# The release package korvane-<VERSION>-linux-<arch>.tar.gz in PACKAGE_OUT, of programs built as
+# VERSION; with MINISIGN_KEY also its signature and latest.json (BASE_URL: where the package will
+# be downloaded from).
 package: release
 	@VERSION="$(VERSION)" MINISIGN_KEY="$(MINISIGN_KEY)" BASE_URL="$(BASE_URL)" NOTES="$(NOTES)" \
 		packaging/linux/package $(RELEASE_BUILD) "$(PACKAGE_OUT)"

@@ -11,15 +11,16 @@ korvane_arch() {
   uname -m
 }
 
-# The version label to use: LABEL when given, else the version the build in BINARIES was made
-# with. Refuses a label that could not be a file name or a version.
+# The version the build in BINARIES was made with (its programs report it). With EXPECTED,
+# refuses a build of any other version: a package is labelled with its programs' version.
 korvane_version() {
-  local binaries=$1 label=${2:-}
-  if [ -z "$label" ]; then
-    [ -f "$binaries/korvane-version" ] || fail "$binaries/korvane-version não existe; compile antes"
-    label=$(<"$binaries/korvane-version")
+  local binaries=$1 expected=${2:-} label
+  [ -f "$binaries/korvane-version" ] || fail "$binaries/korvane-version não existe; compile antes"
+  label=$(<"$binaries/korvane-version")
+  [[ $label =~ ^[0-9A-Za-z][0-9A-Za-z.+-]*$ ]] || fail "versão inválida em $binaries/korvane-version: '$label'"
+  if [ -n "$expected" ] && [ "$expected" != "$label" ]; then
+    fail "os programas em $binaries são da versão $label, não $expected; compile-os com essa versão (make package VERSION=$expected)"
   fi
-  [[ $label =~ ^[0-9A-Za-z][0-9A-Za-z.+-]*$ ]] || fail "versão inválida: '$label' (use algo como 2.1.0)"
   printf '%s\n' "$label"
 }
 

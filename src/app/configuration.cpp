@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+// kKorvaneVersion: the version these programs are built as, a build setting (KORVANE_VERSION).
+#include "korvane_version.h"
 // kUpdaterPublicKey: the update-signing key pair's public half, a build setting; the private
 // half signs release packages and never enters the repository.
 #include "update_public_key.h"
@@ -24,7 +26,7 @@ AppConfiguration build_configuration() {
   AppConfiguration c;
   c.product_name = "Korvane";
   c.main_binary_name = "korvane";
-  c.version = "2.0.0";
+  c.version = kKorvaneVersion;
   c.identifier = "com.korvane.app";
   c.window = WindowRecord{"main", "Korvane", "index.html", 1280, 800, 960, 600};
   c.dev_url = "http://localhost:1420/";

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace korvane {
@@ -31,21 +32,18 @@ std::optional<fs::path> safe_relative(const char* name) {
   return path;
 }
 
-// A symbolic link stays inside when its target, read from the link's own folder, never
-// climbs above the destination.
-bool link_stays_inside(const fs::path& link, const char* target) {
-  if (target == nullptr || target[0] == '\0' || target[0] == '/') return false;
-  int depth = 0;
-  for (auto it = link.begin(); it != link.end(); ++it) ++depth;
-  depth -= 1;  // the link's own name
-  for (const auto& part : fs::path(target)) {
-    if (part == "..") {
-      if (--depth < 0) return false;
-    } else if (part != "." && !part.empty()) {
-      ++depth;
-    }
-  }
-  return true;
+// A count with its thousands grouped the Portuguese way: 20000 as "20.000".
+std::string count_text(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ".");
+  return digits;
+}
+
+// A size in whole GiB when it is one ("1 GiB"), else in bytes.
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t kGiB = 1024ull * 1024 * 1024;
+  if (bytes >= kGiB && bytes % kGiB == 0) return count_text(bytes / kGiB) + " GiB";
+  return count_text(bytes) + " bytes";
 }
 
 void sync_path(const fs::path& path) {
@@ -62,7 +60,7 @@ std::string archive_message(struct archive* a) {
 
 }  // namespace
 
-Result<> extract_tar_gz(const fs::path& archive_file, const fs::path& destination) {
+Result<> extract_tar_gz(const fs::path& archive_file, const fs::path& destination, const ExtractLimits& limits) {
   ArchivePtr reader(archive_read_new(), archive_read_free);
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_tar(reader.get());
@@ -75,27 +73,30 @@ Result<> extract_tar_gz(const fs::path& archive_file, const fs::path& destinatio
   archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                                                    ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
   std::vector<fs::path> written;
+  std::uint64_t entries = 0;
+  std::uint64_t bytes = 0;
   struct archive_entry* entry = nullptr;
   while (true) {
     const int status = archive_read_next_header(reader.get(), &entry);
     if (status == ARCHIVE_EOF) break;
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return Failure{"pacote ilegível: " + archive_message(reader.get())};
+    if (++entries > limits.max_entries)
+      return Failure{"o pacote tem mais de " + count_text(limits.max_entries) + " entradas"};
     const char* name = archive_entry_pathname(entry);
     auto relative = safe_relative(name);
     if (!relative) {
       if (name && (std::string(name) == "." || std::string(name) == "./")) continue;  // the folder itself
       return Failure{"pacote com caminho recusado: " + std::string(name ? name : "")};
     }
+    // A link, read alone, cannot tell where it leads once other links are unpacked beside it;
+    // release packages hold none.
     const mode_t type = archive_entry_filetype(entry);
-    if (type == AE_IFLNK && !link_stays_inside(*relative, archive_entry_symlink(entry)))
-      return Failure{"pacote com link para fora: " + relative->string()};
-    if (archive_entry_hardlink(entry) != nullptr) {
-      auto target = safe_relative(archive_entry_hardlink(entry));
-      if (!target) return Failure{"pacote com link para fora: " + relative->string()};
-      archive_entry_set_hardlink(entry, (destination / *target).c_str());
-    } else if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
-      return Failure{"pacote com arquivo especial: " + relative->string()};
-    }
+    if (type == AE_IFLNK || archive_entry_hardlink(entry) != nullptr) return Failure{"o pacote contém links"};
+    if (type != AE_IFREG && type != AE_IFDIR) return Failure{"pacote com arquivo especial: " + relative->string()};
+    // The declared size bounds what the entry's data can unpack to, holes of a sparse file included.
+    const la_int64_t declared = archive_entry_size(entry);
+    if (declared > 0) bytes += static_cast<std::uint64_t>(declared);
+    if (bytes > limits.max_bytes) return Failure{"o pacote se expande além de " + size_text(limits.max_bytes)};
     const fs::path target = destination / *relative;
     archive_entry_set_pathname(entry, target.c_str());
     if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
@@ -113,7 +114,7 @@ Result<> extract_tar_gz(const fs::path& archive_file, const fs::path& destinatio
     }
     if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
       return Failure{"não foi possível extrair " + relative->string() + ": " + archive_message(writer.get())};
-    if (type != AE_IFLNK) written.push_back(target);
+    written.push_back(target);
   }
   if (archive_write_close(writer.get()) != ARCHIVE_OK) return Failure{"não foi possível extrair: " + archive_message(writer.get())};
   for (const auto& path : written) sync_path(path);

@@ -1,16 +1,27 @@
 #pragma once
 // Unpacking a .tar.gz into a folder with libarchive, refusing anything that could land outside
-// it: absolute paths, ".." components, links that point out, devices and other special files.
+// it or flood it: absolute paths, ".." components, links of any kind, devices and other special
+// files, and more than a set size or number of entries.
 
+#include <cstdint>
 #include <filesystem>
 
 #include "util/result.h"
 
 namespace korvane {
 
+// The most an archive may unpack to: the sum of its entries' declared sizes (a sparse file
+// counts at its full size) and the number of its entries.
+struct ExtractLimits {
+  std::uint64_t max_bytes = 1024ull * 1024 * 1024;
+  std::uint64_t max_entries = 20000;
+};
+
 // Extracts every entry of `archive` under `destination` (an existing, empty folder), keeping
-// the entries' permission bits. Fails at the first refused or unreadable entry; what was
-// written by then stays for the caller to remove. Every file and folder written is synced.
-Result<> extract_tar_gz(const std::filesystem::path& archive, const std::filesystem::path& destination);
+// the entries' permission bits. Fails at the first refused or unreadable entry, or at the first
+// entry past `limits`, before writing it; what was written by then stays for the caller to
+// remove. Every file and folder written is synced.
+Result<> extract_tar_gz(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                        const ExtractLimits& limits = {});
 
 }  // namespace korvane

@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/archive_extract.h"
 #include "platform/folder_swap.h"
 #include "platform/https_get.h"
+#include "platform/regular_file.h"
 #include "updater/package_signature.h"
 #include "updater/previous_installation.h"
 #include "updater/release_binding.h"
@@ -62,6 +65,27 @@ Result<> check_exchangeable(const UpdaterConfig& config) {
 // which version and machine the package was made for.
 Result<> check_release_binding(const std::string& trusted_comment, const std::string& version) {
   if (trusted_comment != release_trusted_comment(version))
+    return Failure{"o pacote assinado é de outra versão ou de outra máquina"};
+  return {};
+}
+
+// The package's description, program and core are files of its own: a link (a package holds
+// none) is never followed out of the folder.
+bool holds_installation_files(const fs::path& folder) {
+  for (const char* name : {kInstallMarker, "korvane", "korvane-core"}) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(folder / name, error))) return false;
+  }
+  return true;
+}
+
+// The package's korvane-install.json labels the installation with a version: it must name the
+// signed one, or the installation would claim a version its programs are not.
+Result<> check_described_version(const fs::path& folder, const std::string& version) {
+  const RegularFileRead description = read_regular_file((folder / kInstallMarker).string(), 64 * 1024);
+  const auto json = description ? nlohmann::json::parse(description.bytes, nullptr, false) : nlohmann::json();
+  const auto named = json.is_object() ? json.find("version") : json.end();
+  if (named == json.end() || !named->is_string() || named->get<std::string>() != version)
     return Failure{"o pacote assinado é de outra versão ou de outra máquina"};
   return {};
 }
@@ -140,9 +164,8 @@ Result<> download_and_install(const Updater& updater, const AvailableUpdate& upd
   if (!fresh_path) return fresh_path.failure();
   Leftover fresh(*fresh_path);
   if (auto extracted = extract_tar_gz(package.path(), fresh.path()); !extracted) return extracted;
-  std::error_code error;
-  if (!fs::is_regular_file(fresh.path() / kInstallMarker, error) || !fs::is_regular_file(fresh.path() / "korvane", error))
-    return Failure{"pacote sem korvane e korvane-install.json"};
+  if (!holds_installation_files(fresh.path())) return Failure{"pacote sem korvane, korvane-core e korvane-install.json"};
+  if (auto described = check_described_version(fresh.path(), update.version); !described) return described;
   // The new folder takes the old one's permissions (a temporary folder starts private).
   struct stat old_folder{};
   if (::stat(dir.c_str(), &old_folder) == 0) ::chmod(fresh.path().c_str(), old_folder.st_mode & 07777);

@@ -14,8 +14,8 @@ namespace korvane {
 // `korvane-install.json`, its parent cannot be written, or its file system cannot exchange two
 // folders in one step. The package is downloaded beside D and its signature checked before
 // anything is extracted; its trusted comment must be exactly the release comment of the
-// offered version for this machine. It is extracted beside D, synced, and exchanged with D in
-// one step; the old version stays as `.<D's name>.previous`. On failure D is untouched and
+// offered version for this machine. It is extracted beside D, where its korvane-install.json
+// must name that version too, synced, and exchanged with D in one step; the old version stays as `.<D's name>.previous`. On failure D is untouched and
 // nothing is left beside it.
 Result<> download_and_install(const Updater& updater, const AvailableUpdate& update);
 

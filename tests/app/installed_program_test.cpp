@@ -1,11 +1,13 @@
 // Korvane as `make install` leaves it, seen from outside. scripts/tests.d/install installs into
 // temporary folders and runs these with KORVANE_INSTALLED_PREFIX (an installation under a given
-// prefix) and KORVANE_INSTALLED_HOME (one under a home's default prefix); the window test runs
+// prefix), KORVANE_RELEASE_BUILD (a Release build made as another version, for the update) and
+// KORVANE_INSTALLED_HOME (one under a home's default prefix); the window and update tests run
 // there under Xvfb. They are skipped elsewhere.
 #include <signal.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -112,20 +114,48 @@ TEST(InstalledKorvane, OpensAFolderFromItsCommandLineInAWindowOfItsEntryWithItsI
   EXPECT_EQ(running.wait_exit(), 0) << running.err();
 }
 
-TEST(InstalledKorvane, InstallsAReleasePackageThroughItsUpdaterAndStillResolves) {
+// The installed program started as a desktop launch on a project of its own, with the
+// environment of the window test.
+ProgramProcess start_installed(const fs::path& prefix, testing::TempEnv& env) {
+  env.set("KORVANE_CORE_SCENARIO", std::nullopt);
+  env.set("KORVANE_HARNESS_ROOT", (env.root() / "harness").string());
+  env.set("KORVANE_GUI_DETACHED", std::nullopt);
+  fs::create_directories(env.root() / "projeto");
+  return ProgramProcess(prefix / "bin/korvane", {(env.root() / "projeto").string()});
+}
+
+// Waits until the application log holds `line` after its first `from` bytes.
+bool logged_after(const testing::TempEnv& env, std::size_t from, const std::string& line) {
+  const fs::path log = app_log_path(env.data_dir());
+  return testing::eventually([&] {
+    const std::string text = testing::read_file_text(log);
+    return text.size() > from && text.find(line, from) != std::string::npos;
+  }, 120s);
+}
+
+// A Release build made as 9.9.9 (KORVANE_RELEASE_BUILD) is packaged and signed, and the
+// installation of this build's version takes it through the test host's updater: the programs
+// inside then report 9.9.9, ask for 9.9.9's updates, confirm themselves when they start, and put
+// the version they replaced back when they cannot.
+TEST(InstalledKorvane, UpdatesToAReleaseOfAnotherVersionThatRunsAsThatVersion) {
   const auto prefix = env_path("KORVANE_INSTALLED_PREFIX");
-  if (!prefix) GTEST_SKIP() << "runs from scripts/tests.d/install";
+  const auto release = env_path("KORVANE_RELEASE_BUILD");
+  if (!prefix || !release || std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/install";
   testing::TempEnv env;
   testing::FakeHttpsServer server;
   ASSERT_TRUE(server.ready());
   const testing::MinisignKeys keys = testing::make_minisign_keys(env.root(), "release");
   const fs::path folder = *prefix / "lib/korvane";
+  const fs::path previous = *prefix / "lib/.korvane.previous";
   const fs::path out = env.root() / "release";
+  // The installation was made from this test's own build.
+  const std::string installed_version = app_configuration().version;
+  ASSERT_NE(installed_version, "9.9.9");
 
   env.set("VERSION", "9.9.9");
   env.set("MINISIGN_KEY", keys.secret.string());
   env.set("BASE_URL", server.origin() + "/files/");
-  ProgramProcess packaging(kSource / "packaging/linux/package", {kBuild.string(), out.string()});
+  ProgramProcess packaging(kSource / "packaging/linux/package", {release->string(), out.string()});
   ASSERT_EQ(packaging.wait_exit(120s), 0) << packaging.out() << packaging.err();
   const std::string name = "korvane-9.9.9-linux-" + machine() + ".tar.gz";
   const json latest = json::parse(testing::read_file_text(out / "latest.json"));
@@ -134,11 +164,10 @@ TEST(InstalledKorvane, InstallsAReleasePackageThroughItsUpdaterAndStillResolves)
   EXPECT_EQ(latest["signature"], testing::read_file_text(out / (name + ".minisig")));
   EXPECT_NE(latest["signature"].get<std::string>().find("trusted comment: korvane 9.9.9 linux " + machine() + "\n"),
             std::string::npos);
-  const std::string running_version = app_configuration().version;
+  const std::string updates = "/harness/linux/" + machine() + "/";
   server.route({{{"path", "/files/" + name}, {"bodyFile", (out / name).string()}},
-                {{"path", "/harness/linux/" + machine() + "/" + running_version},
-                 {"contentType", "application/json"},
-                 {"body", latest.dump()}}});
+                {{"path", updates + installed_version}, {"contentType", "application/json"}, {"body", latest.dump()}},
+                {{"path", updates + "9.9.9"}, {"status", 204}}});
 
   env.set("KORVANE_TESTHOST_PORT", std::nullopt);
   env.set("KORVANE_CORE_SCENARIO", std::nullopt);
@@ -146,29 +175,89 @@ TEST(InstalledKorvane, InstallsAReleasePackageThroughItsUpdaterAndStillResolves)
   env.set("KORVANE_TEST_UPDATE_KEY", keys.key_line);
   env.set("KORVANE_TEST_CA_FILE", server.ca_file());
   env.set("KORVANE_TEST_INSTALL_DIR", folder.string());
-  ProgramProcess host(kBuild / "korvane-testhost", {});
-  const auto ready = host.wait_out_line("KORVANE_TESTHOST_READY");
-  ASSERT_TRUE(ready) << host.err();
-  TestHostClient served(*ready);
-  ASSERT_TRUE(served.client);
-  auto checked = served.call("update_check", json::object());
-  ASSERT_TRUE(checked);
-  EXPECT_EQ(json::parse(checked->body)["available"], true) << checked->body;
-  // The host ends instead of answering: it restarts into the version it installed.
-  served.call("update_install", json::object());
-  EXPECT_TRUE(host.wait_out_line("KORVANE_TESTHOST_RESTART")) << host.err();
-  EXPECT_EQ(host.wait_exit(), 0) << host.err();
+  // This build's test host updates the installation; it ends instead of restarting.
+  const auto update_installation = [&] {
+    ProgramProcess host(kBuild / "korvane-testhost", {});
+    const auto ready = host.wait_out_line("KORVANE_TESTHOST_READY");
+    ASSERT_TRUE(ready) << host.err();
+    TestHostClient served(*ready);
+    ASSERT_TRUE(served.client);
+    auto checked = served.call("update_check", json::object());
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(json::parse(checked->body)["available"], true) << checked->body;
+    served.call("update_install", json::object());
+    EXPECT_TRUE(host.wait_out_line("KORVANE_TESTHOST_RESTART")) << host.err();
+    EXPECT_EQ(host.wait_exit(), 0) << host.err();
+  };
+  const auto installation_version = [&] {
+    return json::parse(testing::read_file_text(folder / "korvane-install.json"))["version"];
+  };
+  const fs::path log = app_log_path(env.data_dir());
 
-  const json installed = json::parse(testing::read_file_text(folder / "korvane-install.json"));
-  EXPECT_EQ(installed["version"], "9.9.9");
-  EXPECT_EQ(installed["target"], "linux");
-  EXPECT_EQ(installed["arch"], machine());
+  // A 9.9.9 that cannot start (its core is missing) puts the version it replaced back, which starts.
+  update_installation();
+  ASSERT_EQ(installation_version(), "9.9.9");
+  fs::remove(folder / "korvane-core");
+  {
+    ProgramProcess broken = start_installed(*prefix, env);
+    ASSERT_TRUE(broken.started());
+    ASSERT_TRUE(logged_after(env, 0, "[updater] a versão 9.9.9 não iniciou; voltando à versão anterior"))
+        << broken.err() << testing::read_file_text(log);
+    const std::size_t restored = testing::read_file_text(log).size();
+    ASSERT_TRUE(logged_after(env, restored, "[ui] interface iniciada na janela main"))
+        << broken.err() << testing::read_file_text(log);
+    EXPECT_EQ(installation_version(), installed_version);
+    EXPECT_TRUE(fs::is_regular_file(folder / "korvane-core"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(previous)));
+    broken.signal(SIGTERM);
+    EXPECT_EQ(broken.wait_exit(), 0) << broken.err();
+  }
+
+  // A 9.9.9 that starts confirms itself: the version it replaced goes.
+  update_installation();
+  ASSERT_EQ(installation_version(), "9.9.9");
+  ASSERT_TRUE(fs::is_directory(previous));
+  {
+    const std::size_t before = testing::read_file_text(log).size();
+    ProgramProcess running = start_installed(*prefix, env);
+    ASSERT_TRUE(running.started());
+    ASSERT_TRUE(logged_after(env, before, "[ui] interface iniciada na janela main"))
+        << running.err() << testing::read_file_text(log);
+    EXPECT_TRUE(testing::eventually([&] { return !fs::exists(fs::symlink_status(previous)); }));
+    EXPECT_EQ(testing::read_file_text(log).find("não iniciou", before), std::string::npos);
+    running.signal(SIGTERM);
+    EXPECT_EQ(running.wait_exit(), 0) << running.err();
+  }
   EXPECT_EQ(fs::canonical(*prefix / "bin/korvane"), fs::canonical(folder / "korvane"));
   const fs::path entry = *prefix / "share/applications/com.korvane.app.desktop";
   EXPECT_EQ(fs::path(entry_value(entry, "TryExec")), fs::canonical(folder / "korvane"));
   EXPECT_EQ(::access(entry_value(entry, "TryExec").c_str(), X_OK), 0);
+
+  // The 9.9.9 backend, run from the installation, reports 9.9.9 and asks for 9.9.9's updates.
+  const fs::path host_program = folder / "korvane-testhost";
+  fs::copy_file(*release / "korvane-testhost", host_program, fs::copy_options::overwrite_existing);
+  struct RemoveCopy {
+    fs::path path;
+    ~RemoveCopy() { fs::remove(path); }
+  } remove_copy{host_program};
+  ProgramProcess host(host_program, {});
+  const auto ready = host.wait_out_line("KORVANE_TESTHOST_READY");
+  ASSERT_TRUE(ready) << host.err();
+  TestHostClient served(*ready);
+  ASSERT_TRUE(served.client);
+  const auto reported = served.client->Post("/shell/app_version?label=main", served.token, "{}", "application/json");
+  ASSERT_TRUE(reported);
+  EXPECT_EQ(json::parse(reported->body), "9.9.9");
+  auto checked = served.call("update_check", json::object());
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(json::parse(checked->body)["available"], false) << checked->body;
   const json requests = server.requests();
-  EXPECT_NE(requests.dump().find("bundle_type=tar.gz"), std::string::npos) << requests;
+  const auto asked = std::find_if(requests.begin(), requests.end(),
+                                  [&](const json& request) { return request["path"] == updates + "9.9.9"; });
+  ASSERT_NE(asked, requests.end()) << requests;
+  EXPECT_EQ((*asked)["query"], "bundle_type=tar.gz") << requests;
+  host.signal(SIGTERM);
+  EXPECT_EQ(host.wait_exit(), 0) << host.err();
 }
 
 TEST(InstalledKorvane, TheLauncherCountsTheInstalledLinkAsItsOwnAndRemovesIt) {

@@ -1,4 +1,5 @@
-// Unpacking packages: entries that would land outside the destination are refused.
+// Unpacking packages: entries that would land outside the destination, links of any kind and
+// archives past the limits are refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,27 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ArchiveExtract, RefusesEntriesThatLeaveTheDestination) {
-  testing::TempEnv env;
-  const fs::path source = env.root() / "source";
-  fs::create_directories(source / "sub");
-  std::ofstream(source / "sub" / "file.txt") << "inside";
-  fs::create_symlink("file.txt", source / "sub" / "near");
-  fs::create_symlink("../../outside", source / "sub" / "far");
-  fs::create_symlink("/etc/passwd", source / "absolute");
+struct Row {
+  const char* name;
+  std::vector<std::string> tar_args;  // after "-czf ARCHIVE -C source"
+  std::string refusal;                // empty: extracts
+  ExtractLimits limits = {};
+};
 
-  struct Row {
-    const char* name;
-    std::vector<std::string> tar_args;  // after "-czf ARCHIVE -C source"
-    std::string refusal;                // empty: extracts
-  };
-  const std::vector<Row> rows = {
-      {"plain files and a link inside", {"sub/file.txt", "sub/near"}, ""},
-      {"climbing path", {"--transform=s,^,../,", "sub/file.txt"}, "pacote com caminho recusado"},
-      {"absolute path", {"-P", "--transform=s,^,/tmp/korvane-escape-,", "sub/file.txt"}, "pacote com caminho recusado"},
-      {"link climbing out", {"sub/far"}, "pacote com link para fora"},
-      {"link to an absolute path", {"absolute"}, "pacote com link para fora"},
-  };
+// Packs each row's members of `source` and extracts them into a fresh folder.
+void extract_rows(const testing::TempEnv& env, const fs::path& source, const std::vector<Row>& rows) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const fs::path archive = env.root() / "package.tar.gz";
@@ -43,19 +32,65 @@ TEST(ArchiveExtract, RefusesEntriesThatLeaveTheDestination) {
     const fs::path destination = env.root() / "out";
     fs::create_directories(destination);
 
-    auto extracted = extract_tar_gz(archive, destination);
+    auto extracted = extract_tar_gz(archive, destination, row.limits);
     if (row.refusal.empty()) {
       ASSERT_TRUE(extracted) << extracted.error();
-      EXPECT_EQ(testing::read_file_text(destination / "sub" / "near"), "inside");
+      EXPECT_EQ(testing::read_file_text(destination / "sub" / "file.txt"), "inside");
     } else {
       ASSERT_FALSE(extracted);
       EXPECT_EQ(extracted.error().rfind(row.refusal, 0), 0u) << extracted.error();
     }
-    EXPECT_FALSE(fs::exists(env.root() / "outside"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(env.root() / "outside")));
     EXPECT_FALSE(fs::exists("/tmp/korvane-escape-sub"));
     fs::remove_all(destination);
     fs::remove(archive);
   }
+}
+
+TEST(ArchiveExtract, RefusesPathsThatLeaveTheDestinationAndEveryLink) {
+  testing::TempEnv env;
+  const fs::path source = env.root() / "source";
+  fs::create_directories(source / "sub");
+  std::ofstream(source / "sub" / "file.txt") << "inside";
+  fs::create_symlink("file.txt", source / "sub" / "near");
+  fs::create_symlink("../../outside", source / "sub" / "far");
+  fs::create_symlink("/etc/passwd", source / "absolute");
+  // Each link read alone stays inside; together they lead out of the folder.
+  fs::create_symlink(".", source / "e");
+  fs::create_symlink("e/../outside", source / "korvane");
+  fs::create_hard_link(source / "sub" / "file.txt", source / "sub" / "same");
+
+  extract_rows(env, source,
+               {
+                   {"plain files", {"sub/file.txt"}, ""},
+                   {"climbing path", {"--transform=s,^,../,", "sub/file.txt"}, "pacote com caminho recusado"},
+                   {"absolute path", {"-P", "--transform=s,^,/tmp/korvane-escape-,", "sub/file.txt"}, "pacote com caminho recusado"},
+                   {"a link inside", {"sub/file.txt", "sub/near"}, "o pacote contém links"},
+                   {"a link climbing out", {"sub/far"}, "o pacote contém links"},
+                   {"a link to an absolute path", {"absolute"}, "o pacote contém links"},
+                   {"a chain of links that leads out", {"e", "korvane"}, "o pacote contém links"},
+                   {"a hard link", {"sub/file.txt", "sub/same"}, "o pacote contém links"},
+               });
+}
+
+TEST(ArchiveExtract, RefusesAnArchivePastItsLimits) {
+  testing::TempEnv env;
+  const fs::path source = env.root() / "source";
+  fs::create_directories(source / "sub");
+  std::ofstream(source / "sub" / "file.txt") << "inside";  // 6 bytes
+  std::ofstream(source / "sub" / "more.txt") << "more";    // 4 bytes
+  // Declares 1 GiB and one byte in an archive of a few hundred bytes.
+  std::ofstream(source / "sparse");
+  fs::resize_file(source / "sparse", (1ull << 30) + 1);
+
+  extract_rows(env, source,
+               {
+                   {"at both limits", {"sub/file.txt", "sub/more.txt"}, "", ExtractLimits{10, 2}},
+                   {"one byte more", {"sub/file.txt", "sub/more.txt"}, "o pacote se expande além de 9 bytes",
+                    ExtractLimits{9, 2}},
+                   {"one entry more", {"sub"}, "o pacote tem mais de 2 entradas", ExtractLimits{100, 2}},
+                   {"a sparse file past the default size", {"--sparse", "sparse"}, "o pacote se expande além de 1 GiB"},
+               });
 }
 
 }  // namespace

@@ -80,6 +80,18 @@ TEST_F(UpdateInstall, RefusedPackagesLeaveTheInstallationAsItWas) {
     offer("2.1.0", testing::minisign_sign(package, keys_, comment));
   };
   const std::string not_bound = "o pacote assinado é de outra versão ou de outra máquina";
+  // The package of 2.1.0, signed as 2.1.0, changed by `reshape` and packed with `tar_options`.
+  const auto reshaped = [&](const std::function<void(const fs::path&)>& reshape,
+                            const std::vector<std::string>& tar_options = {}) {
+    const fs::path folder = package_folder("2.1.0", "package-reshaped");
+    reshape(folder);
+    offer_folder("2.1.0", folder, tar_options);
+  };
+  const auto described_as = [&](const std::string& description) {
+    reshaped([&](const fs::path& folder) { std::ofstream(folder / "korvane-install.json") << description; });
+  };
+  // What a chain of links in the package would lead the installed program to.
+  std::ofstream(install_.parent_path() / "outside-program") << "#!/bin/sh\necho outside\n";
 
   struct Row {
     const char* name;
@@ -103,6 +115,23 @@ TEST_F(UpdateInstall, RefusedPackagesLeaveTheInstallationAsItWas) {
       {"comment without a version", [&] { signed_as("korvane linux " + machine); }, not_bound},
       {"comment with more after the architecture", [&] { signed_as(release + " beta"); }, not_bound},
       {"the test comment of old", [&] { signed_as("korvane test"); }, not_bound},
+      {"described as another version", [&] { described_as(R"({"version":"2.0.9"})"); }, not_bound},
+      {"described without a version", [&] { described_as(R"({"target":"linux"})"); }, not_bound},
+      {"links that lead out together", [&] {
+         reshaped([](const fs::path& folder) {
+           fs::remove(folder / "korvane");
+           fs::create_symlink(".", folder / "e");
+           fs::create_symlink("e/../outside-program", folder / "korvane");
+         });
+       }, "o pacote contém links"},
+      {"without its core", [&] { reshaped([](const fs::path& folder) { fs::remove(folder / "korvane-core"); }); },
+       "pacote sem korvane, korvane-core e korvane-install.json"},
+      {"a sparse file past 1 GiB", [&] {
+         reshaped([](const fs::path& folder) {
+           std::ofstream(folder / "resources" / "filler");
+           fs::resize_file(folder / "resources" / "filler", (1ull << 30) + 1);
+         }, {"--sparse"});
+       }, "o pacote se expande além de 1 GiB"},
       {"altered package", [&] {
          const fs::path package = offer("2.1.0");
          std::ofstream(package, std::ios::app) << "x";

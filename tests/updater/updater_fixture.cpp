@@ -101,16 +101,34 @@ void UpdaterTest::answer_manifest(int status, const std::string& body) {
   server_.route({{"path", manifest_path()}, {"status", status}, {"body", body}, {"contentType", "application/json"}});
 }
 
+fs::path UpdaterTest::package_folder(const std::string& version, const std::string& name) {
+  const fs::path folder = env_.root() / name;
+  fs::remove_all(folder);
+  write_file(folder / "korvane", "#!/bin/sh\necho " + version + "\n", fs::perms(0755));
+  write_file(folder / "korvane-core", "core " + version, fs::perms(0750));
+  write_file(folder / "korvane-install.json", "{\"version\":\"" + version + "\"}", fs::perms(0644));
+  write_file(folder / "resources" / "notes.txt", "notes", fs::perms(0600));
+  return folder;
+}
+
 fs::path UpdaterTest::offer(const std::string& version, const std::string& signature_override) {
-  const fs::path source = env_.root() / ("package-" + version);
   const fs::path package = env_.root() / ("korvane-" + version + ".tar.gz");
-  if (!fs::exists(package)) {
-    write_file(source / "korvane", "#!/bin/sh\necho " + version + "\n", fs::perms(0755));
-    write_file(source / "korvane-core", "core " + version, fs::perms(0750));
-    write_file(source / "korvane-install.json", "{\"version\":\"" + version + "\"}", fs::perms(0644));
-    write_file(source / "resources" / "notes.txt", "notes", fs::perms(0600));
-    run_tool("tar", {"-czf", package.string(), "-C", source.string(), "."});
-  }
+  if (!fs::exists(package))
+    run_tool("tar", {"-czf", package.string(), "-C", package_folder(version, "package-" + version).string(), "."});
+  return offer_package(version, package, signature_override);
+}
+
+fs::path UpdaterTest::offer_folder(const std::string& version, const fs::path& folder,
+                                   const std::vector<std::string>& tar_options) {
+  const fs::path package = env_.root() / (folder.filename().string() + ".tar.gz");
+  std::vector<std::string> args = tar_options;
+  args.insert(args.end(), {"-czf", package.string(), "-C", folder.string(), "."});
+  run_tool("tar", args);
+  return offer_package(version, package, "");
+}
+
+fs::path UpdaterTest::offer_package(const std::string& version, const fs::path& package,
+                                    const std::string& signature_override) {
   const std::string signature =
       signature_override.empty() ? minisign_sign(package, keys_, release_comment(version)) : signature_override;
   server_.route({{"path", "/files/" + package.filename().string()}, {"bodyFile", package.string()}});

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -49,11 +50,21 @@ class UpdaterTest : public ::testing::Test {
   // offers the same package file), signs it as the release of `version` and offers it as
   // `version` on the server; answers the package path.
   std::filesystem::path offer(const std::string& version, const std::string& signature_override = "");
+  // Writes the new installation folder of `version` afresh (its programs, a korvane-install.json
+  // that names it, a resource) as `name` under the test's root, for a test to change; answers it.
+  std::filesystem::path package_folder(const std::string& version, const std::string& name);
+  // Packs `folder` as .tar.gz (with `tar_options`), signs it as the release of `version` and
+  // offers it as `version`; answers the package path.
+  std::filesystem::path offer_folder(const std::string& version, const std::filesystem::path& folder,
+                                     const std::vector<std::string>& tar_options = {});
   // Offers `version` and installs it over the installation folder with an updater of its own.
   void install(const std::string& version);
   // A manifest answer for the update endpoint.
   void answer_manifest(int status, const std::string& body);
   std::string manifest_path() const;
+  // Signs `package` as the release of `version` (or takes `signature_override`) and offers it.
+  std::filesystem::path offer_package(const std::string& version, const std::filesystem::path& package,
+                                      const std::string& signature_override);
 
   TempEnv env_;
   FakeHttpsServer server_;
