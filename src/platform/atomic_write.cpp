@@ -82,6 +82,17 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
+// Gives the new file the target's owner, group and mode. Only root may give a file to another
+// user: for another user's file the group alone is kept, so that the group's members keep the
+// file and the saver's own group does not gain it. Answers why not, or nothing.
+std::optional<std::string> take_target_attributes(int fd, const struct stat& target, const std::string& path) {
+  if (::fchown(fd, target.st_uid, target.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0)
+    return "não é possível salvar " + path + " mantendo o grupo do arquivo";
+  // The mode comes after the owner because a change of owner clears the set-id bits.
+  if (::fchmod(fd, target.st_mode & 07777) != 0) return message(errno);
+  return std::nullopt;
+}
+
 void sync_folder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -110,20 +121,16 @@ std::optional<std::string> atomic_write_file(const std::string& path, std::strin
   std::string temporary;
   const int fd = create_temporary(target, exists ? 0600 : 0666, temporary);
   if (fd < 0) return message(errno);
-  int error = write_all(fd, bytes);
-  if (!error && before_rename) before_rename(temporary);
-  if (!error && exists) {
-    // The owner is kept where permitted (it fails for another user's file, which is fine);
-    // the mode is set after it because a change of owner clears the set-id bits.
-    [[maybe_unused]] const int owner_kept = ::fchown(fd, existing.st_uid, existing.st_gid);
-    if (::fchmod(fd, existing.st_mode & 07777) != 0) error = errno;
-  }
-  if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error) {
+  std::optional<std::string> failure;
+  if (const int error = write_all(fd, bytes)) failure = message(error);
+  if (!failure && before_rename) before_rename(temporary);
+  if (!failure && exists) failure = take_target_attributes(fd, existing, path);
+  if (!failure && ::fsync(fd) != 0) failure = message(errno);
+  if (::close(fd) != 0 && !failure) failure = message(errno);
+  if (!failure && ::rename(temporary.c_str(), target.c_str()) != 0) failure = message(errno);
+  if (failure) {
     ::unlink(temporary.c_str());
-    return message(error);
+    return failure;
   }
   sync_folder(folder_of(target));
   return std::nullopt;

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/temp_env.h"
+#include "support/unprivileged.h"
 
 namespace korvane {
 namespace {
@@ -139,6 +141,66 @@ TEST(AtomicWrite, TheNewContentIsNeverMoreOpenThanTheTargetBeforeItIsInPlace) {
     EXPECT_EQ(content_of(target), "SEGREDO=novo") << c.title;
   }
   EXPECT_EQ(names_in(folder).size(), std::size(cases)) << "a temporary file was left behind";
+}
+
+// A saver (uid 1000, own group 100, member of group 2000) and the files it saves in a folder of
+// its own; root makes the files, the saver writes them in a child process.
+const testing::UserIds kSaver{1000, 100, {2000}};
+
+struct OwnedFileCase {
+  const char* title;
+  const char* name;
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  bool saved;  // false: refused, the file stays as it was
+  uid_t owner_after;
+};
+
+const OwnedFileCase kOwnedFiles[] = {
+    {"another user's file in a shared group", "compartilhado.txt", 1001, 2000, 0660, true, 1000},
+    {"the saver's own file in the shared group", "proprio.txt", 1000, 2000, 0640, true, 1000},
+    {"another user's file in a group the saver is not in", "alheio.txt", 1001, 2001, 0666, false, 1001},
+};
+
+TEST(AtomicWriteAsSaver, KeepsTheGroupOrRefusesTheSave) {
+  const char* folder_text = std::getenv("KORVANE_TEST_OWNED_FILES");
+  if (folder_text == nullptr) GTEST_SKIP() << "runs as the saver from AtomicWrite.KeepsTheGroupOfAnotherUsersFileOrRefusesTheSave";
+  const fs::path folder = folder_text;
+  for (const auto& c : kOwnedFiles) {
+    const fs::path file = folder / c.name;
+    const auto failed = atomic_write_file(file.string(), "novo");
+    if (c.saved) {
+      EXPECT_EQ(failed, std::nullopt) << c.title;
+    } else {
+      EXPECT_EQ(failed, "não é possível salvar " + file.string() + " mantendo o grupo do arquivo") << c.title;
+    }
+    EXPECT_EQ(content_of(file), c.saved ? "novo" : "antigo") << c.title;
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0) << c.title;
+    EXPECT_EQ(st.st_uid, c.owner_after) << c.title;
+    EXPECT_EQ(st.st_gid, c.group) << c.title;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.title;
+  }
+  EXPECT_EQ(names_in(folder).size(), std::size(kOwnedFiles)) << "a temporary file was left behind";
+}
+
+TEST(AtomicWrite, KeepsTheGroupOfAnotherUsersFileOrRefusesTheSave) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  const fs::path root = testing::make_temp_dir("korvane-owned-");
+  const fs::path folder = root / "pasta";
+  fs::create_directories(folder);
+  ::chmod(root.c_str(), 0755);
+  ASSERT_EQ(::chown(folder.c_str(), kSaver.uid, kSaver.gid), 0);
+  for (const auto& c : kOwnedFiles) {
+    const fs::path file = folder / c.name;
+    std::ofstream(file) << "antigo";
+    ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0) << c.title;
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0) << c.title;
+  }
+  testing::run_as_user(kSaver, "AtomicWriteAsSaver.KeepsTheGroupOrRefusesTheSave",
+                       {{"KORVANE_TEST_OWNED_FILES", folder.string()}});
+  fs::remove_all(root);
 }
 
 }  // namespace
