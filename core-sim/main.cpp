@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "controls.h"
+#include "platform/absolute_search_path.h"
 #include "scenario.h"
 #include "simulation.h"
 
@@ -62,6 +64,8 @@ void handle_line(const std::string& line, sim::Simulation& simulation, const sim
 }  // namespace
 
 int main() {
+  // Before any thread exists: the programs the core starts never come from a project folder.
+  if (auto change = korvane::keep_absolute_search_path()) std::fprintf(stderr, "%s\n", change->c_str());
   std::signal(SIGPIPE, SIG_IGN);
   const char* log_path = std::getenv("KORVANE_CORE_LOG");
   int log_fd = -1;

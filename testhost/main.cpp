@@ -22,6 +22,7 @@
 #include "app/update_setup.h"
 #include "cli/resolve_folder.h"
 #include "log/app_log.h"
+#include "platform/absolute_search_path.h"
 #include "platform/main_thread.h"
 #include "platform/termination_signals.h"
 #include "shell/loopback/loopback_host.h"
@@ -81,6 +82,8 @@ std::string current_dir() {
 
 int main(int argc, char** argv) {
   using namespace korvane;
+  // Before any thread or child process exists, as in the desktop program.
+  const auto search_path_change = keep_absolute_search_path();
   if (argc > 2) return fail("uso: korvane-testhost [PASTA]");
   mark_main_thread();
   TerminationSignals::catch_early();
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
     folder = *resolved;
   }
   if (auto log = open_log(LaunchOrigin::Direto)) install_app_log(std::move(*log));
+  if (search_path_change) app_log("[korvane] " + *search_path_change);
 
   const AppContext context = generated_context(embedded_assets());
   LoopbackHost host(context.assets, context.capabilities,

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/absolute_search_path.h"
+
 namespace korvane {
 namespace {
 
@@ -23,12 +25,7 @@ int executable_file_error(const std::string& path) {
 
 std::string process_search_path() {
   if (const char* path = std::getenv("PATH")) return path;
-  const std::size_t size = ::confstr(_CS_PATH, nullptr, 0);
-  if (size == 0) return "/bin:/usr/bin";
-  std::string fallback(size, '\0');
-  ::confstr(_CS_PATH, fallback.data(), size);
-  fallback.resize(size - 1);
-  return fallback;
+  return system_search_path();
 }
 
 Result<std::string> find_executable(std::string_view name, std::string_view search_path) {
