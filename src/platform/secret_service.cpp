@@ -31,6 +31,20 @@ std::string take_message(GError* error) {
   return text;
 }
 
+// A write the store declined rather than failed at. libsecret ends a dismissed prompt (to
+// create or unlock the default collection) with no error at all; the store answers "locked"
+// or "no such object" when the collection cannot take the item, and a bus object that is not
+// there (the "default" alias leading to a keyring that was never created) comes back as an
+// unknown method or object.
+StoreFailure store_failure(GError* error) {
+  if (error == nullptr) return {true, "o pedido do chaveiro foi dispensado"};
+  const bool refused = g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED) ||
+                       g_error_matches(error, SECRET_ERROR, SECRET_ERROR_NO_SUCH_OBJECT) ||
+                       g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
+                       g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT);
+  return {refused, take_message(error)};
+}
+
 }  // namespace
 
 Result<std::unique_ptr<SecretServiceClient>> SecretServiceClient::connect() {
@@ -57,7 +71,8 @@ Result<std::optional<std::string>> SecretServiceClient::lookup(const std::string
   return std::optional<std::string>(std::move(secret));
 }
 
-Result<> SecretServiceClient::store(const std::string& service, const std::string& account, const std::string& secret) {
+std::optional<StoreFailure> SecretServiceClient::store(const std::string& service, const std::string& account,
+                                                       const std::string& secret) {
   GHashTable* attributes = entry_attributes(service, account);
   SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
   const std::string label = service + " (" + account + ")";
@@ -66,8 +81,8 @@ Result<> SecretServiceClient::store(const std::string& service, const std::strin
                                                 SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error);
   secret_value_unref(value);
   g_hash_table_unref(attributes);
-  if (!stored) return Failure{take_message(error)};
-  return {};
+  if (!stored) return store_failure(error);
+  return std::nullopt;
 }
 
 Result<> SecretServiceClient::clear(const std::string& service, const std::string& account) {

@@ -11,6 +11,14 @@
 
 namespace korvane {
 
+// Why a write did not happen. `refused`: the service declined to keep the secret (its prompt
+// was dismissed, there is no default collection, the collection is locked or gone), which the
+// user can answer; otherwise the service failed. `detail` is the service's own text.
+struct StoreFailure {
+  bool refused = false;
+  std::string detail;
+};
+
 class SecretServiceClient {
  public:
   // Connects to the Secret Service of the session bus and opens a transfer session. Fails with
@@ -22,8 +30,10 @@ class SecretServiceClient {
 
   // The stored secret, or none when no entry exists.
   Result<std::optional<std::string>> lookup(const std::string& service, const std::string& account);
-  // Writes the secret, replacing an earlier one.
-  Result<> store(const std::string& service, const std::string& account, const std::string& secret);
+  // Writes the secret into the default collection, replacing an earlier one; answers none once
+  // it is stored.
+  [[nodiscard]] std::optional<StoreFailure> store(const std::string& service, const std::string& account,
+                                                  const std::string& secret);
   // Removes the entry; a missing entry is not an error.
   Result<> clear(const std::string& service, const std::string& account);
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <variant>
 
+#include "log/app_log.h"
 #include "platform/secret_service.h"
 #include "store/data_dir.h"
 
@@ -66,9 +67,12 @@ Result<> keychain_set(const std::string& account, const std::string& value) {
   if (value.empty()) return keychain_delete(account);
   auto client = open_entry(account);
   if (!client) return client.failure();
-  auto stored = (*client)->store(std::string(kAppIdentifier), account, value);
-  if (!stored) return Failure{entry_error(account, "falha ao gravar", stored.error())};
-  return {};
+  auto failure = (*client)->store(std::string(kAppIdentifier), account, value);
+  if (!failure) return {};
+  const std::string error = entry_error(account, "falha ao gravar", failure->detail);
+  if (!failure->refused) return Failure{error};
+  app_log(error);
+  return Failure{std::string(kKeyringRefused)};
 }
 
 Result<> keychain_delete(const std::string& account) {

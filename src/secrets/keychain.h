@@ -19,7 +19,15 @@ inline constexpr std::array<std::string_view, 5> kSecretAccounts = {
 // The stored secret, none when no entry exists, or an error text.
 Result<std::optional<std::string>> keychain_get(const std::string& account);
 
+// The answer when the keyring declined to store a value (its prompt dismissed, no default
+// keyring, a locked one): what happened and what to do, under the code `keyring_refused`. The
+// keyring's own text goes to the log only.
+inline constexpr std::string_view kKeyringRefused =
+    "keyring_refused: o chaveiro do sistema não guardou a chave: o pedido foi cancelado ou não há um chaveiro "
+    "padrão desbloqueado. Tente de novo e aceite o pedido do chaveiro.";
+
 // Stores `value` unchanged, replacing an earlier one; an empty value deletes the entry instead.
+// A refusal of the keyring answers kKeyringRefused.
 Result<> keychain_set(const std::string& account, const std::string& value);
 
 // Removes the entry; a missing entry counts as removed.

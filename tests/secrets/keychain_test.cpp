@@ -1,13 +1,16 @@
 // The credential-store commands and operations against a real Secret Service (an unlocked
-// keyring daemon on a private bus) and against a bus where no Secret Service exists.
+// keyring daemon on a private bus), against a keyring that refuses to store, and against a bus
+// where no Secret Service exists.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "commands/all_commands.h"
+#include "log/app_log.h"
 #include "platform/child_process.h"
 #include "secrets/keychain.h"
 #include "support/command_harness.h"
 #include "support/private_session_bus.h"
+#include "support/temp_env.h"
 
 namespace korvane {
 namespace {
@@ -117,8 +120,48 @@ TEST(KeyringMissing, EveryAccountAnswersTheRememberedFailure) {
   EXPECT_EQ(harness.call("secret_has", {{"account", "ANTHROPIC-API-KEY"}}).error(), kUnknownUpper);
 }
 
+const std::string kRefused =
+    "keyring_refused: o chaveiro do sistema não guardou a chave: o pedido foi cancelado ou não há um chaveiro padrão "
+    "desbloqueado. Tente de novo e aceite o pedido do chaveiro.";
+
+// An assistant's key and the Trello key offered to a keyring that refuses to store them: both
+// answer the refusal in words, nothing is stored, and the keyring's own text (`keyring_words`)
+// reaches the log only, without the keys.
+void expect_stores_refused(const std::string& keyring_words) {
+  auto log = open_log(LaunchOrigin::Direto);
+  ASSERT_TRUE(log);
+  const auto log_file = log->path;
+  install_app_log(std::move(*log));
+  CommandHarness secrets(secrets_commands());
+  CommandHarness trello(trello_commands());
+  EXPECT_EQ(secrets.call("secret_set", {{"account", "anthropic-api-key"}, {"value", "sk-recusada-1"}}).error(), kRefused);
+  EXPECT_EQ(trello.call("trello_set_api_key", {{"apiKey", "chaveRecusada2"}}).error(), kRefused);
+  const std::string logged = testing::read_file_text(log_file);
+  for (const std::string account : {"anthropic-api-key", "trello-api-key"}) {
+    SCOPED_TRACE(account);
+    EXPECT_NE(logged.find("keychain (" + account + "): falha ao gravar: " + keyring_words), std::string::npos) << logged;
+    EXPECT_EQ(tool_lookup(account), std::nullopt);
+  }
+  for (const char* key : {"sk-recusada-1", "chaveRecusada2"}) EXPECT_EQ(logged.find(key), std::string::npos) << key;
+}
+
+TEST(KeyringRefusing, LockedLoginKeyring) {
+  if (testing::private_bus_kind() != "locked-keyring") GTEST_SKIP() << "runs on a private bus only";
+  expect_stores_refused("Cannot create an item in a locked collection");
+}
+
+TEST(KeyringRefusing, NoLoginKeyring) {
+  if (testing::private_bus_kind() != "keyring-without-login") GTEST_SKIP() << "runs on a private bus only";
+  expect_stores_refused("Object does not exist at path “/org/freedesktop/secrets/collection/login”");
+}
+
 TEST(Keychain, WorksOnAKeyringBus) {
   testing::run_on_private_bus(testing::BusServices::Keyring, "keyring", "KeyringOnBus.*");
+}
+
+TEST(Keychain, RefusalIsToldInWords) {
+  testing::run_on_private_bus(testing::BusServices::LockedKeyring, "locked-keyring", "KeyringRefusing.LockedLoginKeyring");
+  testing::run_on_private_bus(testing::BusServices::KeyringWithoutLogin, "keyring-without-login", "KeyringRefusing.NoLoginKeyring");
 }
 
 TEST(Keychain, RemembersAMissingSecretService) {

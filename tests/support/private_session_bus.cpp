@@ -35,6 +35,26 @@ void write_bus_config(const fs::path& file, const fs::path& socket_dir) {
          "</busconfig>\n";
 }
 
+// The shell steps, each ending in "&& ", that bring the bus's keyring to the state asked for.
+// Given its password on standard input the daemon unlocks (and so creates) the login keyring;
+// started without one it opens no keyring, and its "default" alias leads nowhere. Either way
+// it goes to the background, and the tests start once it owns its name.
+std::string keyring_start(BusServices services) {
+  const std::string serving = "gdbus wait --session --timeout 30 org.freedesktop.secrets && ";
+  const std::string unlocked = "printf korvane | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 && " + serving;
+  switch (services) {
+    case BusServices::None: return "";
+    case BusServices::Keyring: return unlocked;
+    case BusServices::LockedKeyring:
+      return unlocked +
+             "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+             "--method org.freedesktop.Secret.Service.Lock \"[objectpath '/org/freedesktop/secrets/collection/login']\" >/dev/null && ";
+    case BusServices::KeyringWithoutLogin:
+      return "gnome-keyring-daemon --start --components=secrets </dev/null >/dev/null 2>&1 && " + serving;
+  }
+  return "";
+}
+
 std::string self_executable() {
   char self[4096] = {};
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -54,11 +74,7 @@ bool run_on_private_bus(BusServices services, const std::string& kind, const std
   fs::permissions(root / "run", fs::perms::owner_all);
   write_bus_config(root / "bus.conf", root / "bus");
 
-  // The keyring daemon reads its password on standard input, unlocks (and so creates) the login
-  // keyring, and serves it until the bus goes away.
-  const std::string inner = services == BusServices::Keyring
-                                ? "printf korvane | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 && exec \"$@\""
-                                : "exec \"$@\"";
+  const std::string inner = keyring_start(services) + "exec \"$@\"";
   ChildSpec spec;
   spec.program = "dbus-run-session";
   spec.args = {"--config-file=" + (root / "bus.conf").string(), "--", "sh", "-c", inner, "sh",

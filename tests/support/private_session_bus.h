@@ -11,8 +11,10 @@
 namespace korvane::testing {
 
 enum class BusServices {
-  None,     // nothing owns any name: the Secret Service is missing
-  Keyring,  // an unlocked keyring daemon serves the Secret Service
+  None,                 // nothing owns any name: the Secret Service is missing
+  Keyring,              // an unlocked keyring daemon serves the Secret Service
+  LockedKeyring,        // the keyring daemon's login keyring was unlocked, then locked again
+  KeyringWithoutLogin,  // the keyring daemon holds no keyring: none was ever unlocked
 };
 
 // The kind named by KORVANE_TEST_BUS in this process, empty outside a private bus.

@@ -102,6 +102,45 @@ describe("API keys", () => {
       keyring.stop();
     }
   });
+
+  it("a keyring that refuses to store says so in words for an assistant's key and the Trello key; its own text goes to the log only", async () => {
+    const refusal =
+      "o chaveiro do sistema não guardou a chave: o pedido foi cancelado ou não há um chaveiro padrão desbloqueado. Tente de novo e aceite o pedido do chaveiro.";
+    const keyringWords = "Object does not exist at path";
+    const keyring = await privateKeyring({ refusing: true });
+    try {
+      const folder = session.projectFolder();
+      const { host, browser } = await startWithProfile(folder, keyring.env);
+      const { page, errors } = await browser.open(host.pageUrl());
+      await page.getByTestId("main-app").waitFor();
+      await openSection(page, "Assistentes de IA");
+      const codex = page.getByTestId("engine-card-codex");
+      await codex.getByText("Avançado").click();
+      await codex.getByLabel("API key (OPENAI_API_KEY)").fill("sk-e2e-recusada-1");
+      await codex.getByRole("button", { name: "Salvar no keychain" }).click();
+      await expect.poll(() => codex.getByRole("alert").textContent(), { timeout: 30_000 }).toBe(refusal);
+      await expect(codex.getByTestId("engine-key-status").textContent()).resolves.toBe("nenhuma chave salva");
+
+      await openSection(page, "Integrações");
+      await page.getByLabel("API key do Trello").fill("chaveE2eRecusada2");
+      await page.getByRole("button", { name: "Salvar", exact: true }).click();
+      await page.getByTestId("trello-settings-error").waitFor({ timeout: 30_000 });
+      await expect(page.getByRole("alert", { name: refusal, exact: true }).getAttribute("data-testid")).resolves.toBe("trello-settings-error");
+      await page.screenshot({ path: session.screenshot("settings-keyring-refused.png"), fullPage: true });
+      expect(await page.content()).not.toContain(keyringWords);
+
+      const log = readFileSync(join(host.dataDir, "logs", "app.log"), "utf8");
+      for (const account of ["openai-api-key", "trello-api-key"]) {
+        expect(log).toContain(`keychain (${account}): falha ao gravar: ${keyringWords}`);
+      }
+      expect(log).not.toContain("sk-e2e-recusada-1");
+      expect(log).not.toContain("chaveE2eRecusada2");
+      expect(keyring.lookup("openai-api-key")).toBe("");
+      expect(errors).toEqual([]);
+    } finally {
+      keyring.stop();
+    }
+  });
 });
 
 describe("notifications", () => {

@@ -1,5 +1,5 @@
-// A private session bus with an unlocked keyring on it, for tests that store secrets through
-// the host (API keys, the Trello key and token) without touching the user's own keyring.
+// A private session bus with a keyring on it, for tests that store secrets through the host (API
+// keys, the Trello key and token) without touching the user's own keyring.
 import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -12,8 +12,12 @@ export interface PrivateKeyring {
   stop(): void;
 }
 
-/** A private session bus with an unlocked keyring on it; the host reaches it through `env`. */
-export async function privateKeyring(): Promise<PrivateKeyring> {
+/**
+ * A private session bus with a keyring on it; the host reaches it through `env`. The keyring is
+ * unlocked, or, `refusing`, holds no keyring at all (none was ever unlocked), so every store is
+ * refused.
+ */
+export async function privateKeyring({ refusing = false } = {}): Promise<PrivateKeyring> {
   const root = mkdtempSync(join(tmpdir(), "korvane-e2e-bus-"));
   writeFileSync(
     join(root, "bus.conf"),
@@ -35,11 +39,14 @@ export async function privateKeyring(): Promise<PrivateKeyring> {
   });
   const env = { DBUS_SESSION_BUS_ADDRESS: address };
   const keyringEnv = { ...process.env, ...env, HOME: root, XDG_RUNTIME_DIR: root, XDG_DATA_HOME: join(root, "share") };
-  const unlocked = spawnSync("sh", ["-c", "printf korvane | gnome-keyring-daemon --unlock --components=secrets"], {
+  const daemon = refusing
+    ? "gnome-keyring-daemon --start --components=secrets </dev/null"
+    : "printf korvane | gnome-keyring-daemon --unlock --components=secrets";
+  const serving = spawnSync("sh", ["-c", `${daemon} && gdbus wait --session --timeout 15 org.freedesktop.secrets`], {
     env: keyringEnv,
     timeout: 20_000,
   });
-  if (unlocked.status !== 0) throw new Error(`o keyring não abriu: ${unlocked.stderr}`);
+  if (serving.status !== 0) throw new Error(`o keyring não abriu: ${serving.stderr}`);
   return {
     env,
     lookup: (account) =>
