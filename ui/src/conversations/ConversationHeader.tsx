@@ -1,5 +1,6 @@
 // The active conversation's header: title, intent, assistant, model, cost and, for a planning,
-// the progress through its documents.
+// the progress through its documents as one line of steps (their state shown by colour and mark,
+// and said in words to a screen reader).
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { conversationDocuments, type DocumentKind } from "./conversation_documents";
@@ -30,6 +31,10 @@ export function headerCost(events: EventWindow): unknown {
   return 0;
 }
 
+function stepName(step: (typeof PIPELINE_STEPS)[number]): string {
+  return step === "understand" || step === "questions" ? translate(`conv.pipeline.${step}`) : translate(`conv.docs.${step}`);
+}
+
 interface Props {
   session: SessionState;
   existing: ReadonlySet<DocumentKind>;
@@ -46,7 +51,16 @@ export function ConversationHeader({ session, existing, documentsToggle }: Props
   const documents = conversationDocuments(session.artifacts);
   return (
     <header className="conversation-header" data-testid="conversation-header">
-      <h2 className="text-13 font-semibold text-strong">{title}</h2>
+      <div className="conversation-header-top">
+        <h2 className="text-13 font-semibold text-strong" title={title}>
+          {title}
+        </h2>
+        {documentsToggle && documents.length > 0 && (
+          <button type="button" className="link-button text-12" data-testid="documents-toggle" onClick={documentsToggle.onToggle}>
+            {translate(documentsToggle.shown ? "conv.documents.hide" : "conv.documents.show")}
+          </button>
+        )}
+      </div>
       <dl className="conversation-meta text-11.5">
         <dt>{translate("conv.header.type")}</dt>
         <dd>{commandLabel(command)}</dd>
@@ -60,17 +74,11 @@ export function ConversationHeader({ session, existing, documentsToggle }: Props
       {command === "planning" && (
         <ol className="planning-pipeline text-11.5" aria-label={translate("conv.pipeline")}>
           {planningPipeline(existing, asked).map(({ step, state }) => (
-            <li key={step} data-state={state} data-step={step}>
-              <span>{step === "understand" || step === "questions" ? translate(`conv.pipeline.${step}`) : translate(`conv.docs.${step}`)}</span>{" "}
-              <span className="pipeline-state text-3">{translate(`conv.pipeline.${state}`)}</span>
+            <li key={step} data-state={state} data-step={step} title={`${stepName(step)} ${translate(`conv.pipeline.${state}`)}`}>
+              <span>{stepName(step)}</span> <span className="sr-only">{translate(`conv.pipeline.${state}`)}</span>
             </li>
           ))}
         </ol>
-      )}
-      {documentsToggle && documents.length > 0 && (
-        <button type="button" className="link-button text-12" data-testid="documents-toggle" onClick={documentsToggle.onToggle}>
-          {translate(documentsToggle.shown ? "conv.documents.hide" : "conv.documents.show")}
-        </button>
       )}
     </header>
   );

@@ -1,5 +1,6 @@
-// The conversation panel: header, conversations, intent cards, notices, the session log, the
-// plan-ready card and the composer, top to bottom.
+// The conversation panel, top to bottom: its head (header, conversations, intent cards, notices),
+// the session log with what follows the messages (the plan-ready card), and the composer. The
+// panel itself never scrolls: the composer keeps the bottom, the log takes the room that is left.
 import { useEffect, useState, type ReactNode } from "react";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
@@ -12,13 +13,14 @@ import { IntentCards } from "./IntentCards";
 import { PlanReadyCard } from "./PlanReadyCard";
 import { PluginConsentCard } from "./PluginConsentCard";
 import { SessionLog } from "./SessionLog";
+import { ArtifactList } from "./ArtifactList";
 import { dismissPluginConsent, installHarnessPlugin } from "./plugin_install";
 import { answerAsk, editQueuedMessage, removeQueuedMessage, respondPermission } from "./session_actions";
 import { isPluginBlock, isResuming } from "./session_reducer";
 import { readFromHistory } from "./conversation_persistence";
 import { canContinueEnded, canEndGracefully, chatWriteRisk, sessionStatus } from "./session_selectors";
 import { selectFreeOrNewTab } from "./tabs";
-import { openConversationDocument, useDocumentsVisibility } from "./useDocumentsVisibility";
+import { useDocumentsVisibility } from "./useDocumentsVisibility";
 import { WorktreeBanner } from "../worktrees";
 
 const ERROR_LIMIT = 300;
@@ -29,7 +31,7 @@ function cut(text: string): string {
 
 /** The places where another area's flow in the conversation shows itself. */
 interface FlowPlaces {
-  /** Drawn under the session's log. */
+  /** Drawn at the end of the session's log, after its messages. */
   belowLog?: ReactNode;
   /** Drawn right over the composer. */
   aboveComposer?: ReactNode;
@@ -77,56 +79,58 @@ function ConversationBody({ project, belowLog, aboveComposer }: FlowPlaces & { p
 
   return (
     <div className="conversation-panel" data-testid="planejamento-panel" data-read-only={readOnly || undefined}>
-      {status !== null ? (
-        <ConversationHeader session={session} existing={existing} documentsToggle={documentsToggle} />
-      ) : (
-        <h2 className="conversation-title text-13 font-semibold">{translate("conv.title")}</h2>
-      )}
-      <ConversationList />
-      <WorktreeBanner kind="session" />
-      {status === null && <IntentCards />}
-      {session.modelNotice && (
-        <p className="notice text-12" data-testid="planejamento-model-notice">
-          {translate("conv.notice.model")}
-        </p>
-      )}
-      {session.lastError && (
-        <p className="notice notice-warning text-12" role="alert" data-testid="planejamento-session-error">
-          {cut(session.lastError)}
-        </p>
-      )}
-      {session.active && session.permissionMode === "workspace-sandbox" && (
-        <p className="notice text-12">
-          <strong>{translate("conv.notice.sandbox.title")}</strong> — {translate("conv.notice.sandbox")}
-        </p>
-      )}
-      {planning && documents.length > 0 && <ArtifactList files={artifacts?.files} />}
-      {session.command === "ai-context" && session.diff !== null && <AiContextDiff event={session.diff} />}
-      {pluginBlocked && (
-        <PluginConsentCard
-          blocked={session.blocked as Record<string, unknown>}
-          install={session.pluginInstall}
-          onInstall={() => void installHarnessPlugin()}
-          onCancel={dismissPluginConsent}
-        />
-      )}
-      {rejection && (
-        <p className="notice notice-warning text-12" data-testid="planejamento-start-refused">
-          {translate("conv.notice.refused", { reason: rejection })}
-        </p>
-      )}
-      {writeRisk && (
-        <p className="notice text-12" data-testid="planejamento-write-risk">
-          {writeRisk}
-        </p>
-      )}
-      {session.autoEndedPlanning && runActive && (
-        <p className="notice notice-warning text-12" data-testid="planejamento-build-risk">
-          {translate("conv.notice.buildRisk")}
-        </p>
-      )}
-      {historyNotice && <p className="notice text-12">{translate(`conv.notice.history.${historyNotice}`)}</p>}
-      {resumedEmpty && <p className="notice text-12">{translate("conv.notice.resumedEmpty")}</p>}
+      <div className="conversation-head">
+        {status !== null ? (
+          <ConversationHeader session={session} existing={existing} documentsToggle={documentsToggle} />
+        ) : (
+          <h2 className="conversation-title text-13 font-semibold">{translate("conv.title")}</h2>
+        )}
+        <ConversationList />
+        <WorktreeBanner kind="session" />
+        {status === null && <IntentCards />}
+        {session.modelNotice && (
+          <p className="notice text-12" data-testid="planejamento-model-notice">
+            {translate("conv.notice.model")}
+          </p>
+        )}
+        {session.lastError && (
+          <p className="notice notice-warning text-12" role="alert" data-testid="planejamento-session-error">
+            {cut(session.lastError)}
+          </p>
+        )}
+        {session.active && session.permissionMode === "workspace-sandbox" && (
+          <p className="notice text-12">
+            <strong>{translate("conv.notice.sandbox.title")}</strong> — {translate("conv.notice.sandbox")}
+          </p>
+        )}
+        {planning && documents.length > 0 && <ArtifactList files={artifacts?.files} />}
+        {session.command === "ai-context" && session.diff !== null && <AiContextDiff event={session.diff} />}
+        {pluginBlocked && (
+          <PluginConsentCard
+            blocked={session.blocked as Record<string, unknown>}
+            install={session.pluginInstall}
+            onInstall={() => void installHarnessPlugin()}
+            onCancel={dismissPluginConsent}
+          />
+        )}
+        {rejection && (
+          <p className="notice notice-warning text-12" data-testid="planejamento-start-refused">
+            {translate("conv.notice.refused", { reason: rejection })}
+          </p>
+        )}
+        {writeRisk && (
+          <p className="notice text-12" data-testid="planejamento-write-risk">
+            {writeRisk}
+          </p>
+        )}
+        {session.autoEndedPlanning && runActive && (
+          <p className="notice notice-warning text-12" data-testid="planejamento-build-risk">
+            {translate("conv.notice.buildRisk")}
+          </p>
+        )}
+        {historyNotice && <p className="notice text-12">{translate(`conv.notice.history.${historyNotice}`)}</p>}
+        {resumedEmpty && <p className="notice text-12">{translate("conv.notice.resumedEmpty")}</p>}
+      </div>
       <SessionLog
         session={session}
         readOnly={readOnly}
@@ -141,9 +145,13 @@ function ConversationBody({ project, belowLog, aboveComposer }: FlowPlaces & { p
           onEditMessage: (messageId, text) => void editQueuedMessage(messageId, text),
           onRemoveMessage: (messageId) => void removeQueuedMessage(messageId),
         }}
+        tail={
+          <>
+            {belowLog}
+            {planReady && <PlanReadyCard project={project} phasesPath={phasesPath!} revision={session.artifacts} />}
+          </>
+        }
       />
-      {belowLog}
-      {planReady && <PlanReadyCard project={project} phasesPath={phasesPath!} revision={session.artifacts} />}
       {aboveComposer}
       {tab && <ComposerArea tabId={tab.id} resumedTab={resumedTab} adjustToken={adjustToken} />}
       {ended && (
@@ -152,28 +160,5 @@ function ConversationBody({ project, belowLog, aboveComposer }: FlowPlaces & { p
         </p>
       )}
     </div>
-  );
-}
-
-function ArtifactList({ files }: { files: unknown }) {
-  const list = (Array.isArray(files) ? files : []) as Array<{ path?: unknown; change?: unknown }>;
-  if (list.length === 0) return null;
-  return (
-    <section className="artifact-list card border rounded-sm" aria-label={translate("conv.artifacts.title")}>
-      <h3 className="text-12 font-semibold">{translate("conv.artifacts.title")}</h3>
-      <ul>
-        {list.map((file) => {
-          const path = String(file.path ?? "");
-          return (
-            <li key={path} className="text-12">
-              <button type="button" className="link-button font-mono" aria-label={translate("conv.artifacts.open", { path })} onClick={() => openConversationDocument(path)}>
-                {path}
-              </button>{" "}
-              <span className="text-3">{String(file.change ?? "")}</span>
-            </li>
-          );
-        })}
-      </ul>
-    </section>
   );
 }

@@ -1,9 +1,10 @@
 // The session's messages as a virtualised log. Rows are drawn from the events (memoised per
 // event); what the user is doing in a row (an expanded line, a message being edited) lives here,
 // outside the rows, because a row scrolled away is unmounted. The log follows its session at most
-// once per animation frame, so a burst of events costs one render of it.
+// once per animation frame, so a burst of events costs one render of it. What follows the
+// messages (the plan-ready card) scrolls with them in the same scroller, after the last row.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { memo, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { activityLineText, logRows, eventKey, type ActivityLine, type LogEvent, type LogRow } from "./log_rows";
@@ -19,11 +20,19 @@ interface Props {
   readOnly: boolean;
   context: Omit<LogContext, "readOnly" | "editing" | "setEditing" | "adjustKey">;
   focusToken: unknown;
+  /** Drawn after the last message, inside the log. */
+  tail?: ReactNode;
+}
+
+/** Where the log scrolls, and whether it was at its end when it last scrolled. */
+interface Scroll {
+  scroller: RefObject<HTMLDivElement | null>;
+  atEnd: RefObject<boolean>;
 }
 
 type RowActions = Pick<LogContext, "onAdjust" | "onAnswer" | "onRespond" | "onEditMessage" | "onRemoveMessage">;
 
-export function SessionLog({ session, readOnly, context, focusToken }: Props) {
+export function SessionLog({ session, readOnly, context, focusToken, tail }: Props) {
   const shown = useFrameValue(session);
   // The caller's handlers change with every render of it; the rows call the latest through these.
   const latest = useRef(context);
@@ -40,23 +49,44 @@ export function SessionLog({ session, readOnly, context, focusToken }: Props) {
   );
   const { discussAllowed, testCommand, adjustAvailable } = context;
   const stable = useMemo(() => ({ ...actions, discussAllowed, testCommand, adjustAvailable }), [actions, discussAllowed, testCommand, adjustAvailable]);
-  return <SessionLogView session={shown} readOnly={readOnly} context={stable} focusToken={focusToken} />;
+  const scroller = useRef<HTMLDivElement>(null);
+  // A row that grows after it was drawn (a diagram, a highlighted block) keeps a log that was at
+  // its end there; one the user scrolled up stays where it is.
+  const atEnd = useRef(true);
+  const scroll = useMemo<Scroll>(() => ({ scroller, atEnd }), []);
+  useEffect(() => scroller.current?.focus(), [focusToken]);
+  const onScroll = () => {
+    const element = scroller.current;
+    if (element) atEnd.current = element.scrollTop + element.clientHeight >= element.scrollHeight - END_SLACK_PX;
+  };
+  return (
+    <div ref={scroller} className="session-log" role="log" aria-label={translate("conv.log")} tabIndex={-1} onScroll={onScroll}>
+      <SessionLogRows session={shown} readOnly={readOnly} context={stable} scroll={scroll} />
+      <LogTail scroll={scroll}>{tail}</LogTail>
+    </div>
+  );
 }
 
-const SessionLogView = memo(function SessionLogView({ session, readOnly, context, focusToken }: Props) {
+interface RowsProps {
+  session: SessionState;
+  readOnly: boolean;
+  context: Props["context"];
+  scroll: Scroll;
+}
+
+const SessionLogRows = memo(function SessionLogRows({ session, readOnly, context, scroll }: RowsProps) {
   const events = session.events.items();
   const hideCommands = useUiState((state) => state.ui.hideToolCommands);
   const testCommand = useUiState((state) => state.project.testCmd);
   const rows = useMemo(() => logRows(events, session.messages, testCommand), [events, session.messages, testCommand]);
   const [flipped, setFlipped] = useState<ReadonlySet<string>>(new Set());
   const [editing, setEditing] = useState<string | null>(null);
-  const scroller = useRef<HTMLDivElement>(null);
+  const { scroller, atEnd } = scroll;
   const adjustIndex = useMemo(() => adjustOfferIndex(events), [events]);
   const adjustKey = adjustIndex === null ? null : eventKey(events[adjustIndex] as object);
 
   // Expanded lines are forgotten with the conversation or the setting, not when the cap drops events.
   useEffect(() => setFlipped(new Set()), [session.appSessionId, hideCommands]);
-  useEffect(() => scroller.current?.focus(), [focusToken]);
 
   const virtualizer = useVirtualizer({
     count: rows.length,
@@ -70,17 +100,10 @@ const SessionLogView = memo(function SessionLogView({ session, readOnly, context
     if (rows.length > 0) virtualizer.scrollToIndex(rows.length - 1, { align: "end" });
   }, [rows.length, virtualizer]);
 
-  // A row that grows after it was drawn (a diagram, a highlighted block) keeps a log that was at
-  // its end there; one the user scrolled up stays where it is.
-  const atEnd = useRef(true);
   const totalSize = virtualizer.getTotalSize();
   useEffect(() => {
     if (atEnd.current && rows.length > 0) virtualizer.scrollToIndex(rows.length - 1, { align: "end" });
   }, [totalSize]); // only a change of the log's height
-  const onScroll = () => {
-    const element = scroller.current;
-    if (element) atEnd.current = element.scrollTop + element.clientHeight >= element.scrollHeight - END_SLACK_PX;
-  };
 
   const flip = (key: string) =>
     setFlipped((current) => {
@@ -92,24 +115,51 @@ const SessionLogView = memo(function SessionLogView({ session, readOnly, context
 
   const rowContext: LogContext = { ...context, readOnly, editing, setEditing, adjustKey };
   return (
-    <div ref={scroller} className="session-log" role="log" aria-label={translate("conv.log")} tabIndex={-1} onScroll={onScroll}>
-      <div className="session-log-inner" style={{ height: virtualizer.getTotalSize() }}>
-        {virtualizer.getVirtualItems().map((item) => {
-          const row = rows[item.index];
-          return (
-            <div key={item.key} ref={virtualizer.measureElement} data-index={item.index} className="session-log-row" style={{ transform: `translateY(${item.start}px)` }}>
-              {row.kind === "event" ? (
-                <LogEventRow event={row.event} rowKey={row.key} session={session} context={rowContext} />
-              ) : (
-                <ActivityGroup row={row} hideCommands={hideCommands} flipped={flipped} onFlip={flip} />
-              )}
-            </div>
-          );
-        })}
-      </div>
+    <div className="session-log-inner" style={{ height: totalSize }}>
+      {virtualizer.getVirtualItems().map((item) => {
+        const row = rows[item.index];
+        return (
+          <div key={item.key} ref={virtualizer.measureElement} data-index={item.index} className="session-log-row" style={{ transform: `translateY(${item.start}px)` }}>
+            {row.kind === "event" ? (
+              <LogEventRow event={row.event} rowKey={row.key} session={session} context={rowContext} />
+            ) : (
+              <ActivityGroup row={row} hideCommands={hideCommands} flipped={flipped} onFlip={flip} />
+            )}
+          </div>
+        );
+      })}
     </div>
   );
 });
+
+/**
+ * What follows the messages. When it appears (the plan-ready card at a planning's end) the log
+ * scrolls to its end so all of it is in view; while it grows (its phases read) a log that was at
+ * its end stays there.
+ */
+function LogTail({ scroll, children }: { scroll: Scroll; children: ReactNode }) {
+  const tail = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const element = tail.current;
+    if (!element) return;
+    let height = element.offsetHeight;
+    const observer = new ResizeObserver(() => {
+      const appeared = height === 0 && element.offsetHeight > 0;
+      height = element.offsetHeight;
+      const log = scroll.scroller.current;
+      if (!log || !(appeared || scroll.atEnd.current)) return;
+      log.scrollTop = log.scrollHeight;
+      scroll.atEnd.current = true;
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [scroll]);
+  return (
+    <div ref={tail} className="session-log-tail">
+      {children}
+    </div>
+  );
+}
 
 interface GroupProps {
   row: Extract<LogRow, { kind: "activity" }>;

@@ -90,6 +90,7 @@ export const conversationTexts: Readonly<Record<string, string>> = {
   "conv.notice.resumedEmpty": "Sessão retomada — histórico anterior não exibido",
   "conv.notice.readOnly": "Sessão encerrada; o chat está somente leitura.",
   "conv.artifacts.title": "Artefatos criados ou alterados",
+  "conv.artifacts.summary": "Artefatos criados ou alterados ({count})",
   "conv.artifacts.open": "Abrir {path}",
 
   "conv.log": "Mensagens da sessão",

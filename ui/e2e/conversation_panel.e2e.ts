@@ -1,0 +1,138 @@
+// The conversation panel's layout at the window's default size (1280×800) and at its minimum
+// (960×600) once a planning has written its documents: every part of the panel lies inside it and
+// none over another, the log is its one scroller, and the plan-ready card's "Construir agora" is in
+// view and takes a click.
+import { describe, expect, it } from "vitest";
+import type { Locator, Page } from "playwright-core";
+import { gitRepo } from "./support/git_repo";
+import { e2eSession } from "./support/session";
+import { WAIT_MS } from "./support/wait";
+
+const session = e2eSession();
+
+const SIZES = [
+  { width: 1280, height: 800 },
+  { width: 960, height: 600 },
+];
+
+/** Opens Conversar at the size. */
+async function openConversar(size: { width: number; height: number }): Promise<{ page: Page; errors: string[] }> {
+  const folder = gitRepo(session.projectFolder());
+  const { host, browser } = await session.start(folder, { env: { PATH: `${session.fakeEngines()}:${process.env.PATH ?? ""}` } });
+  for (const [key, value] of [["ui.profile", "guiado"], ["ui.startMode", "inicio"]]) {
+    expect((await host.call("prefs_set", { key, value })).status).toBe(200);
+  }
+  const { page, errors } = await browser.open(host.pageUrl());
+  await page.setViewportSize(size);
+  await page.getByTestId("mode-switch").getByRole("button", { name: "Conversar" }).click();
+  return { page, errors };
+}
+
+async function clickWhenUsable(button: Locator): Promise<void> {
+  await expect.poll(() => button.evaluate((element: HTMLButtonElement) => !element.disabled && element.getAttribute("aria-disabled") !== "true")).toBe(true);
+  await button.click();
+}
+
+/** Starts a planning and waits for its question. */
+async function startPlanning(size: { width: number; height: number }): Promise<{ page: Page; errors: string[] }> {
+  const opened = await openConversar(size);
+  const { page } = opened;
+  await page.getByTestId("composer-intent").selectOption("planning");
+  await page.getByTestId("planning-description").fill("login com e-mail e senha");
+  await clickWhenUsable(page.getByTestId("planning-run"));
+  await page.getByTestId("ask-form").waitFor({ timeout: WAIT_MS });
+  return opened;
+}
+
+/**
+ * What of the panel is drawn where it should not be. An element is drawn where its box meets the
+ * clip of every ancestor inside the panel that clips (a scroller, an `overflow: hidden` box): that
+ * part has to lie inside the panel's box, and the panel inside the window above the status bar. The
+ * panel's own parts (its children) are drawn side by side, none over another.
+ */
+function strayDrawing(page: Page) {
+  return page.getByTestId("planejamento-panel").evaluate((panel) => {
+    type Box = { left: number; top: number; right: number; bottom: number };
+    const SLACK = 0.5;
+    const box = (element: Element): Box => {
+      const rect = element.getBoundingClientRect();
+      return { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom };
+    };
+    const meet = (a: Box, b: Box): Box => ({
+      left: Math.max(a.left, b.left),
+      top: Math.max(a.top, b.top),
+      right: Math.min(a.right, b.right),
+      bottom: Math.min(a.bottom, b.bottom),
+    });
+    const empty = (b: Box) => b.right - b.left <= SLACK || b.bottom - b.top <= SLACK;
+    const inside = (inner: Box, outer: Box) =>
+      inner.left >= outer.left - SLACK && inner.top >= outer.top - SLACK && inner.right <= outer.right + SLACK && inner.bottom <= outer.bottom + SLACK;
+    const describe = (element: Element) =>
+      `${element.tagName.toLowerCase()}${element.className && typeof element.className === "string" ? `.${element.className.split(" ")[0]}` : ""} "${(element.textContent ?? "").trim().slice(0, 40)}"`;
+    const clips = (element: Element) => getComputedStyle(element).overflowX !== "visible" || getComputedStyle(element).overflowY !== "visible";
+
+    const problems: string[] = [];
+    const panelBox = box(panel);
+    const statusTop = document.querySelector('[data-testid="status-bar"]')!.getBoundingClientRect().top;
+    if (!inside(panelBox, { left: 0, top: 0, right: window.innerWidth, bottom: statusTop })) problems.push("o painel sai da janela");
+
+    const visit = (element: Element, clip: Box) => {
+      const style = getComputedStyle(element);
+      if (style.display === "none") return;
+      const drawn = meet(box(element), clip);
+      if (style.visibility !== "hidden" && !empty(drawn) && !inside(drawn, panelBox)) problems.push(`fora do painel: ${describe(element)}`);
+      const inner = clips(element) ? meet(clip, box(element)) : clip;
+      for (const child of element.children) visit(child, inner);
+    };
+    const far = { left: -1e6, top: -1e6, right: 1e6, bottom: 1e6 };
+    for (const child of panel.children) visit(child, far);
+
+    const parts = [...panel.children].filter((child) => !empty(box(child)));
+    for (let i = 0; i < parts.length; i += 1) {
+      for (let j = i + 1; j < parts.length; j += 1) {
+        if (!empty(meet(box(parts[i]), box(parts[j])))) problems.push(`sobrepostos: ${describe(parts[i])} e ${describe(parts[j])}`);
+      }
+    }
+
+    // Only the log scrolls: neither the panel nor anything else in it.
+    for (const element of [panel, ...panel.querySelectorAll("*")]) {
+      const overflow = getComputedStyle(element).overflowY;
+      const scrolls = (overflow === "auto" || overflow === "scroll") && element.scrollHeight > element.clientHeight + 1;
+      if (scrolls && element.getAttribute("role") !== "log") problems.push(`rola além do registro: ${describe(element)}`);
+    }
+    return problems;
+  });
+}
+
+/** Whether the button lies inside the window and the point at its centre is the button itself. */
+function takesClick(page: Page, testId: string) {
+  return page.getByTestId(testId).evaluate((button) => {
+    const rect = button.getBoundingClientRect();
+    const x = rect.left + rect.width / 2;
+    const y = rect.top + rect.height / 2;
+    const inWindow = rect.width > 0 && rect.left >= 0 && rect.top >= 0 && rect.right <= window.innerWidth && rect.bottom <= window.innerHeight;
+    const hit = document.elementFromPoint(x, y);
+    return inWindow && !!hit && button.contains(hit);
+  });
+}
+
+describe("the conversation panel after a planning", () => {
+  it.each(SIZES)("at $width×$height shows 'Construir agora' in reach, and nothing of the panel outside it or over another part", async (size) => {
+    const { page, errors } = await startPlanning(size);
+    const form = page.getByTestId("ask-form");
+    await form.getByLabel("Sim").check();
+    await form.getByRole("button", { name: "Enviar" }).click();
+
+    const card = page.getByTestId("plan-ready-card");
+    await card.getByRole("list", { name: "Fases do plano" }).waitFor({ timeout: WAIT_MS });
+    await page.getByTestId("planejamento-session-status").and(page.locator('[data-status="done"], [data-status="idle"]')).waitFor({ timeout: WAIT_MS });
+    await expect.poll(() => takesClick(page, "plan-ready-build"), { message: "Construir agora" }).toBe(true);
+    await expect.poll(() => strayDrawing(page)).toEqual([]);
+    await page.screenshot({ path: session.screenshot(`conversation-panel-plan-${size.width}.png`) });
+
+    await page.getByTestId("plan-ready-build").click();
+    await expect.poll(() => page.getByTestId("mode-screen-title").textContent(), { timeout: WAIT_MS }).toBe("Construir");
+    expect(errors).toEqual([]);
+  });
+});
+
