@@ -44,6 +44,22 @@ async function startPlanning(size: { width: number; height: number }): Promise<{
   return opened;
 }
 
+/** The element's box once it has stayed the same for a few frames (or after two seconds of frames). */
+function settledBox(element: Locator): Promise<number[]> {
+  return element.evaluate(async (node) => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    let last: number[] = [];
+    for (let frames = 0, same = 0; frames < 120 && same < 5; frames += 1) {
+      await frame();
+      const rect = node.getBoundingClientRect();
+      const box = [rect.left, rect.top, rect.right, rect.bottom].map(Math.round);
+      same = box.join() === last.join() ? same + 1 : 0;
+      last = box;
+    }
+    return last;
+  });
+}
+
 /**
  * What of the panel is drawn where it should not be. An element is drawn where its box meets the
  * clip of every ancestor inside the panel that clips (a scroller, an `overflow: hidden` box): that
@@ -136,3 +152,37 @@ describe("the conversation panel after a planning", () => {
   });
 });
 
+describe("the conversation's send buttons under the pointer", () => {
+  it.each(SIZES)("at $width×$height stay where they are while a question is answered and while a reply is typed", async (size) => {
+    const { page } = await startPlanning(size);
+    const form = page.getByTestId("ask-form");
+    const answer = form.getByRole("button", { name: "Enviar" });
+    const controls = page.getByTestId("composer-controls");
+    const before = { answer: await settledBox(answer), controls: await settledBox(controls) };
+    await form.getByLabel("Sim").check();
+    expect({ answer: await settledBox(answer), controls: await settledBox(controls) }).toEqual(before);
+    // The question closes, the planning writes its documents and ends: the composer's controls
+    // keep their height through all of it (the documents open in a column beside the panel,
+    // which narrows it).
+    await answer.click();
+    await page.getByTestId("plan-ready-card").waitFor({ timeout: WAIT_MS });
+    await page.getByTestId("planejamento-read-only").waitFor({ timeout: WAIT_MS });
+    const [, top, , bottom] = await settledBox(controls);
+    expect([top, bottom]).toEqual([before.controls[1], before.controls[3]]);
+
+    await page.getByRole("button", { name: "Nova conversa" }).click();
+    const start = page.getByTestId("planejamento-start");
+    await page.getByTestId("composer-intent").selectOption("chat");
+    const untyped = await settledBox(start);
+    await page.getByTestId("planejamento-start-text").pressSequentially("oi");
+    expect(await settledBox(start)).toEqual(untyped);
+    await clickWhenUsable(start);
+
+    await page.getByRole("log", { name: "Mensagens da sessão" }).getByText("Entendido: oi").waitFor({ timeout: WAIT_MS });
+    const send = page.getByTestId("planejamento-composer-send");
+    const empty = await settledBox(send);
+    await page.getByRole("textbox", { name: "Responder ao agente…" }).pressSequentially("obrigado");
+    expect(await settledBox(send)).toEqual(empty);
+    await page.screenshot({ path: session.screenshot(`conversation-panel-reply-${size.width}.png`) });
+  });
+});

@@ -153,12 +153,13 @@ function ConversationBody({ project, belowLog, aboveComposer }: FlowPlaces & { p
         }
       />
       {aboveComposer}
-      {tab && <ComposerArea tabId={tab.id} resumedTab={resumedTab} adjustToken={adjustToken} />}
+      {/* Above the composer, so the composer's controls stay where they are when a session ends. */}
       {ended && (
         <p className="notice text-12 text-3" data-testid="planejamento-read-only">
           {translate("conv.notice.readOnly")}
         </p>
       )}
+      {tab && <ComposerArea tabId={tab.id} resumedTab={resumedTab} adjustToken={adjustToken} />}
     </div>
   );
 }

@@ -202,16 +202,19 @@ export function StartComposer() {
             </Button>
           )
         )}
-        <span className="composer-spacer" />
+        {/* The reason sits beside the button it explains, in the row's free room: it comes and
+            goes as the text does, and the row keeps its height, so the button stays put. */}
+        {reason ? (
+          <p className="composer-reason text-11.5 text-3" data-testid="composer-start-reason">
+            {reason}
+          </p>
+        ) : (
+          <span className="composer-spacer" />
+        )}
         <Button ref={sendButton} variant="primary" data-testid={SEND_IDS[intent]} reason={reason} disabled={sending} onClick={() => void send()}>
           {translate(`conv.send.${intent}`)}
         </Button>
       </div>
-      {reason && (
-        <p className="composer-reason text-11.5 text-3" data-testid="composer-start-reason">
-          {reason}
-        </p>
-      )}
       {replacing !== null && (
         <Dialog
           title={translate("conv.draft.replace.title")}
