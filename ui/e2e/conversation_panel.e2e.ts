@@ -15,11 +15,12 @@ const SIZES = [
   { width: 960, height: 600 },
 ];
 
-/** Opens Conversar at the size. */
-async function openConversar(size: { width: number; height: number }): Promise<{ page: Page; errors: string[] }> {
+/** Opens Conversar at the size, with the stored width of its sidebar when given. */
+async function openConversar(size: { width: number; height: number }, sidebar?: number): Promise<{ page: Page; errors: string[] }> {
   const folder = gitRepo(session.projectFolder());
   const { host, browser } = await session.start(folder, { env: { PATH: `${session.fakeEngines()}:${process.env.PATH ?? ""}` } });
-  for (const [key, value] of [["ui.profile", "guiado"], ["ui.startMode", "inicio"]]) {
+  const layout = { version: 2, modes: { conversar: { sidebar: { size: sidebar } } } };
+  for (const [key, value] of [["ui.profile", "guiado"], ["ui.startMode", "inicio"], ...(sidebar ? [["layout", layout]] : [])]) {
     expect((await host.call("prefs_set", { key, value })).status).toBe(200);
   }
   const { page, errors } = await browser.open(host.pageUrl());
@@ -152,27 +153,12 @@ describe("the conversation panel after a planning", () => {
   });
 });
 
-describe("the conversation's send buttons under the pointer", () => {
-  it.each(SIZES)("at $width×$height stay where they are while a question is answered and while a reply is typed", async (size) => {
-    const { page } = await startPlanning(size);
-    const form = page.getByTestId("ask-form");
-    const answer = form.getByRole("button", { name: "Enviar" });
-    const controls = page.getByTestId("composer-controls");
-    const before = { answer: await settledBox(answer), controls: await settledBox(controls) };
-    await form.getByLabel("Sim").check();
-    expect({ answer: await settledBox(answer), controls: await settledBox(controls) }).toEqual(before);
-    // The question closes, the planning writes its documents and ends: the composer's controls
-    // keep their height through all of it (the documents open in a column beside the panel,
-    // which narrows it).
-    await answer.click();
-    await page.getByTestId("plan-ready-card").waitFor({ timeout: WAIT_MS });
-    await page.getByTestId("planejamento-read-only").waitFor({ timeout: WAIT_MS });
-    const [, top, , bottom] = await settledBox(controls);
-    expect([top, bottom]).toEqual([before.controls[1], before.controls[3]]);
-
-    await page.getByRole("button", { name: "Nova conversa" }).click();
-    const start = page.getByTestId("planejamento-start");
+describe("the composer's buttons under the pointer", () => {
+  it.each(SIZES)("at $width×$height stay where they are while text is typed and while a question is answered and closes", async (size) => {
+    // Planejamento at 400 px beside a wide sidebar, where the composer's rows are most crowded.
+    const { page } = await openConversar(size, size.width - 460);
     await page.getByTestId("composer-intent").selectOption("chat");
+    const start = page.getByTestId("planejamento-start");
     const untyped = await settledBox(start);
     await page.getByTestId("planejamento-start-text").pressSequentially("oi");
     expect(await settledBox(start)).toEqual(untyped);
@@ -181,8 +167,42 @@ describe("the conversation's send buttons under the pointer", () => {
     await page.getByRole("log", { name: "Mensagens da sessão" }).getByText("Entendido: oi").waitFor({ timeout: WAIT_MS });
     const send = page.getByTestId("planejamento-composer-send");
     const empty = await settledBox(send);
-    await page.getByRole("textbox", { name: "Responder ao agente…" }).pressSequentially("obrigado");
+    await page.getByRole("textbox", { name: "Responder ao agente…" }).pressSequentially("/ask");
     expect(await settledBox(send)).toEqual(empty);
     await page.screenshot({ path: session.screenshot(`conversation-panel-reply-${size.width}.png`) });
+    await send.click();
+
+    // While the question waits the model cannot change, and the composer says why; once it is
+    // answered and the turn ends it can again.
+    const form = page.getByTestId("ask-form");
+    const answer = form.getByRole("button", { name: "Enviar" });
+    await answer.waitFor({ timeout: WAIT_MS });
+    // The answer is chosen where the user sees it (a tall question is scrolled to first).
+    const simple = form.getByLabel("Simples");
+    await simple.scrollIntoViewIfNeeded();
+    const asked = { answer: await settledBox(answer), send: await settledBox(send) };
+    await page.screenshot({ path: session.screenshot(`conversation-panel-question-${size.width}.png`) });
+    await simple.check();
+    expect({ answer: await settledBox(answer), send: await settledBox(send) }).toEqual(asked);
+    await answer.click();
+    await form.getByRole("button", { name: "Enviado" }).waitFor({ timeout: WAIT_MS });
+    await expect.poll(() => page.getByTestId("composer-controls").getByText("para trocar o modelo").count(), { timeout: WAIT_MS }).toBe(0);
+    expect(await settledBox(send)).toEqual(asked.send);
+  });
+
+  it.each(SIZES)("at $width×$height keep the composer's controls in place while a planning's question closes and the planning ends", async (size) => {
+    const { page } = await startPlanning(size);
+    const form = page.getByTestId("ask-form");
+    const answer = form.getByRole("button", { name: "Enviar" });
+    const controls = page.getByTestId("composer-controls");
+    const before = { answer: await settledBox(answer), controls: await settledBox(controls) };
+    await form.getByLabel("Sim").check();
+    expect({ answer: await settledBox(answer), controls: await settledBox(controls) }).toEqual(before);
+    await answer.click();
+    await page.getByTestId("plan-ready-card").waitFor({ timeout: WAIT_MS });
+    await page.getByTestId("planejamento-read-only").waitFor({ timeout: WAIT_MS });
+    // The documents open in a column beside the panel, which narrows it: the controls keep their height.
+    const [, top, , bottom] = await settledBox(controls);
+    expect([top, bottom]).toEqual([before.controls[1], before.controls[3]]);
   });
 });
