@@ -10,6 +10,15 @@ interface Branches {
   detached?: boolean;
 }
 
+/** How many characters of the project's name the button keeps when the top bar is short. */
+const NAME_KEPT = 8;
+
+/** The name's first characters, which always show, and the rest, which gives way to an ellipsis. */
+function nameParts(name: string): [string, string] {
+  const characters = Array.from(name);
+  return [characters.slice(0, NAME_KEPT).join(""), characters.slice(NAME_KEPT).join("")];
+}
+
 function branchLabel(branches: unknown): string | null {
   const info = branches as Branches | null;
   if (!info || typeof info !== "object") return null;
@@ -61,6 +70,7 @@ export function ProjectSwitcher() {
   }, [open]);
 
   const name = current ? pathName(current.path) : null;
+  const [nameKept, nameRest] = nameParts(name ?? translate("topbar.project.none"));
   const branch = current?.hasGit ? branchLabel(branches) : null;
   const choose = (path: string) => {
     close(true);
@@ -88,7 +98,8 @@ export function ProjectSwitcher() {
         <svg width="14" height="14" viewBox="0 0 14 14" aria-hidden="true">
           <path d="M1.5 3.5h4l1.5 1.5h5.5v6.5h-11z" fill="none" stroke="currentColor" strokeWidth="1.2" />
         </svg>
-        <span className="project-name text-strong">{name ?? translate("topbar.project.none")}</span>
+        <span className="project-name text-strong">{nameKept}</span>
+        {nameRest && <span className="project-name-rest text-strong">{nameRest}</span>}
         {branch && (
           <span
             className="project-branch font-mono text-11.5 text-3"

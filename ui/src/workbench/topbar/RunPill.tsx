@@ -39,6 +39,7 @@ export function RunPill() {
         onClick={() => switchMode("construir")}
       >
         <span className={`run-dot ${progress.kind === "waiting" ? "bg-warning-dot" : "bg-accent"}`} aria-hidden="true" />
+        {progress.kind === "active" && <span className="run-pill-label">{translate("topbar.run.active.label")} </span>}
         {text}
       </button>
     </div>

@@ -95,7 +95,7 @@ export function TopBar() {
           <rect x="1" y="1" width="16" height="16" rx="4" fill="var(--color-accent-fill)" />
           <path d="M6 4.5v9M6 9l5-4.5M7.5 8l4 5.5" stroke="var(--color-on-accent)" strokeWidth="1.6" fill="none" />
         </svg>
-        <span className="text-13 font-semibold text-strong">{translate("app.name")}</span>
+        <span className="topbar-brand-name text-13 font-semibold text-strong">{translate("app.name")}</span>
       </div>
       {focused ? <FocusBreadcrumb /> : <ProjectSwitcher />}
       <ModeSwitch />
