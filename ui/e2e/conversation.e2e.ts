@@ -117,6 +117,9 @@ describe("a chat", () => {
 
     await page.getByTestId("planejamento-stop").click();
     await page.getByTestId("planejamento-session-status").filter({ hasText: "Concluída" }).waitFor({ timeout: WAIT_MS });
+    // The header and the end line write the cost in the window's one money format.
+    await log.getByText(/^Sessão encerrada — \d+ tokens, US\$ \d+,\d\d$/).waitFor({ timeout: WAIT_MS });
+    await expect(page.getByTestId("conversation-header").locator("dd").last().textContent()).resolves.toMatch(/^US\$ \d+,\d\d$/);
     await page.getByRole("button", { name: /^Fechar a conversa/ }).click();
     const recent = page.getByTestId("conversation-list").getByRole("button", { name: /olá/ }).first();
     await recent.click({ timeout: WAIT_MS });
