@@ -7,6 +7,7 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { coreRequests } from "./support/core_log";
 import { gitRepo } from "./support/git_repo";
+import { answerYes, beginPlanning, clickWhenUsable } from "./support/planning";
 import { e2eSession } from "./support/session";
 import { until, WAIT_MS } from "./support/wait";
 
@@ -27,19 +28,6 @@ async function start() {
   return { host, page, errors, coreLog, folder };
 }
 
-/** Clicks a button once the engines are known and it may be used. */
-async function clickWhenUsable(page: Page, testId: string): Promise<void> {
-  await page.waitForFunction(
-    (id) => {
-      const button = document.querySelector(`[data-testid="${id}"]`);
-      return !!button && button.getAttribute("aria-disabled") !== "true" && !(button as HTMLButtonElement).disabled;
-    },
-    testId,
-    { timeout: WAIT_MS },
-  );
-  await page.getByTestId(testId).click();
-}
-
 async function startChat(page: Page, text: string): Promise<void> {
   await page.getByTestId("planejamento-start-text").fill(text);
   await clickWhenUsable(page, "planejamento-start");
@@ -48,13 +36,8 @@ async function startChat(page: Page, text: string): Promise<void> {
 describe("a planning conversation", () => {
   it("asks, writes its documents, shows them in Conversar and offers to build its three phases", async () => {
     const { page, errors } = await start();
-    await page.getByTestId("composer-intent").selectOption("planning");
-    await page.getByTestId("planning-description").fill("login com e-mail e senha");
-    await clickWhenUsable(page, "planning-run");
-
-    const form = page.getByTestId("ask-form");
-    await form.getByLabel("Sim").check({ timeout: WAIT_MS });
-    await form.getByRole("button", { name: "Enviar" }).click();
+    await beginPlanning(page);
+    await answerYes(page);
 
     const documents = page.getByTestId("documents-panel");
     const tabs = documents.getByRole("tablist", { name: "Documentos da conversa" });

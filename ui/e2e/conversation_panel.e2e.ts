@@ -5,6 +5,7 @@
 import { describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
 import { gitRepo } from "./support/git_repo";
+import { beginPlanning, clickWhenUsable } from "./support/planning";
 import { e2eSession } from "./support/session";
 import { WAIT_MS } from "./support/wait";
 
@@ -29,18 +30,11 @@ async function openConversar(size: { width: number; height: number }, sidebar?: 
   return { page, errors };
 }
 
-async function clickWhenUsable(button: Locator): Promise<void> {
-  await expect.poll(() => button.evaluate((element: HTMLButtonElement) => !element.disabled && element.getAttribute("aria-disabled") !== "true")).toBe(true);
-  await button.click();
-}
-
 /** Starts a planning and waits for its question. */
 async function startPlanning(size: { width: number; height: number }): Promise<{ page: Page; errors: string[] }> {
   const opened = await openConversar(size);
   const { page } = opened;
-  await page.getByTestId("composer-intent").selectOption("planning");
-  await page.getByTestId("planning-description").fill("login com e-mail e senha");
-  await clickWhenUsable(page.getByTestId("planning-run"));
+  await beginPlanning(page);
   await page.getByTestId("ask-form").waitFor({ timeout: WAIT_MS });
   return opened;
 }
@@ -162,7 +156,7 @@ describe("the composer's buttons under the pointer", () => {
     const untyped = await settledBox(start);
     await page.getByTestId("planejamento-start-text").pressSequentially("oi");
     expect(await settledBox(start)).toEqual(untyped);
-    await clickWhenUsable(start);
+    await clickWhenUsable(page, "planejamento-start");
 
     await page.getByRole("log", { name: "Mensagens da sessão" }).getByText("Entendido: oi").waitFor({ timeout: WAIT_MS });
     const send = page.getByTestId("planejamento-composer-send");

@@ -6,6 +6,7 @@ import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { git, gitRepo } from "./support/git_repo";
+import { answerYes, beginPlanning } from "./support/planning";
 import { e2eSession } from "./support/session";
 import { WAIT_MS } from "./support/wait";
 
@@ -131,11 +132,7 @@ describe("the window at 960×600", () => {
   it("the top bar keeps 8 characters of the project's name beside Conversar's dot, and a running build's pill on one line", async () => {
     const { host, page, errors } = await start({ profile: true, files: planned("login") });
     await goTo(page, "Conversar");
-    await page.getByTestId("composer-intent").selectOption("planning");
-    await page.getByTestId("planning-description").fill("login com e-mail e senha");
-    const run = page.getByTestId("planning-run");
-    await page.waitForFunction(() => document.querySelector('[data-testid="planning-run"]')?.getAttribute("aria-disabled") !== "true", undefined, { timeout: WAIT_MS });
-    await run.click();
+    await beginPlanning(page);
     await page.getByTestId("mode-dot-conversar").waitFor({ timeout: WAIT_MS });
     await page.getByTestId("topbar-branch").waitFor({ state: "attached", timeout: WAIT_MS });
     await expect.poll(() => projectNameShown(page)).toBeGreaterThanOrEqual(8);
@@ -162,13 +159,8 @@ describe("the window at 960×600", () => {
   it("the document pane keeps its tabs whole and breaks its headings only between words", async () => {
     const { page, errors } = await start({ profile: true });
     await goTo(page, "Conversar");
-    await page.getByTestId("composer-intent").selectOption("planning");
-    await page.getByTestId("planning-description").fill("login com e-mail e senha");
-    await page.waitForFunction(() => document.querySelector('[data-testid="planning-run"]')?.getAttribute("aria-disabled") !== "true", undefined, { timeout: WAIT_MS });
-    await page.getByTestId("planning-run").click();
-    const form = page.getByTestId("ask-form");
-    await form.getByLabel("Sim").check({ timeout: WAIT_MS });
-    await form.getByRole("button", { name: "Enviar" }).click();
+    await beginPlanning(page);
+    await answerYes(page);
 
     const documents = page.getByTestId("documents-panel");
     const tabs = documents.getByRole("tablist", { name: "Documentos da conversa" });
