@@ -19,7 +19,7 @@ TEST(AbsoluteSearchPath, KeepsOnlyAbsoluteFoldersAndFallsBackToTheSystemsDefault
     std::vector<std::string> dropped;
   } cases[] = {
       {"only absolute folders", "/usr/local/bin/:/usr/bin:/bin", "/usr/local/bin/:/usr/bin:/bin", {}},
-      {"folder names with spaces and colons' neighbours", "/opt/my tools/bin:/usr/bin", "/opt/my tools/bin:/usr/bin", {}},
+      {"a folder name with a space", "/opt/my tools/bin:/usr/bin", "/opt/my tools/bin:/usr/bin", {}},
       {"leading empty entry", ":/usr/bin:/bin", "/usr/bin:/bin", {""}},
       {"empty entry between two", "/usr/bin::/bin", "/usr/bin:/bin", {""}},
       {"trailing ':'", "/usr/bin:/bin:", "/usr/bin:/bin", {""}},
