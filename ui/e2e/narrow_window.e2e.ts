@@ -5,6 +5,7 @@
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import { wordsBrokenAcrossLines } from "./support/centre_layout";
 import { git, gitRepo } from "./support/git_repo";
 import { answerYes, beginPlanning } from "./support/planning";
 import { e2eSession } from "./support/session";
@@ -79,25 +80,6 @@ function projectNameShown(page: Page): Promise<number> {
   });
 }
 
-/** The lines a text is laid out on inside an element: the distinct tops of its characters' boxes. */
-function wordsBrokenAcrossLines(page: Page, selector: string): Promise<string[]> {
-  return page.locator(selector).evaluateAll((elements) =>
-    elements.flatMap((element) => {
-      const text = element.firstChild;
-      if (!text || text.nodeType !== Node.TEXT_NODE) return [];
-      const broken: string[] = [];
-      const range = document.createRange();
-      for (const match of text.textContent!.matchAll(/\S+/g)) {
-        range.setStart(text, match.index);
-        range.setEnd(text, match.index + match[0].length);
-        const tops = new Set(Array.from(range.getClientRects(), (box) => Math.round(box.top)));
-        if (tops.size > 1) broken.push(match[0]);
-      }
-      return broken;
-    }),
-  );
-}
-
 describe("the window at 960×600", () => {
   it("the first-start dialog covers the Home and its scroll bar", async () => {
     const files = Object.assign({}, ...Array.from({ length: 14 }, (_, index) => planned(`recurso-${index + 1}`)));
@@ -146,7 +128,7 @@ describe("the window at 960×600", () => {
     await page.getByTestId("run-submit").click();
     const pill = page.getByTestId("run-pill");
     await pill.waitFor({ timeout: WAIT_MS });
-    await expect.poll(() => wordsBrokenAcrossLines(page, '[data-testid="run-pill"]')).toEqual([]);
+    await expect.poll(() => wordsBrokenAcrossLines(page.getByTestId("run-pill"))).toEqual([]);
     await expect
       .poll(() => pill.evaluate((button) => new Set(Array.from(button.getClientRects(), (box) => Math.round(box.top))).size === 1 && button.scrollHeight <= button.clientHeight + 1))
       .toBe(true);
@@ -181,7 +163,7 @@ describe("the window at 960×600", () => {
     for (const tab of ["Especificação", "Fases"]) {
       await tabs.getByRole("tab", { name: tab }).click();
       await documents.getByRole("heading", { level: 1, name: tab }).waitFor({ timeout: WAIT_MS });
-      await expect.poll(() => wordsBrokenAcrossLines(page, '[data-testid="documents-panel"] [role="tabpanel"] :is(h1, h2, h3)')).toEqual([]);
+      await expect.poll(() => wordsBrokenAcrossLines(documents.locator('[role="tabpanel"] :is(h1, h2, h3)'))).toEqual([]);
     }
     await page.screenshot({ path: session.screenshot("narrow-documents-phases.png") });
     expect(errors).toEqual([]);

@@ -174,8 +174,10 @@ function inspectLayout(roots: Element[], options: { editors: string; wordsOnly: 
           const rects = Array.from(range.getClientRects(), boxOf).filter((rect) => !empty(rect));
           const shown = rects.map((rect) => meet(rect, innerClip)).filter((rect) => !empty(rect));
           if (shown.length === 0 || !seen(element)) continue;
-          // A control's own text is drawn inside it: the control stands for both.
-          if (!insideControl && !control) leaves.push({ owner: element, boxes: shown, what: `"${(text.textContent ?? "").trim().slice(0, 40)}"` });
+          // A control's own text is drawn inside it: the control stands for both. A decorative mark
+          // that takes no clicks (a select's chevron) lies over its control on purpose.
+          const decoration = style.pointerEvents === "none" && element.closest('[aria-hidden="true"]') !== null;
+          if (!insideControl && !control && !decoration) leaves.push({ owner: element, boxes: shown, what: `"${(text.textContent ?? "").trim().slice(0, 40)}"` });
           for (const rect of rects) checkTextCut(rect, inner, text);
           for (const word of brokenWords(text)) report(`palavra partida entre linhas: "${word}" em ${describe(element)}`);
         }
