@@ -79,14 +79,39 @@ const labelsCut = (labels: Locator) =>
 
 const centreWidth = (page: Page) => centreOf(page).evaluate((centre) => Math.round(centre.getBoundingClientRect().width));
 
-/** Checks the centre once its width is in the scene's range, with a screenshot named for the step and width. */
+/**
+ * Scrolls the region's outermost vertical scroller with more to show to its next screenful;
+ * answers false once it shows its end (or nothing scrolls).
+ */
+const nextScreenful = (region: Locator) =>
+  region.evaluate((element) => {
+    const scroller = [element, ...element.querySelectorAll("*")].find(
+      (inner) => ["auto", "scroll"].includes(getComputedStyle(inner).overflowY) && inner.scrollHeight > inner.clientHeight + 1,
+    );
+    if (!scroller || scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1) return false;
+    scroller.scrollTop += scroller.clientHeight - 40;
+    return true;
+  });
+
+/** Checks a region (the centre unless given) screenful by screenful from its top, with a screenshot of each. */
+async function expectHolds(page: Page, name: string, region: Locator = centreOf(page)): Promise<void> {
+  await region.evaluate((element) => element.querySelectorAll("*").forEach((inner) => inner.scrollTo(0, 0)));
+  for (let screenful = 1; ; screenful += 1) {
+    await page.screenshot({ path: session.screenshot(`narrow-centre-${name}-${screenful}.png`) });
+    await expect.poll(() => centreLayoutProblems(page, region), { message: `${name}, tela ${screenful}` }).toEqual([]);
+    if (!(await nextScreenful(region))) break;
+  }
+}
+
+/** Checks the centre once its width is in the scene's range. */
 async function expectCentreHolds(page: Page, scene: (typeof SCENES)[number], step: string): Promise<void> {
   const [least, most] = scene.centre;
   await expect.poll(() => centreWidth(page)).toBeGreaterThanOrEqual(least);
   await expect.poll(() => centreWidth(page)).toBeLessThanOrEqual(most);
-  await page.screenshot({ path: session.screenshot(`narrow-centre-${scene.size.width}-${scene.layout ? "min" : "std"}-${step}.png`) });
-  await expect.poll(() => centreLayoutProblems(page), { message: step }).toEqual([]);
+  await expectHolds(page, `${sceneName(scene)}-${step}`);
 }
+
+const sceneName = (scene: (typeof SCENES)[number]) => `${scene.size.width}-${scene.layout ? "min" : "std"}`;
 
 describe("the centre's screens", () => {
   it.each(SCENES)("$name: Início, Conversar's documents, Planejamento's steps and Painel hold together", async (scene) => {
@@ -127,8 +152,7 @@ describe("the centre's screens", () => {
     await page.getByTestId("painel-overview").waitFor({ timeout: WAIT_MS });
     await page.locator('[data-testid="kpi-card"][data-kpi="totalCost"] [data-testid="kpi-value"]').filter({ hasText: "US$" }).waitFor({ timeout: WAIT_MS });
     await page.getByTestId("engine-row").first().waitFor({ timeout: WAIT_MS });
-    await page.screenshot({ path: session.screenshot(`narrow-centre-${scene.size.width}-${scene.layout ? "min" : "std"}-painel.png`) });
-    await expect.poll(() => centreLayoutProblems(page, page.getByTestId("screen-overlay"))).toEqual([]);
+    await expectHolds(page, `${sceneName(scene)}-painel`, page.getByTestId("screen-overlay"));
     expect(errors).toEqual([]);
   });
 });

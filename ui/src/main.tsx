@@ -10,6 +10,7 @@ import "./styles/workbench.css";
 import "./styles/workspace.css";
 import "./styles/project_base.css";
 import "./styles/runs.css";
+import "./styles/home.css";
 import "./styles/model_select.css";
 import "./styles/conversations.css";
 import "./styles/settings.css";

@@ -194,10 +194,10 @@ export function HomeScreen({ project }: { project: string }) {
       <header className="home-header">
         <div className="home-header-text">
           <span className="text-11 text-3">{translate("project.current")}</span>
-          <h2 id={headingId} className="text-20 font-semibold text-strong">
+          <h2 id={headingId} className="text-20 font-semibold text-strong" title={name}>
             {name}
           </h2>
-          <span className="font-mono text-11 text-3" data-testid="project-path">
+          <span className="home-project-path font-mono text-11 text-3" data-testid="project-path" title={project}>
             {project}
           </span>
           <ProjectChips features={folders?.length ?? 0} pending={pending} />
