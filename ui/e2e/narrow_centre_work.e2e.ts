@@ -50,7 +50,7 @@ async function openNarrow(centre: number) {
   const folder = projectWithChanges(session.projectFolder());
   const bin = session.fakeEngines();
   const { host, browser } = await session.start(folder, { env: { PATH: `${bin}:${process.env.PATH ?? ""}` } });
-  // The workbench less the activity bar and the two separators.
+  // The workbench less the activity bar and the two separators; 280 px is what the defaults give.
   const planejamento = NARROW.width - 52 - 8 - SIDEBAR - centre;
   const sizes = { sidebar: { size: SIDEBAR }, planejamento: { size: planejamento } };
   const layout = { version: 2, panels: { sidebar: "open", planejamento: "open" }, modes: { revisar: sizes, construir: sizes, codigo: sizes } };
@@ -87,7 +87,7 @@ async function holdsTogether(page: Page, step: string, width: number): Promise<v
 }
 
 describe("the work screens in a narrow centre", () => {
-  for (const centre of [290, 200]) {
+  for (const centre of [280, 200]) {
     it(`Revisar, Construir and Código hold together in a centre ${centre} px wide`, async () => {
       const { host, page, errors, folder } = await openNarrow(centre);
       await showSidebarView(page, "git");
@@ -121,6 +121,10 @@ describe("the work screens in a narrow centre", () => {
       await page.getByRole("button", { name: "Localizar (Ctrl F)" }).click();
       await page.getByRole("search").getByLabel("Localizar").waitFor({ timeout: WAIT_MS });
       await holdsTogether(page, "codigo-find", centre);
+      // The git view's row opens the file's diff in a second tab, its name too long for the strip.
+      await page.locator(`.git-row-main[aria-label="${COMPONENT}"]`).click();
+      await page.locator('[data-layout-panel="center"] [data-testid="git-diff-view"] .cm-editor').first().waitFor({ timeout: WAIT_MS });
+      await holdsTogether(page, "codigo-diff", centre);
       expect(errors).toEqual([]);
     });
   }
