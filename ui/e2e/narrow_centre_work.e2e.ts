@@ -54,13 +54,13 @@ async function openNarrow(centre: number) {
   const planejamento = NARROW.width - 52 - 8 - SIDEBAR - centre;
   const sizes = { sidebar: { size: SIDEBAR }, planejamento: { size: planejamento } };
   const layout = { version: 2, panels: { sidebar: "open", planejamento: "open" }, modes: { revisar: sizes, construir: sizes, codigo: sizes } };
-  for (const [key, value] of [["ui.profile", "guiado"], ["ui.startMode", "revisar"], ["layout", layout]] as const) {
+  for (const [key, value] of [["ui.profile", "guiado"], ["ui.startMode", "inicio"], ["layout", layout]] as const) {
     expect((await host.call("prefs_set", { key, value })).status).toBe(200);
   }
   expect((await host.call("engines_set_manual_path", { name: "codex", path: join(bin, "codex") })).status).toBe(200);
   const { page, errors } = await browser.open(host.pageUrl());
   await page.setViewportSize(NARROW);
-  await page.locator('[data-testid="mode-switch"] [data-mode="revisar"][data-active]').waitFor({ timeout: WAIT_MS });
+  await page.locator('[data-testid="mode-switch"] [data-mode="inicio"][data-active]').waitFor({ timeout: WAIT_MS });
   return { host, page, errors, folder };
 }
 
@@ -90,6 +90,7 @@ describe("the work screens in a narrow centre", () => {
   for (const centre of [280, 200]) {
     it(`Revisar, Construir and Código hold together in a centre ${centre} px wide`, async () => {
       const { host, page, errors, folder } = await openNarrow(centre);
+      await goTo(page, "Revisar");
       await showSidebarView(page, "git");
       await expect.poll(() => centreWidth(page)).toBe(centre);
 
@@ -104,8 +105,12 @@ describe("the work screens in a narrow centre", () => {
 
       await goTo(page, "Construir");
       await page.getByTestId("build-form").waitFor({ timeout: WAIT_MS });
+      await page.getByLabel("Documento de fases").fill(".spec/features/login/PHASES.md");
+      // The start button's bar sticks to the centre's bottom over the part of the form still below
+      // it, which the check would count as drawn over; at the form's end the bar sits in its place.
+      await page.locator(".center-body").evaluate((body) => body.scrollTo({ top: body.scrollHeight }));
       await holdsTogether(page, "construir-form", centre);
-      expect((await host.call("core_request", { payload: { type: "sim.mode", delayMs: 60_000 } })).status).toBe(200);
+      expect((await host.call("core_request", { payload: { type: "sim.mode", delayMs: 4_000 } })).status).toBe(200);
       await page.waitForFunction(() => document.querySelector('[data-testid="run-submit"]')?.getAttribute("aria-disabled") !== "true", undefined, { timeout: WAIT_MS });
       await page.getByTestId("run-submit").click();
       await page.getByTestId("build-live").waitFor({ timeout: WAIT_MS });
