@@ -122,6 +122,7 @@ export function ReviewScreen({ root }: { root: string }) {
   const [selected, setSelected] = useState<string | null>(null);
   const [stats, setStats] = useState(() => new Map<string, DiffStats | null>());
   const [dialog, setDialog] = useState<GitDialogRequest | null>(null);
+  const diffPane = useRef<HTMLElement>(null);
 
   useEffect(() => watchGitState(root), [root]);
   const groups = useMemo(
@@ -136,6 +137,11 @@ export function ReviewScreen({ root }: { root: string }) {
   useEffect(() => {
     if (selected !== null && !items.has(selected)) setSelected(null);
   }, [items, selected]);
+  // In a narrow centre the diff lies below the list: a chosen file brings it into view. Beside
+  // the list it is always in view and nothing moves.
+  useEffect(() => {
+    if (selected !== null) diffPane.current?.scrollIntoView({ block: "nearest" });
+  }, [selected]);
 
   if (status === null) return <p className="git-empty text-3 text-12">{translate("review.loading")}</p>;
   const nothing = groups.every((group) => group.items.length === 0) && groups.length === 1;
@@ -170,54 +176,56 @@ export function ReviewScreen({ root }: { root: string }) {
 
   return (
     <div className="review-screen" data-testid="review-screen">
-      <aside className="review-side">
-        <SaveVersionBox root={root} />
-        <h2 className="text-12 font-semibold text-strong review-list-title">{translate("review.list")}</h2>
-        <ReviewList rows={rows} selected={selected} stats={stats} onSelect={setSelected} />
-      </aside>
-      <section className="review-diff" data-testid="review-diff">
-        {item === null || current === null ? (
-          <p className="git-empty text-3 text-12">{translate("review.pick")}</p>
-        ) : (
-          <>
-            <div className="review-file-toolbar" role="toolbar" aria-label={translate("review.file.toolbar")}>
-              <button
-                type="button"
-                className="btn btn-secondary"
-                aria-disabled={item.kind === "removido" || undefined}
-                title={item.kind === "removido" ? translate("review.explain.removed") : translate("review.explain.title", { path: item.path })}
-                onClick={() => item.kind !== "removido" && explainFile(joinRoot(root, item.path))}
-              >
-                {translate("review.explain")}
-              </button>
-              {current.group.kind === "unsaved" && (
+      <div className="review-layout">
+        <aside className="review-side">
+          <SaveVersionBox root={root} />
+          <h2 className="text-12 font-semibold text-strong review-list-title">{translate("review.list")}</h2>
+          <ReviewList rows={rows} selected={selected} stats={stats} onSelect={setSelected} />
+        </aside>
+        <section className="review-diff" data-testid="review-diff" ref={diffPane}>
+          {item === null || current === null ? (
+            <p className="git-empty text-3 text-12">{translate("review.pick")}</p>
+          ) : (
+            <>
+              <div className="review-file-toolbar" role="toolbar" aria-label={translate("review.file.toolbar")}>
                 <button
                   type="button"
                   className="btn btn-secondary"
-                  aria-disabled={undoReason !== null || undefined}
-                  title={undoReason ?? translate("review.undo.title", { path: item.path })}
-                  onClick={() =>
-                    undoReason === null &&
-                    setDialog({ kind: "discardOne", path: item.path, untracked: item.mode === "untracked", confirm: () => void discardOne(root, item.path, item.mode === "untracked") })
-                  }
+                  aria-disabled={item.kind === "removido" || undefined}
+                  title={item.kind === "removido" ? translate("review.explain.removed") : translate("review.explain.title", { path: item.path })}
+                  onClick={() => item.kind !== "removido" && explainFile(joinRoot(root, item.path))}
                 >
-                  {translate("review.undo")}
+                  {translate("review.explain")}
                 </button>
-              )}
-            </div>
-            <DiffView
-              key={selected}
-              root={root}
-              path={item.path}
-              mode={item.mode}
-              hash={item.hash}
-              oldPath={item.oldPath}
-              readOnly={item.mode === "commit" || current.group.readOnly}
-              onLoaded={onLoaded(selected!)}
-            />
-          </>
-        )}
-      </section>
+                {current.group.kind === "unsaved" && (
+                  <button
+                    type="button"
+                    className="btn btn-secondary"
+                    aria-disabled={undoReason !== null || undefined}
+                    title={undoReason ?? translate("review.undo.title", { path: item.path })}
+                    onClick={() =>
+                      undoReason === null &&
+                      setDialog({ kind: "discardOne", path: item.path, untracked: item.mode === "untracked", confirm: () => void discardOne(root, item.path, item.mode === "untracked") })
+                    }
+                  >
+                    {translate("review.undo")}
+                  </button>
+                )}
+              </div>
+              <DiffView
+                key={selected}
+                root={root}
+                path={item.path}
+                mode={item.mode}
+                hash={item.hash}
+                oldPath={item.oldPath}
+                readOnly={item.mode === "commit" || current.group.readOnly}
+                onLoaded={onLoaded(selected!)}
+              />
+            </>
+          )}
+        </section>
+      </div>
       {dialog && <GitDialog request={dialog} close={() => setDialog(null)} />}
     </div>
   );
