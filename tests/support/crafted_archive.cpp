@@ -23,9 +23,10 @@ void write_crafted_tar_gz(const std::filesystem::path& archive, const std::vecto
     archive_entry_set_size(entry.get(), crafted.folder ? 0 : static_cast<la_int64_t>(crafted.content.size()));
     archive_entry_set_mtime(entry.get(), 1700000000, 0);
     ASSERT_EQ(archive_write_header(writer.get(), entry.get()), ARCHIVE_OK) << archive_error_string(writer.get());
-    if (!crafted.folder && !crafted.content.empty())
+    if (!crafted.folder && !crafted.content.empty()) {
       ASSERT_EQ(archive_write_data(writer.get(), crafted.content.data(), crafted.content.size()),
                 static_cast<la_ssize_t>(crafted.content.size()));
+    }
   }
   ASSERT_EQ(archive_write_close(writer.get()), ARCHIVE_OK) << archive_error_string(writer.get());
 }
