@@ -292,14 +292,11 @@ TEST_F(UpdateInstall, TheKeptPreviousVersionIsRemovedWhateverItsFoldersModes) {
   EXPECT_EQ(fs::status(install_ / "sealed").permissions(), fs::perms(0700));
   EXPECT_EQ(testing::read_file_text(install_ / "sealed" / "file"), "s");
 
-  // 2.1.0 is running and replaces itself twice: each time the version kept beside goes.
+  // Two more updates: each removes the version kept beside, 2.1.0's folders the second time.
   for (const char* version : {"2.2.0", "2.3.0"}) {
     SCOPED_TRACE(version);
-    UpdaterConfig running = config();
-    running.running_version = "2.1.0";
-    Updater updater(running);
     offer(version);
-    auto next = install_update(updater, *pending_);
+    auto next = install_update(*updater_, *pending_);
     ASSERT_TRUE(next) << next.error();
   }
   EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho 2.3.0\n");
