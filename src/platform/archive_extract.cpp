@@ -99,6 +99,8 @@ Result<> extract_tar_gz(const fs::path& archive_file, const fs::path& destinatio
     if (bytes > limits.max_bytes) return Failure{"o pacote se expande além de " + size_text(limits.max_bytes)};
     const fs::path target = destination / *relative;
     archive_entry_set_pathname(entry, target.c_str());
+    // A folder its owner cannot write or search could not be removed again by this program.
+    if (type == AE_IFDIR) archive_entry_set_perm(entry, (archive_entry_perm(entry) & 07777) | S_IRWXU);
     if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
       return Failure{"não foi possível extrair " + relative->string() + ": " + archive_message(writer.get())};
     if (archive_entry_size(entry) > 0) {

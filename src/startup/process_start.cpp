@@ -17,6 +17,7 @@
 #include "platform/terminal.h"
 #include "startup/detach.h"
 #include "startup/launch_mode.h"
+#include "startup/self_check.h"
 
 namespace korvane {
 namespace {
@@ -47,6 +48,7 @@ int detach(const std::filesystem::path& folder) {
 
 int start_process(const std::vector<std::string>& argv, const GuiEntry& run_gui,
                   const std::optional<std::string>& search_path_change) {
+  if (auto checked = run_self_check_when_asked()) return *checked;
   const CommandLineOutcome outcome = parse_command_line(argv);
   if (std::holds_alternative<UsageError>(outcome)) return 2;
   if (std::holds_alternative<CliInvocation>(outcome)) return 1;

@@ -13,7 +13,8 @@ namespace korvane {
 // Runs the desktop application with the launch folder (none: no project); answers the exit code.
 using GuiEntry = std::function<int(const std::optional<std::filesystem::path>& folder)>;
 
-// Exit codes: 1 for a subcommand, 2 for a usage error, an unreadable current folder or a folder
+// A self-check launch (startup/self_check.h) answers at once, before anything else is looked
+// at. Otherwise exit codes: 1 for a subcommand, 2 for a usage error, an unreadable current folder or a folder
 // that cannot be resolved, 0 once a terminal launch has started its detached copy, 1 when that
 // fails; otherwise opens the log, installs the crash handler and answers what `run_gui` answers.
 // `search_path_change`, the line saying what start-up dropped from `PATH`, goes to the log (or,

@@ -8,6 +8,7 @@
 
 #include "platform/atomic_write.h"
 #include "platform/folder_swap.h"
+#include "platform/tree_removal.h"
 
 namespace korvane {
 
@@ -47,9 +48,7 @@ Result<> discard_previous_installation(const fs::path& install_dir) {
   std::error_code error;
   fs::remove(previous_record_file(install_dir), error);
   if (error) return Failure{error.message()};
-  fs::remove_all(previous_folder(install_dir), error);
-  if (error) return Failure{error.message()};
-  return {};
+  return remove_tree(previous_folder(install_dir));
 }
 
 Result<> restore_previous_installation(const fs::path& install_dir) {

@@ -29,7 +29,8 @@ Result<> write_install_record(const std::filesystem::path& install_dir, const In
 std::optional<InstallRecord> previous_installation(const std::filesystem::path& install_dir);
 
 // Removes the previous folder and its record, the record first: a folder without its record
-// is a leftover that nothing goes back to. Answers the first failure's message.
+// is a leftover that nothing goes back to; the folder goes whatever its folders' modes. Answers
+// the first failure's message.
 Result<> discard_previous_installation(const std::filesystem::path& install_dir);
 
 // Puts the previous version back into D by exchanging the two folders in one step, then

@@ -8,9 +8,12 @@
 #include "platform/https_get.h"
 #include "platform/machine_architecture.h"
 #include "updater/semantic_version.h"
+#include "updater/update_leftovers.h"
 
 namespace korvane {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::uint64_t kManifestMaxBytes = 64 * 1024;
 
@@ -25,6 +28,15 @@ std::optional<std::string> url_problem(const std::string& text) {
   const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0);
   if (code != CURLUE_OK) return std::string(curl_url_strerror(code));
   return std::nullopt;
+}
+
+// An installation the updater manages may hold what an interrupted update left beside it; one
+// under way in this process is using its own.
+void remove_leftovers_unless_installing(const Updater& updater) {
+  const fs::path dir = updater.config().install_dir;
+  std::error_code error;
+  if (dir.empty() || !fs::is_regular_file(dir / "korvane-install.json", error)) return;
+  if (const auto scratch = updater.try_hold_scratch(); scratch.owns_lock()) remove_update_leftovers(dir);
 }
 
 }  // namespace
@@ -67,6 +79,7 @@ Result<std::string> update_endpoint(const UpdaterConfig& config) {
 
 Result<std::optional<AvailableUpdate>> check_for_update(const Updater& updater, PendingUpdate& pending) {
   const UpdaterConfig& config = updater.config();
+  remove_leftovers_unless_installing(updater);
   auto endpoint = update_endpoint(config);
   if (!endpoint) return endpoint.failure();
   if (endpoint->rfind("https://", 0) != 0) return Failure{"endpoint de atualização sem https: `" + *endpoint + "`"};

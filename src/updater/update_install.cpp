@@ -15,10 +15,13 @@
 #include "platform/folder_swap.h"
 #include "platform/https_get.h"
 #include "platform/regular_file.h"
+#include "platform/tree_removal.h"
 #include "updater/package_signature.h"
 #include "updater/previous_installation.h"
+#include "updater/program_start_check.h"
 #include "updater/release_binding.h"
 #include "updater/update_check.h"
+#include "updater/update_leftovers.h"
 
 namespace korvane {
 namespace {
@@ -27,13 +30,16 @@ namespace fs = std::filesystem;
 
 constexpr const char* kInstallMarker = "korvane-install.json";
 
-// Removes what it names when it goes, unless released.
+// Removes what it names when it goes, whatever its folders' modes, unless released.
 class Leftover {
  public:
   explicit Leftover(fs::path path) : path_(std::move(path)) {}
   ~Leftover() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
+    if (path_.empty()) return;
+    if (auto removed = remove_tree(path_); !removed) {
+      std::fprintf(stderr, "[updater] não foi possível remover %s: %s\n", path_.c_str(), removed.error().c_str());
+      std::fflush(stderr);
+    }
   }
   Leftover(const Leftover&) = delete;
   Leftover& operator=(const Leftover&) = delete;
@@ -91,7 +97,7 @@ Result<> check_described_version(const fs::path& folder, const std::string& vers
 }
 
 Result<fs::path> make_temp_file(const fs::path& beside) {
-  std::string pattern = (beside.parent_path() / ("." + beside.filename().string() + "-update-XXXXXX")).string();
+  std::string pattern = download_pattern(beside);
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return Failure{"não foi possível criar o arquivo do download: " + std::generic_category().message(errno)};
   ::close(fd);
@@ -99,7 +105,7 @@ Result<fs::path> make_temp_file(const fs::path& beside) {
 }
 
 Result<fs::path> make_temp_folder(const fs::path& beside) {
-  std::string pattern = (beside.parent_path() / ("." + beside.filename().string() + "-new-XXXXXX")).string();
+  std::string pattern = unpacked_pattern(beside);
   if (::mkdtemp(pattern.data()) == nullptr)
     return Failure{"não foi possível criar a pasta da nova versão: " + std::generic_category().message(errno)};
   return fs::path(pattern);
@@ -151,6 +157,8 @@ Result<> download_and_install(const Updater& updater, const AvailableUpdate& upd
   // that update was confirmed or undone.
   if (auto discarded = discard_previous_installation(dir); !discarded)
     return Failure{"não foi possível remover a versão anterior guardada: " + discarded.error()};
+  const auto scratch = updater.hold_scratch();
+  remove_update_leftovers(dir);
 
   auto package_path = make_temp_file(dir);
   if (!package_path) return package_path.failure();
@@ -163,9 +171,13 @@ Result<> download_and_install(const Updater& updater, const AvailableUpdate& upd
   auto fresh_path = make_temp_folder(dir);
   if (!fresh_path) return fresh_path.failure();
   Leftover fresh(*fresh_path);
-  if (auto extracted = extract_tar_gz(package.path(), fresh.path()); !extracted) return extracted;
+  if (auto extracted = extract_tar_gz(package.path(), fresh.path(), config.extract_limits); !extracted) return extracted;
   if (!holds_installation_files(fresh.path())) return Failure{"pacote sem korvane, korvane-core e korvane-install.json"};
   if (auto described = check_described_version(fresh.path(), update.version); !described) return described;
+  // Once in place, only the new version itself could confirm or undo the update: one that
+  // cannot even load would leave the installation unable to start.
+  if (auto started = check_programs_start(fresh.path(), config.start_check_limit); !started)
+    return Failure{"a nova versão não inicia neste sistema: " + started.error()};
   // The new folder takes the old one's permissions (a temporary folder starts private).
   struct stat old_folder{};
   if (::stat(dir.c_str(), &old_folder) == 0) ::chmod(fresh.path().c_str(), old_folder.st_mode & 07777);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/archive_extract.h"
 #include "platform/folder_swap.h"
 #include "util/result.h"
 
@@ -47,6 +48,9 @@ struct UpdaterConfig {
   std::chrono::milliseconds check_limit{30000};
   std::chrono::milliseconds stall_limit{30000};
   std::uint64_t max_package_bytes = 1024ull * 1024 * 1024;
+  ExtractLimits extract_limits;
+  // How long each program of a new version may take to show that it starts (self-check).
+  std::chrono::milliseconds start_check_limit{20000};
   std::chrono::milliseconds first_wait{15000};
   std::chrono::milliseconds period{86400000};
   // Ends the program through its whole exit path and starts the installed version.
@@ -66,6 +70,12 @@ class Updater {
   bool begin_install() { return !installing_.exchange(true); }
   void end_install() { installing_ = false; }
 
+  // Held by an installation for as long as its download or unpacked version may lie beside the
+  // installation folder; leftovers there are removed only by whoever holds it. `try_hold_scratch`
+  // answers a lock that owns nothing while an installation holds it.
+  std::unique_lock<std::mutex> hold_scratch() const { return std::unique_lock(scratch_mutex_); }
+  std::unique_lock<std::mutex> try_hold_scratch() const { return std::unique_lock(scratch_mutex_, std::try_to_lock); }
+
   // Waits up to `duration`; answers false as soon as the updater is stopping.
   bool wait(std::chrono::milliseconds duration);
   // Stops the loop's waits and aborts transfers in flight; for the exit path.
@@ -76,6 +86,7 @@ class Updater {
   UpdaterConfig config_;
   std::atomic<bool> installing_{false};
   std::atomic<bool> stopping_{false};
+  mutable std::mutex scratch_mutex_;
   std::mutex wait_mutex_;
   std::condition_variable wake_;
 };

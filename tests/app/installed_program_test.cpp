@@ -4,6 +4,7 @@
 // KORVANE_INSTALLED_HOME (one under a home's default prefix); the window and update tests run
 // there under Xvfb. They are skipped elsewhere.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "support/temp_env.h"
 #include "support/testhost_client.h"
 #include "updater/updater_fixture.h"
+#include "util/sha256.h"
 
 namespace korvane {
 namespace {
@@ -131,6 +133,88 @@ bool logged_after(const testing::TempEnv& env, std::size_t from, const std::stri
     const std::string text = testing::read_file_text(log);
     return text.size() > from && text.find(line, from) != std::string::npos;
   }, 120s);
+}
+
+// Every name under `folder` with its type, mode and, for a file, its content's digest.
+std::map<std::string, std::string> tree_digest(const fs::path& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    struct stat st{};
+    ::lstat(entry.path().c_str(), &st);
+    const std::string digest = S_ISREG(st.st_mode) ? sha256_hex(testing::read_file_text(entry.path())) : "";
+    tree[fs::relative(entry.path(), folder).string()] = std::to_string(st.st_mode) + ":" + digest;
+  }
+  return tree;
+}
+
+// The test host of this build, pointed at the installation and the scripted server: checks for
+// an update (which must be found) and asks to install it; answers the installation's answer.
+std::optional<httplib::Result> check_and_install() {
+  ProgramProcess host(kBuild / "korvane-testhost", {});
+  const auto ready = host.wait_out_line("KORVANE_TESTHOST_READY");
+  EXPECT_TRUE(ready) << host.err();
+  if (!ready) return std::nullopt;
+  TestHostClient served(*ready);
+  if (!served.client) return std::nullopt;
+  auto checked = served.call("update_check", json::object());
+  EXPECT_TRUE(checked);
+  if (checked) EXPECT_EQ(json::parse(checked->body)["available"], true) << checked->body;
+  auto installed = served.call("update_install", json::object());
+  host.signal(SIGTERM);
+  EXPECT_EQ(host.wait_exit(), 0) << host.err();
+  return installed;
+}
+
+// A signed 9.9.9 whose program needs a library this machine lacks (as a release built on a newer
+// system does) is refused before it replaces anything: the installation stays as it was, with
+// nothing beside it.
+TEST(InstalledKorvane, RefusesAReleaseWhoseProgramCannotStartOnThisMachine) {
+  const auto prefix = env_path("KORVANE_INSTALLED_PREFIX");
+  const auto release = env_path("KORVANE_RELEASE_BUILD");
+  if (!prefix || !release) GTEST_SKIP() << "runs from scripts/tests.d/install";
+  testing::TempEnv env;
+  testing::FakeHttpsServer server;
+  ASSERT_TRUE(server.ready());
+  const testing::MinisignKeys keys = testing::make_minisign_keys(env.root(), "release");
+  const fs::path folder = *prefix / "lib/korvane";
+
+  // The release's programs, the main one made to need a library no machine has.
+  const fs::path binaries = env.root() / "binaries";
+  fs::create_directories(binaries);
+  for (const char* name : {"korvane", "korvane-core", "korvane-version"}) fs::copy_file(*release / name, binaries / name);
+  ProgramProcess patch("/usr/bin/patchelf", {"--add-needed", "libkorvane-missing.so.1", (binaries / "korvane").string()});
+  ASSERT_EQ(patch.wait_exit(120s), 0) << patch.err();
+
+  env.set("VERSION", "9.9.9");
+  env.set("MINISIGN_KEY", keys.secret.string());
+  env.set("BASE_URL", server.origin() + "/files/");
+  const fs::path out = env.root() / "release";
+  ProgramProcess packaging(kSource / "packaging/linux/package", {binaries.string(), out.string()});
+  ASSERT_EQ(packaging.wait_exit(120s), 0) << packaging.out() << packaging.err();
+  const std::string name = "korvane-9.9.9-linux-" + machine() + ".tar.gz";
+  const std::string updates = "/harness/linux/" + machine() + "/";
+  server.route({{{"path", "/files/" + name}, {"bodyFile", (out / name).string()}},
+                {{"path", updates + app_configuration().version},
+                 {"contentType", "application/json"},
+                 {"body", testing::read_file_text(out / "latest.json")}}});
+  env.set("KORVANE_TESTHOST_PORT", std::nullopt);
+  env.set("KORVANE_CORE_SCENARIO", std::nullopt);
+  env.set("KORVANE_UPDATE_BASE", server.origin() + "/harness");
+  env.set("KORVANE_TEST_UPDATE_KEY", keys.key_line);
+  env.set("KORVANE_TEST_CA_FILE", server.ca_file());
+  env.set("KORVANE_TEST_INSTALL_DIR", folder.string());
+
+  const auto before = tree_digest(folder);
+  const auto beside = testing::names_in(folder.parent_path());
+  const auto installed = check_and_install();
+  ASSERT_TRUE(installed && *installed);
+  EXPECT_EQ((*installed)->status, 400) << (*installed)->body;
+  const std::string error = json::parse((*installed)->body).get<std::string>();
+  EXPECT_EQ(error.rfind("atualização 9.9.9 recusada: a nova versão não inicia neste sistema: ", 0), 0u) << error;
+  EXPECT_NE(error.find("libkorvane-missing.so.1"), std::string::npos) << error;
+  EXPECT_EQ(tree_digest(folder), before) << "same version, same files";
+  EXPECT_EQ(testing::names_in(folder.parent_path()), beside) << "no previous version, no leftovers";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(*prefix / "lib/.korvane.previous")));
 }
 
 // A Release build made as 9.9.9 (KORVANE_RELEASE_BUILD) is packaged and signed, and the

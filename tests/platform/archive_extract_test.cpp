@@ -1,5 +1,5 @@
 // Unpacking packages: entries that would land outside the destination, links of any kind and
-// archives past the limits are refused.
+// archives past the limits are refused; folders stay removable by their owner.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 
 #include "platform/archive_extract.h"
 #include "platform/child_process.h"
+#include "support/crafted_archive.h"
 #include "support/temp_env.h"
 
 namespace korvane {
@@ -91,6 +92,34 @@ TEST(ArchiveExtract, RefusesAnArchivePastItsLimits) {
                    {"one entry more", {"sub"}, "o pacote tem mais de 2 entradas", ExtractLimits{100, 2}},
                    {"a sparse file past the default size", {"--sparse", "sparse"}, "o pacote se expande além de 1 GiB"},
                });
+}
+
+TEST(ArchiveExtract, FoldersKeepTheirOwnersBitsAndFilesTheirModes) {
+  testing::TempEnv env;
+  const fs::path archive = env.root() / "package.tar.gz";
+  testing::write_crafted_tar_gz(archive, {
+                                             {"read-only", 0555, true},
+                                             {"read-only/file", 0444, false, "r"},
+                                             {"sealed", 0000, true},
+                                             {"sealed/inner", 0050, true},
+                                             {"sealed/inner/file", 0000, false, "s"},
+                                         });
+  const fs::path destination = env.root() / "out";
+  fs::create_directories(destination);
+  auto extracted = extract_tar_gz(archive, destination);
+  ASSERT_TRUE(extracted) << extracted.error();
+  const struct {
+    const char* path;
+    fs::perms mode;
+  } expected[] = {{"read-only", fs::perms(0755)},
+                  {"read-only/file", fs::perms(0444)},
+                  {"sealed", fs::perms(0700)},
+                  {"sealed/inner", fs::perms(0750)},
+                  {"sealed/inner/file", fs::perms::none}};
+  for (const auto& row : expected)
+    EXPECT_EQ(fs::symlink_status(destination / row.path).permissions(), row.mode) << row.path;
+  fs::permissions(destination / "sealed" / "inner" / "file", fs::perms(0600));
+  EXPECT_EQ(testing::read_file_text(destination / "sealed" / "inner" / "file"), "s");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "korvane_version.h"
 #include "platform/child_process.h"
 #include "support/eventually.h"
 #include "support/temp_env.h"
@@ -68,6 +69,21 @@ TEST_F(ProcessStart, CommandLineRefusalsEndSilentlyWithTheirCodes) {
     EXPECT_EQ(result.out + result.err, "") << c.args[0];
   }
   EXPECT_FALSE(fs::exists(env.data_dir() / "logs")) << "nothing is logged for a refused command line";
+}
+
+TEST_F(ProcessStart, SelfCheckPrintsTheVersionAndEndsBeforeAnythingElse) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {{"no arguments", {}}, {"a folder", {env.root().string()}}, {"a refused option", {"--what"}}};
+  for (const auto& c : cases) {
+    auto result = run(korvane(), c.args, env, {{"KORVANE_SELF_CHECK", "1"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(result.status.code, 0) << c.name << ": " << result.err;
+    EXPECT_EQ(result.out, std::string("korvane ") + kKorvaneVersion + "\n") << c.name;
+    EXPECT_EQ(result.err, "") << c.name;
+  }
+  EXPECT_FALSE(fs::exists(env.data_dir() / "logs")) << "a self-check opens no log";
+  EXPECT_EQ(run(korvane(), {"--what"}, env, {{"KORVANE_SELF_CHECK", ""}}).status.code, 2) << "an empty value asks for nothing";
 }
 
 TEST_F(ProcessStart, UnresolvableFolderIsReportedWithExitCodeTwo) {

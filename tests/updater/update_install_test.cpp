@@ -1,6 +1,6 @@
 // Installing an update from the scripted HTTPS server: refusals before anything is fetched, the
-// signature and archive checks that leave the installation byte for byte as it was, the swap,
-// and the background loop.
+// signature, archive and start checks that leave the installation byte for byte as it was, the
+// swap, leftovers of interrupted installations, and the background loop.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,8 +9,13 @@
 
 #include "commands/all_commands.h"
 #include "lifecycle/lifecycle_state.h"
+#include "platform/child_process.h"
 #include "support/command_harness.h"
+#include "support/crafted_archive.h"
 #include "support/eventually.h"
+#include "support/unprivileged.h"
+#include "updater/previous_installation.h"
+#include "updater/update_check.h"
 #include "updater/update_install.h"
 #include "updater/update_loop.h"
 #include "updater/updater_fixture.h"
@@ -151,6 +156,202 @@ TEST_F(UpdateInstall, RefusedPackagesLeaveTheInstallationAsItWas) {
     EXPECT_EQ(testing::snapshot(install_), before);
     EXPECT_EQ(testing::names_in(install_.parent_path()), beside) << "nothing is left beside the installation";
   }
+}
+
+// A copy of a real program made to need a library no machine has, as a program built on a
+// newer system needs one this machine lacks.
+void write_program_needing_a_missing_library(const fs::path& file) {
+  fs::copy_file("/bin/true", file, fs::copy_options::overwrite_existing);
+  fs::permissions(file, fs::perms(0755));
+  const CapturedRun patched = run_captured(
+      ChildSpec{"patchelf", {"--add-needed", "libkorvane-missing.so.1", file.string()}}, std::chrono::seconds(60));
+  ASSERT_TRUE(patched.status.success()) << patched.err;
+}
+
+TEST_F(UpdateInstall, RefusesANewVersionWhoseProgramsDoNotStartHere) {
+  struct Row {
+    const char* name;
+    const char* program;  // replaced in the package of 2.1.0
+    std::function<void(const fs::path&)> write;
+    std::string said;  // what follows "a nova versão não inicia neste sistema: "; "*x": contains x
+    std::chrono::milliseconds limit = std::chrono::seconds(60);
+  };
+  const auto script = [](const std::string& text) {
+    return [text](const fs::path& file) { std::ofstream(file) << "#!/bin/sh\n" << text << "\n"; };
+  };
+  const std::vector<Row> rows = {
+      {"a program that needs a missing library", "korvane", write_program_needing_a_missing_library,
+       "*/korvane: error while loading shared libraries: libkorvane-missing.so.1: cannot open shared object file"},
+      {"a core that needs a missing library", "korvane-core", write_program_needing_a_missing_library,
+       "*/korvane-core: error while loading shared libraries: libkorvane-missing.so.1"},
+      {"a program that fails without a word", "korvane", script("exit 3"), "korvane terminou com código 3"},
+      {"a program that ends by a signal", "korvane", script("kill -SEGV $$"), "korvane terminou pelo sinal 11 (SIGSEGV)"},
+      {"a core that says why it fails", "korvane-core", script("echo >&2\necho '  core: sem memória  ' >&2\nexit 1"),
+       "core: sem memória"},
+      {"a program that does not end", "korvane", script("exec sleep 60"), "korvane não terminou em 300 ms",
+       std::chrono::milliseconds(300)},
+      {"a program of another format", "korvane", [](const fs::path& file) { std::ofstream(file) << "MZ not for this machine"; },
+       "korvane não pôde ser executado: Exec format error"},
+  };
+  const auto before = testing::snapshot(install_);
+  const auto beside = testing::names_in(install_.parent_path());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path folder = package_folder("2.1.0", "package-not-starting");
+    row.write(folder / row.program);
+    fs::permissions(folder / row.program, fs::perms(0755));
+    offer_folder("2.1.0", folder);
+    UpdaterConfig limited = config();
+    limited.start_check_limit = row.limit;
+    Updater updater(limited);
+
+    auto installed = install_update(updater, *pending_);
+    ASSERT_FALSE(installed);
+    const std::string prefix = "atualização 2.1.0 recusada: a nova versão não inicia neste sistema: ";
+    ASSERT_EQ(installed.error().rfind(prefix, 0), 0u) << installed.error();
+    const std::string said = installed.error().substr(prefix.size());
+    if (row.said.front() == '*') EXPECT_NE(said.find(row.said.substr(1)), std::string::npos) << said;
+    else EXPECT_EQ(said, row.said);
+    EXPECT_EQ(testing::snapshot(install_), before);
+    EXPECT_EQ(testing::names_in(install_.parent_path()), beside) << "the unpacked version is removed";
+  }
+}
+
+// Folders that forbid their owner to write (0555) or to enter (0000), unpacked first in a
+// package refused at a limit further on.
+TEST_F(UpdateInstall, ARefusedPackageWithFoldersItsOwnerMayNotWriteLeavesNothing) {
+  // Root may remove anything: only an ordinary user meets the folders' modes.
+  if (testing::rerun_as_unprivileged_user()) return;
+  struct Row {
+    const char* name;
+    unsigned mode;
+    ExtractLimits limits;
+    std::string reason;
+  };
+  const std::vector<Row> rows = {
+      {"0555 at the size limit", 0555, {4, 100}, "o pacote se expande além de 4 bytes"},
+      {"0000 at the size limit", 0000, {4, 100}, "o pacote se expande além de 4 bytes"},
+      {"0555 at the entry limit", 0555, {1024, 4}, "o pacote tem mais de 4 entradas"},
+      {"0000 at the entry limit", 0000, {1024, 4}, "o pacote tem mais de 4 entradas"},
+  };
+  const auto before = testing::snapshot(install_);
+  const auto beside = testing::names_in(install_.parent_path());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path package = env_.root() / "locked.tar.gz";
+    testing::write_crafted_tar_gz(package, {
+                                               {"locked", row.mode, true},
+                                               {"locked/inner", row.mode, true},
+                                               {"locked/inner/data", 0444, false, "data"},
+                                               {"korvane", 0755, false, "#!/bin/sh\n"},
+                                               {"korvane-core", 0755, false, "#!/bin/sh\n"},
+                                               {"korvane-install.json", 0644, false, R"({"version":"2.1.0"})"},
+                                           });
+    offer_package("2.1.0", package, "");
+    UpdaterConfig limited = config();
+    limited.extract_limits = row.limits;
+    Updater updater(limited);
+
+    auto installed = install_update(updater, *pending_);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error(), "atualização 2.1.0 recusada: " + row.reason);
+    EXPECT_EQ(testing::snapshot(install_), before);
+    EXPECT_EQ(testing::names_in(install_.parent_path()), beside) << "everything unpacked is removed";
+  }
+}
+
+// A version kept beside the installation that holds such folders (as one installed by an
+// updater that kept the package's folder modes does) is removed at the next update, and a
+// package with them installs folders its owner can remove.
+TEST_F(UpdateInstall, TheKeptPreviousVersionIsRemovedWhateverItsFoldersModes) {
+  if (testing::rerun_as_unprivileged_user()) return;
+  const fs::path previous = install_.parent_path() / ".Korvane.previous";
+  fs::create_directories(previous / "read-only" / "inner");
+  fs::create_directories(previous / "sealed" / "inner");
+  std::ofstream(previous / "read-only" / "inner" / "file") << "r";
+  std::ofstream(previous / "sealed" / "inner" / "file") << "s";
+  fs::permissions(previous / "read-only" / "inner", fs::perms(0555));
+  fs::permissions(previous / "read-only", fs::perms(0555));
+  fs::permissions(previous / "sealed", fs::perms::none);
+  ASSERT_TRUE(write_install_record(install_, InstallRecord{"1.9.0", "2.0.0"}));
+
+  const fs::path package = env_.root() / "with-locked-folders.tar.gz";
+  testing::write_crafted_tar_gz(package, {
+                                             {"korvane", 0755, false, "#!/bin/sh\n"},
+                                             {"korvane-core", 0755, false, "#!/bin/sh\n"},
+                                             {"korvane-install.json", 0644, false, R"({"version":"2.1.0"})"},
+                                             {"read-only", 0555, true},
+                                             {"read-only/file", 0444, false, "r"},
+                                             {"sealed", 0000, true},
+                                             {"sealed/file", 0444, false, "s"},
+                                         });
+  offer_package("2.1.0", package, "");
+  auto installed = install_update(*updater_, *pending_);
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(fs::status(install_ / "read-only").permissions(), fs::perms(0755));
+  EXPECT_EQ(fs::status(install_ / "sealed").permissions(), fs::perms(0700));
+  EXPECT_EQ(testing::read_file_text(install_ / "sealed" / "file"), "s");
+
+  // Two more updates: each removes the version kept beside, 2.1.0's folders the second time.
+  for (const char* version : {"2.2.0", "2.3.0"}) {
+    SCOPED_TRACE(version);
+    offer(version);
+    auto next = install_update(*updater_, *pending_);
+    ASSERT_TRUE(next) << next.error();
+  }
+  EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho 2.3.0\n");
+  EXPECT_EQ(testing::read_file_text(previous / "korvane"), "#!/bin/sh\necho 2.2.0\n");
+}
+
+// What an installation killed during its download or unpacking left beside the installation
+// goes at the next check; other names stay.
+TEST_F(UpdateInstall, TheNextCheckRemovesLeftoversOfAnInterruptedInstallation) {
+  if (testing::rerun_as_unprivileged_user()) return;
+  const fs::path parent = install_.parent_path();
+  std::ofstream(parent / ".Korvane-update-Ab12Cd") << "partial download";
+  fs::create_directories(parent / ".Korvane-new-Xy34Zw" / "locked");
+  std::ofstream(parent / ".Korvane-new-Xy34Zw" / "locked" / "file") << "partial";
+  fs::permissions(parent / ".Korvane-new-Xy34Zw" / "locked", fs::perms(0555));
+  fs::create_directories(parent / ".Korvane-new-Qw56Er" / "sealed");
+  fs::permissions(parent / ".Korvane-new-Qw56Er" / "sealed", fs::perms::none);
+  const std::set<std::string> kept = {
+      ".Korvane-update-Ab12C", ".Korvane-update-Ab12Cde", ".Korvane-update-Ab.2Cd", ".Other-update-Ab12Cd",
+      "Korvane-update-Ab12Cd",  ".Korvane-old-Ab12Cd",     ".korvane-update-Ab12Cd",
+  };
+  for (const auto& name : kept) std::ofstream(parent / name) << "not a leftover";
+  auto beside = testing::names_in(parent);
+  for (const char* gone : {".Korvane-update-Ab12Cd", ".Korvane-new-Xy34Zw", ".Korvane-new-Qw56Er"}) beside.erase(gone);
+  answer_manifest(204, "");
+
+  ASSERT_TRUE(harness_.call("update_check").ok());
+  EXPECT_EQ(testing::names_in(parent), beside);
+}
+
+TEST_F(UpdateInstall, ACheckDuringADownloadLeavesThatDownloadAlone) {
+  const fs::path package = offer("2.1.0");
+  server_.route({{"path", "/files/" + package.filename().string()}, {"bodyFile", package.string()}, {"stallMs", 60000}});
+  const auto beside = testing::names_in(install_.parent_path());
+  const auto downloads = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(install_.parent_path()))
+      if (entry.path().filename().string().rfind(".Korvane-update-", 0) == 0) found.push_back(entry.path());
+    return found;
+  };
+  auto installing = std::async(std::launch::async, [&] { return install_update(*updater_, *pending_); });
+  ASSERT_TRUE(testing::eventually([&] {
+    for (const auto& request : server_.requests())
+      if (request["path"] == "/files/" + package.filename().string()) return true;
+    return false;
+  })) << "the download has begun";
+  ASSERT_EQ(downloads().size(), 1u);
+
+  ASSERT_TRUE(check_for_update(*updater_, *std::make_shared<PendingUpdate>()));
+  EXPECT_EQ(downloads().size(), 1u) << "the download in use stays";
+
+  updater_->stop();
+  ASSERT_EQ(installing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_FALSE(installing.get());
+  EXPECT_EQ(testing::names_in(install_.parent_path()), beside);
 }
 
 TEST_F(UpdateInstall, RefusesBeforeDownloadingWhereTheFolderCannotBeExchangedAtOnce) {

@@ -105,7 +105,7 @@ fs::path UpdaterTest::package_folder(const std::string& version, const std::stri
   const fs::path folder = env_.root() / name;
   fs::remove_all(folder);
   write_file(folder / "korvane", "#!/bin/sh\necho " + version + "\n", fs::perms(0755));
-  write_file(folder / "korvane-core", "core " + version, fs::perms(0750));
+  write_file(folder / "korvane-core", "#!/bin/sh\necho core " + version + "\n", fs::perms(0750));
   write_file(folder / "korvane-install.json", "{\"version\":\"" + version + "\"}", fs::perms(0644));
   write_file(folder / "resources" / "notes.txt", "notes", fs::perms(0600));
   return folder;

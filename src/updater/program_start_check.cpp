@@ -1,0 +1,73 @@
+#include "updater/program_start_check.h"
+
+#include <signal.h>
+#include <string.h>
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/child_process.h"
+#include "startup/self_check.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMaxSaid = 500;
+
+// The first line of `text` with visible content, without its surrounding white space; capped.
+std::string first_line(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first != std::string::npos) {
+      line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+      return line.size() > kMaxSaid ? line.substr(0, kMaxSaid) + "…" : line;
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+std::string limit_text(std::chrono::milliseconds limit) {
+  if (limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " s";
+  return std::to_string(limit.count()) + " ms";
+}
+
+std::string ending_text(const std::string& name, const ExitStatus& status) {
+  if (status.signal == 0) return name + " terminou com código " + std::to_string(status.code);
+  std::string text = name + " terminou pelo sinal " + std::to_string(status.signal);
+  if (const char* abbreviation = sigabbrev_np(status.signal)) text += std::string(" (SIG") + abbreviation + ")";
+  return text;
+}
+
+Result<> check_one(const std::string& name, ChildSpec spec, std::chrono::milliseconds limit) {
+  CapturedRun run;
+  try {
+    run = run_captured(std::move(spec), limit);
+  } catch (const std::system_error& error) {
+    return Failure{name + " não pôde ser executado: " + error.code().message()};
+  }
+  if (run.timed_out) return Failure{name + " não terminou em " + limit_text(limit)};
+  if (run.status.success()) return {};
+  const std::string said = first_line(run.err);
+  return Failure{said.empty() ? ending_text(name, run.status) : said};
+}
+
+}  // namespace
+
+Result<> check_programs_start(const fs::path& folder, std::chrono::milliseconds limit) {
+  ChildSpec program{(folder / "korvane").string(), {}, folder.string(), {{kSelfCheckVariable, "1"}}};
+  if (auto started = check_one("korvane", program, limit); !started) return started;
+  // The core serves requests on its input until it ends: closed at once, it ends at once.
+  ChildSpec core{(folder / "korvane-core").string(), {}, folder.string(), {}};
+  core.stdin_mode = StdioMode::Null;
+  return check_one("korvane-core", core, limit);
+}
+
+}  // namespace korvane
