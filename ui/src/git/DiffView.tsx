@@ -119,7 +119,7 @@ export function DiffView(props: DiffViewProps) {
   return (
     <div className="git-diff-view" data-testid="git-diff-view" data-path={path} data-mode={mode}>
       <div className="git-diff-header">
-        <PathLabel path={path} className="font-mono text-12 git-diff-path" folderClassName="text-3" />
+        <PathLabel path={path} className="font-mono text-12" folderClassName="text-3" />
         <span className="text-3 text-11.5 git-diff-mode" title={modeLabel}>{modeLabel}</span>
         <span className="git-header-spacer" />
         <div role="radiogroup" aria-label={translate("git.diff.layout")} className="git-segmented">
