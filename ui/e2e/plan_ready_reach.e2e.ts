@@ -39,8 +39,10 @@ async function openConversar(size: { width: number; height: number }): Promise<{
 async function closeConversation(page: Page): Promise<void> {
   await page.getByTestId("conversation-tabs").getByRole("button", { name: /^Fechar a conversa/ }).first().click();
   const dialog = page.getByTestId("close-tab-dialog");
+  const fresh = page.getByTestId("composer-intent");
+  await dialog.or(fresh).first().waitFor({ timeout: WAIT_MS });
   if (await dialog.isVisible()) await dialog.getByRole("button", { name: "Cancelar sessão e fechar" }).click();
-  await page.getByTestId("composer-intent").waitFor({ timeout: WAIT_MS });
+  await fresh.waitFor({ timeout: WAIT_MS });
 }
 
 /**
