@@ -34,6 +34,13 @@ async function goTo(page: Page, mode: string): Promise<void> {
   await expect.poll(() => page.getByTestId("mode-screen-title").textContent()).toBe(mode);
 }
 
+/** Opens Planejamento when it is folded into its rail. */
+async function showPlanejamento(page: Page): Promise<void> {
+  const rail = page.getByTestId("planejamento-rail");
+  if (await rail.isVisible()) await rail.click();
+  await page.getByTestId("planejamento-panel").waitFor({ timeout: WAIT_MS });
+}
+
 /**
  * What keeps the file's name from reading whole inside the element: "" when nothing does. The
  * name is the end of the last text that ends with it; every box around it that clips must hold
@@ -70,32 +77,41 @@ describe("a narrow centre at 960×600", () => {
     const gitView = page.locator('[data-testid="activity-bar"] [data-view="git"]');
     if ((await gitView.getAttribute("aria-selected")) !== "true") await gitView.click();
     await page.getByTestId("git-tab").waitFor({ timeout: WAIT_MS });
-    await page.getByTestId("planejamento-panel").waitFor({ timeout: WAIT_MS });
+    await showPlanejamento(page);
 
     const problems: string[] = [];
+    const check = async (where: string, element: Locator, name: string) => {
+      const cut = await nameCut(element, name);
+      if (cut) problems.push(`${where}: ${cut}`);
+      if (!(await tooltips(element)).includes(`${FOLDER}/${name}`)) problems.push(`${where}: sem o caminho inteiro na dica de ${name}`);
+    };
+    const gitRow = (name: string) => page.getByTestId("git-tab").locator(`.git-row[data-path="${FOLDER}/${name}"]`);
     for (const name of NAMES) {
-      const path = `${FOLDER}/${name}`;
-      const reviewRow = page.getByTestId("review-list").locator(`button[data-path="${path}"]`);
-      const gitRow = page.getByTestId("git-tab").locator(`.git-row[data-path="${path}"]`);
+      const reviewRow = page.getByTestId("review-list").locator(`button[data-path="${FOLDER}/${name}"]`);
       await reviewRow.waitFor({ timeout: WAIT_MS });
-      await gitRow.waitFor({ timeout: WAIT_MS });
-      await reviewRow.click();
-      const header = page.locator(`[data-testid="git-diff-view"][data-path="${path}"] .git-diff-header`);
-      await header.waitFor({ timeout: WAIT_MS });
-      for (const [where, element] of [["lista", reviewRow], ["git", gitRow], ["cabeçalho", header]] as const) {
-        const cut = await nameCut(element, name);
-        if (cut) problems.push(`${where}: ${cut}`);
-        if (!(await tooltips(element)).includes(path)) problems.push(`${where}: sem o caminho inteiro na dica de ${name}`);
-      }
+      await gitRow(name).waitFor({ timeout: WAIT_MS });
+      await check("lista", reviewRow, name);
+      await check("git", gitRow(name), name);
     }
-    await page.screenshot({ path: session.screenshot("narrow-centre-paths.png") });
+    await page.screenshot({ path: session.screenshot("narrow-centre-paths-review.png") });
+
+    // The git rows open each file's diff in the centre, whose header then holds the path.
+    for (const name of NAMES) {
+      await gitRow(name).locator(".git-row-main").click();
+      await showPlanejamento(page);
+      const header = page.locator(`[data-testid="git-diff-view"][data-path="${FOLDER}/${name}"]:visible .git-diff-header`);
+      await header.waitFor({ timeout: WAIT_MS });
+      await check("cabeçalho", header, name);
+    }
+    await page.screenshot({ path: session.screenshot("narrow-centre-paths-diff.png") });
     expect(problems).toEqual([]);
     expect(errors).toEqual([]);
   });
 
   it("shows Painel's search hint whole inside its field", async () => {
     const { page, errors } = await start();
-    await goTo(page, "Painel");
+    await page.getByTestId("nav-painel").click();
+    await page.getByRole("tab", { name: "Construções" }).click({ timeout: WAIT_MS });
     const search = page.getByRole("searchbox", { name: "Buscar no histórico" });
     await search.waitFor({ timeout: WAIT_MS });
     // The hint's width in the field's own font against the room inside the field.
