@@ -1,7 +1,9 @@
 // A planning that ends waiting for the user, twenty times in a row at the window's minimum size
-// and at its default one: once the panel has settled (the start composer turned into the reply
-// composer, the documents opened beside it), "Construir agora" lies wholly inside the log's
-// visible box and the point at its centre is the button itself.
+// and at its default one: once the panel has settled (the reply composer in place, the documents
+// opened beside it), "Construir agora" lies wholly inside the log's visible box and the point at
+// its centre is the button itself.
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { gitRepo } from "./support/git_repo";
@@ -19,10 +21,38 @@ const SIZES = [
   { width: 1280, height: 800 },
 ];
 
+const SLUG = "login-com-e-mail-e-senha";
+const DOCUMENTS: Record<string, string> = {
+  "SPEC.md": "# Especificação\n\nlogin com e-mail e senha\n",
+  "PLAN.md": "# Plano\n\n1. Preparar\n2. Construir\n3. Verificar\n",
+  "PHASES.md": "# Fases\n\n## Phase 1: Preparar\n\n- [ ] Criar o modelo\n\n## Phase 2: Construir\n\n- [ ] Escrever as telas\n\n## Phase 3: Verificar\n\n- [ ] Rodar os testes\n",
+};
+
+/**
+ * A core whose plannings, once their question is answered, name the documents, say they are done
+ * and end their turn without ending the session: the conversation waits for the user.
+ */
+function waitingPlanningScenario(folder: string): string {
+  const common = { sessionId: "${sessionId}", project: "${project}" };
+  const file = join(folder, "scenario.json");
+  const files = Object.keys(DOCUMENTS).map((name) => ({ path: `.spec/features/${SLUG}/${name}`, change: "criado" }));
+  const replies = [
+    { emit: { type: "session.waiting", ...common, request_id: "${request_id}", pending: false } },
+    { delayMs: 40, emit: { type: "command.artifacts", ...common, slug: SLUG, phasesPath: `.spec/features/${SLUG}/PHASES.md`, files } },
+    { emit: { type: "message.text", ...common, text: "Pronto." } },
+    { emit: { type: "session.turn", ...common, turn: 1, is_error: false, cost_usd: 0.02 } },
+  ];
+  writeFileSync(file, JSON.stringify({ replies: { "session.answer": replies } }));
+  return file;
+}
+
 /** Opens Conversar at the size with the files view in the sidebar. */
 async function openConversar(size: { width: number; height: number }): Promise<{ page: Page; errors: string[] }> {
   const folder = gitRepo(session.projectFolder());
-  const { host, browser } = await session.start(folder, { env: { PATH: `${session.fakeEngines()}:${process.env.PATH ?? ""}` } });
+  mkdirSync(join(folder, ".spec/features", SLUG), { recursive: true });
+  for (const [name, text] of Object.entries(DOCUMENTS)) writeFileSync(join(folder, ".spec/features", SLUG, name), text);
+  const env = { PATH: `${session.fakeEngines()}:${process.env.PATH ?? ""}`, KORVANE_CORE_SCENARIO: waitingPlanningScenario(session.projectFolder()) };
+  const { host, browser } = await session.start(folder, { env });
   for (const [key, value] of [["ui.profile", "guiado"], ["ui.startMode", "inicio"]]) {
     expect((await host.call("prefs_set", { key, value })).status).toBe(200);
   }
@@ -87,7 +117,8 @@ describe("'Construir agora' at a planning's end", () => {
       await beginPlanning(page, `login com e-mail e senha ${run}`);
       await answerYes(page);
       await page.getByTestId("plan-ready-card").getByRole("list", { name: "Fases do plano" }).waitFor({ timeout: WAIT_MS });
-      await page.getByTestId("planejamento-session-status").and(page.locator('[data-status="done"], [data-status="idle"]')).waitFor({ timeout: WAIT_MS });
+      await page.getByTestId("planejamento-session-status").and(page.locator('[data-status="idle"]')).waitFor({ timeout: WAIT_MS });
+      await page.getByTestId("planejamento-composer").waitFor({ timeout: WAIT_MS });
       const problem = await buildButtonOutOfReach(page);
       if (problem) {
         failures.push(`${run}: ${problem}`);

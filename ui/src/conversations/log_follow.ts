@@ -1,7 +1,7 @@
-// Keeps a scrolling log at its end while the reader has not scrolled away from it. Whether the
-// log follows is decided by the scrolls that are not its own: a scroll that it made itself (to
-// reach its end) never turns following off, so a scroll that lands short of the end because the
-// box changed size in the same frame cannot stop it either.
+// Keeps a scrolling log at its end while the reader has not scrolled away from it. Only the
+// reader's own scrolling (wheel, touch, keys, a held pointer on the scroll bar, and what follows
+// them for a moment) decides whether the log follows; a scroll nobody asked for (the browser
+// keeping a part in place, the list adjusting to a measured row) never stops it.
 
 /** The scroller as the follower sees it: a DOM element in the page, a plain object in tests. */
 export interface ScrollBox {
@@ -18,13 +18,19 @@ export function atEnd(box: ScrollBox): boolean {
   return box.scrollTop + box.clientHeight >= box.scrollHeight - END_SLACK_PX;
 }
 
+/** How long after the reader's last input a scroll still counts as theirs (smooth scrolling). */
+export const USER_SCROLL_MS = 600;
+
 /** Follows one scroller, reached through `box` (null while it is not drawn). */
 export class EndFollower<Box extends ScrollBox = HTMLDivElement> {
   private following = true;
-  /** Where the follower's own last scroll put the box, until the scroll event for it arrives. */
-  private ownTop: number | null = null;
+  private userUntil = Number.NEGATIVE_INFINITY;
+  private pointerHeld = false;
 
-  constructor(private readonly box: () => Box | null) {}
+  constructor(
+    private readonly box: () => Box | null,
+    private readonly now: () => number = () => performance.now(),
+  ) {}
 
   /** The scroller, or null while it is not drawn. */
   element(): Box | null {
@@ -36,17 +42,26 @@ export class EndFollower<Box extends ScrollBox = HTMLDivElement> {
     return this.following;
   }
 
+  /** The reader used the wheel, a key or touch on the log: the scrolls that follow are theirs. */
+  userInput(): void {
+    this.userUntil = this.now() + USER_SCROLL_MS;
+  }
+
+  /** The reader pressed (true) or released (false) the pointer on the log (its scroll bar). */
+  pointer(held: boolean): void {
+    this.pointerHeld = held;
+    if (!held) this.userInput();
+  }
+
   /**
-   * To be called on every scroll event of the box. A scroll the follower made itself changes
-   * nothing; any other scroll (the reader's wheel, keys, scroll bar, or a part brought into view)
-   * makes the log follow again exactly when it left the box at its end.
+   * To be called on every scroll event of the box. The reader's scroll makes the log follow
+   * exactly when it leaves the box at its end; any other scroll of a following log is undone.
    */
   scrolled(): void {
     const box = this.box();
     if (!box) return;
-    const own = this.ownTop !== null && Math.abs(box.scrollTop - this.ownTop) < 1;
-    this.ownTop = null;
-    if (!own) this.following = atEnd(box);
+    if (this.pointerHeld || this.now() <= this.userUntil) this.following = atEnd(box);
+    else if (this.following && !atEnd(box)) this.toEnd();
   }
 
   /** To be called when the box or anything inside it changed size: a following log goes to its end. */
@@ -58,11 +73,7 @@ export class EndFollower<Box extends ScrollBox = HTMLDivElement> {
   toEnd(): void {
     this.following = true;
     const box = this.box();
-    if (!box) return;
-    const before = box.scrollTop;
-    box.scrollTop = box.scrollHeight - box.clientHeight;
-    // Setting the same position fires no scroll event, so only a real move waits for one.
-    if (Math.abs(box.scrollTop - before) >= 1) this.ownTop = box.scrollTop;
+    if (box) box.scrollTop = box.scrollHeight - box.clientHeight;
   }
 }
 
@@ -71,14 +82,26 @@ export class EndFollower<Box extends ScrollBox = HTMLDivElement> {
  * size keep a following log at its end, the scroller's scrolls decide whether it follows.
  * Answers the function that stops watching.
  */
-export function watchLogEnd(follower: Pick<EndFollower<ScrollBox>, "scrolled" | "resized">, scroller: HTMLElement, contents: readonly HTMLElement[]): () => void {
+export function watchLogEnd(follower: Pick<EndFollower<ScrollBox>, "scrolled" | "resized" | "userInput" | "pointer">, scroller: HTMLElement, contents: readonly HTMLElement[]): () => void {
   const onScroll = () => follower.scrolled();
+  const onInput = () => follower.userInput();
+  const onPointerDown = () => follower.pointer(true);
+  const onPointerUp = () => follower.pointer(false);
   const observer = new ResizeObserver(() => follower.resized());
   observer.observe(scroller);
   for (const content of contents) observer.observe(content);
-  scroller.addEventListener("scroll", onScroll, { passive: true });
+  const listeners: Array<[EventTarget, string, () => void]> = [
+    [scroller, "scroll", onScroll],
+    [scroller, "wheel", onInput],
+    [scroller, "touchmove", onInput],
+    [scroller, "keydown", onInput],
+    [scroller, "pointerdown", onPointerDown],
+    [window, "pointerup", onPointerUp],
+    [window, "pointercancel", onPointerUp],
+  ];
+  for (const [target, type, listener] of listeners) target.addEventListener(type, listener, { passive: true });
   return () => {
     observer.disconnect();
-    scroller.removeEventListener("scroll", onScroll);
+    for (const [target, type, listener] of listeners) target.removeEventListener(type, listener);
   };
 }
