@@ -3,17 +3,18 @@
 // outside the rows, because a row scrolled away is unmounted. The log follows its session at most
 // once per animation frame, so a burst of events costs one render of it. What follows the
 // messages (the plan-ready card) scrolls with them in the same scroller, after the last row.
+// While the reader has not scrolled away from the end, the log keeps to its end whatever changes
+// size: its rows, what follows them, or its own box (a composer or head that grows or shrinks).
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { memo, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { activityLineText, logRows, eventKey, type ActivityLine, type LogEvent, type LogRow } from "./log_rows";
 import { LogEventRow, type LogContext } from "./LogEventRow";
 import { adjustOfferIndex } from "./adjust_offer";
 import { useFrameValue } from "./useFrameValue";
+import { EndFollower, watchLogEnd } from "./log_follow";
 import type { SessionState } from "./session_state";
-
-const END_SLACK_PX = 8;
 
 interface Props {
   session: SessionState;
@@ -22,12 +23,6 @@ interface Props {
   focusToken: unknown;
   /** Drawn after the last message, inside the log. */
   tail?: ReactNode;
-}
-
-/** Where the log scrolls, and whether it was at its end when it last scrolled. */
-interface Scroll {
-  scroller: RefObject<HTMLDivElement | null>;
-  atEnd: RefObject<boolean>;
 }
 
 type RowActions = Pick<LogContext, "onAdjust" | "onAnswer" | "onRespond" | "onEditMessage" | "onRemoveMessage">;
@@ -50,19 +45,17 @@ export function SessionLog({ session, readOnly, context, focusToken, tail }: Pro
   const { discussAllowed, testCommand, adjustAvailable } = context;
   const stable = useMemo(() => ({ ...actions, discussAllowed, testCommand, adjustAvailable }), [actions, discussAllowed, testCommand, adjustAvailable]);
   const scroller = useRef<HTMLDivElement>(null);
-  // A row that grows after it was drawn (a diagram, a highlighted block) keeps a log that was at
-  // its end there; one the user scrolled up stays where it is.
-  const atEnd = useRef(true);
-  const scroll = useMemo<Scroll>(() => ({ scroller, atEnd }), []);
-  useEffect(() => scroller.current?.focus(), [focusToken]);
-  const onScroll = () => {
+  const follower = useMemo(() => new EndFollower(() => scroller.current), []);
+  // The rows' box and the tail's are the scroller's two children, drawn once and kept.
+  useEffect(() => {
     const element = scroller.current;
-    if (element) atEnd.current = element.scrollTop + element.clientHeight >= element.scrollHeight - END_SLACK_PX;
-  };
+    return element ? watchLogEnd(follower, element, [...element.children] as HTMLElement[]) : undefined;
+  }, [follower]);
+  useEffect(() => scroller.current?.focus(), [focusToken]);
   return (
-    <div ref={scroller} className="session-log" role="log" aria-label={translate("conv.log")} tabIndex={-1} onScroll={onScroll}>
-      <SessionLogRows session={shown} readOnly={readOnly} context={stable} scroll={scroll} />
-      <LogTail scroll={scroll}>{tail}</LogTail>
+    <div ref={scroller} className="session-log" role="log" aria-label={translate("conv.log")} tabIndex={-1}>
+      <SessionLogRows session={shown} readOnly={readOnly} context={stable} follower={follower} />
+      <LogTail follower={follower}>{tail}</LogTail>
     </div>
   );
 }
@@ -71,17 +64,16 @@ interface RowsProps {
   session: SessionState;
   readOnly: boolean;
   context: Props["context"];
-  scroll: Scroll;
+  follower: EndFollower;
 }
 
-const SessionLogRows = memo(function SessionLogRows({ session, readOnly, context, scroll }: RowsProps) {
+const SessionLogRows = memo(function SessionLogRows({ session, readOnly, context, follower }: RowsProps) {
   const events = session.events.items();
   const hideCommands = useUiState((state) => state.ui.hideToolCommands);
   const testCommand = useUiState((state) => state.project.testCmd);
   const rows = useMemo(() => logRows(events, session.messages, testCommand), [events, session.messages, testCommand]);
   const [flipped, setFlipped] = useState<ReadonlySet<string>>(new Set());
   const [editing, setEditing] = useState<string | null>(null);
-  const { scroller, atEnd } = scroll;
   const adjustIndex = useMemo(() => adjustOfferIndex(events), [events]);
   const adjustKey = adjustIndex === null ? null : eventKey(events[adjustIndex] as object);
 
@@ -90,20 +82,18 @@ const SessionLogRows = memo(function SessionLogRows({ session, readOnly, context
 
   const virtualizer = useVirtualizer({
     count: rows.length,
-    getScrollElement: () => scroller.current,
+    getScrollElement: () => follower.element(),
     estimateSize: () => 56,
     getItemKey: (index) => rows[index].key,
     overscan: 6,
   });
 
+  // A new row brings the log to its end; its measured height keeps it there (see the follower).
   useEffect(() => {
-    if (rows.length > 0) virtualizer.scrollToIndex(rows.length - 1, { align: "end" });
-  }, [rows.length, virtualizer]);
+    if (rows.length > 0) follower.toEnd();
+  }, [rows.length, follower]);
 
   const totalSize = virtualizer.getTotalSize();
-  useEffect(() => {
-    if (atEnd.current && rows.length > 0) virtualizer.scrollToIndex(rows.length - 1, { align: "end" });
-  }, [totalSize]); // only a change of the log's height
 
   const flip = (key: string) =>
     setFlipped((current) => {
@@ -134,10 +124,10 @@ const SessionLogRows = memo(function SessionLogRows({ session, readOnly, context
 
 /**
  * What follows the messages. When it appears (the plan-ready card at a planning's end) the log
- * scrolls to its end so all of it is in view; while it grows (its phases read) a log that was at
- * its end stays there.
+ * goes to its end so all of it is in view, even if the reader had scrolled away; while it grows
+ * (its phases read) the follower keeps a following log at its end.
  */
-function LogTail({ scroll, children }: { scroll: Scroll; children: ReactNode }) {
+function LogTail({ follower, children }: { follower: EndFollower; children: ReactNode }) {
   const tail = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const element = tail.current;
@@ -146,14 +136,11 @@ function LogTail({ scroll, children }: { scroll: Scroll; children: ReactNode }) 
     const observer = new ResizeObserver(() => {
       const appeared = height === 0 && element.offsetHeight > 0;
       height = element.offsetHeight;
-      const log = scroll.scroller.current;
-      if (!log || !(appeared || scroll.atEnd.current)) return;
-      log.scrollTop = log.scrollHeight;
-      scroll.atEnd.current = true;
+      if (appeared) follower.toEnd();
     });
     observer.observe(element);
     return () => observer.disconnect();
-  }, [scroll]);
+  }, [follower]);
   return (
     <div ref={tail} className="session-log-tail">
       {children}

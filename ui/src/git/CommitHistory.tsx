@@ -8,6 +8,7 @@ import { stripPhaseTag } from "./commit_subjects";
 import type { CommitFile, LogEntry } from "./git_types";
 import { showToast } from "./git_slice";
 import { GitIcon } from "./GitIcons";
+import { PathLabel } from "./PathLabel";
 import { commitPhaseChip, commitRefs, commitType, dotState, isOldCommit, matchesLogQuery, relativeCommitTime, type BoardCard } from "./history_model";
 
 export interface CommitHistoryProps {
@@ -48,7 +49,7 @@ function CommitFiles({ hash, files, error, open, onSelectFile }: { hash: string;
             aria-label={translate("git.log.file.open", { path: file.path, hash: hash.slice(0, 7) })}
             onClick={() => onSelectFile(hash, file.path, file.kind === "renomeado" ? file.old_path : null)}
           >
-            <span className="font-mono text-11.5 git-row-name">{file.path}</span>
+            <PathLabel path={file.path} className="font-mono text-11.5" folderClassName="text-3" />
             <span className={`git-kind git-tone-${KIND_TONES[file.kind] ?? "neutral"}`}>{translate(`git.log.kind.${file.kind}`)}</span>
           </button>
         </li>

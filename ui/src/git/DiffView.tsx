@@ -9,6 +9,7 @@ import { revertHunk } from "./git_actions";
 import { setGit } from "./git_slice";
 import type { DiffMode, FileDiff } from "./git_types";
 import { chunksToHunks } from "./hunks";
+import { PathLabel } from "./PathLabel";
 
 export interface DiffViewProps {
   root: string;
@@ -118,7 +119,7 @@ export function DiffView(props: DiffViewProps) {
   return (
     <div className="git-diff-view" data-testid="git-diff-view" data-path={path} data-mode={mode}>
       <div className="git-diff-header">
-        <span className="font-mono text-12 git-diff-path" title={path}>{path}</span>
+        <PathLabel path={path} className="font-mono text-12" folderClassName="text-3" />
         <span className="text-3 text-11.5 git-diff-mode" title={modeLabel}>{modeLabel}</span>
         <span className="git-header-spacer" />
         <div role="radiogroup" aria-label={translate("git.diff.layout")} className="git-segmented">

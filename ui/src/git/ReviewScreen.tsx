@@ -24,7 +24,7 @@ import {
 } from "./review_groups";
 import { SaveVersionBox } from "./SaveVersionBox";
 import { joinRoot } from "./git_selection";
-import { fileName } from "./status_entries";
+import { PathLabel } from "./PathLabel";
 
 const ROW_HEIGHT = 30;
 
@@ -87,12 +87,10 @@ function ReviewList({ rows, selected, stats, onSelect }: { rows: Row[]; selected
             const label =
               translate("review.row.label", { path: row.item.path, status: word }) +
               (stat ? `, ${translate("review.row.stats", { added: stat.added, removed: stat.removed })}` : "");
-            const folder = row.item.path.includes("/") ? row.item.path.slice(0, row.item.path.lastIndexOf("/")) : "";
             content = (
               <button type="button" className="review-row" aria-label={label} aria-current={selected === key || undefined} data-path={row.item.path} onClick={() => onSelect(key)}>
                 <span className={`git-kind git-tone-${TONE[row.item.kind] ?? "neutral"}`}>{word}</span>
-                <span className="git-row-name">{fileName(row.item.path)}</span>
-                <span className="git-row-folder text-3 text-11">{folder}</span>
+                <PathLabel path={row.item.path} folderClassName="text-3 text-11" />
                 {stat && (
                   <span className="review-stats font-mono text-11">
                     <span className="text-success-fg">+{stat.added}</span> <span className="text-danger-fg">−{stat.removed}</span>

@@ -10,12 +10,12 @@ import {
   fileName,
   LETTERS,
   listRows,
-  shortFolder,
   stagedEntries,
   treeRows,
   type StatusRow,
   type StatusRowEntry,
 } from "./status_entries";
+import { PathLabel } from "./PathLabel";
 
 const ROW_HEIGHT = 24;
 const MAX_LIST_HEIGHT = 360;
@@ -120,8 +120,7 @@ export function StatusTree(props: StatusTreeProps) {
           onClick={() => props.onSelect(entry)}
         >
           <FileIcon name={fileName(entry.path)} />
-          <span className="git-row-name">{fileName(entry.path)}</span>
-          {(view === "list" || staged) && <span className="git-row-folder text-3 text-11.5">{shortFolder(entry.path)}</span>}
+          <PathLabel path={entry.path} showFolder={view === "list" || staged} folderClassName="text-3 text-11.5" />
         </button>
         <span className="git-row-actions">
           <button type="button" className="git-icon-button" title={translate("git.row.diff")} aria-label={translate("git.row.diff")} onClick={() => props.onSelect(entry)}>

@@ -85,13 +85,6 @@ export function treeRows(entries: StatusRowEntry[], section: string): StatusRow[
   return rows;
 }
 
-/** The folder part shortened in the middle to 40 characters. */
-export function shortFolder(path: string): string {
-  const slash = path.lastIndexOf("/");
-  const folder = slash < 0 ? "" : path.slice(0, slash);
-  return folder.length > 40 ? `${folder.slice(0, 20)}…${folder.slice(-19)}` : folder;
-}
-
 export function fileName(path: string): string {
   return path.slice(path.lastIndexOf("/") + 1);
 }

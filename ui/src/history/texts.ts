@@ -7,7 +7,7 @@ export const historyTexts: Readonly<Record<string, string>> = {
   "history.subtitle.one": "Execuções do vizorurur.ir e sessões headless deste projeto",
   "history.subtitle.all": "Execuções do vizorurur.ir e sessões headless de todos os projetos",
   "history.search": "Buscar no histórico",
-  "history.search.placeholder": "Buscar por spec, id ou modelo",
+  "history.search.placeholder": "Spec, id ou modelo",
   "history.project": "Projeto",
   "history.project.all": "Todos os projetos",
   "history.period": "Período",
