@@ -207,7 +207,7 @@ TEST(AtomicWrite, KeepsTheGroupOfAnotherUsersFileOrRefusesTheSave) {
 // The file's access ACL and its `user.` attributes as the system's own tools print them.
 std::string access_list_and_attributes(const fs::path& file) {
   const std::string quoted = "'" + file.string() + "'";
-  return testing::run_shell("getfacl --omit-header --numeric " + quoted + " && getfattr --absolute-names --dump -m '^user\\.' " + quoted);
+  return testing::run_shell("getfacl --absolute-names --omit-header --numeric " + quoted + " && getfattr --absolute-names --dump -m '^user\\.' " + quoted);
 }
 
 // Why ACLs cannot be tested in `folder`, or nothing when its file system keeps them.
