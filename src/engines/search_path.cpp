@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "engines/login_shell.h"
+#include "platform/absolute_search_path.h"
 #include "platform/environment.h"
 #include "platform/threads.h"
 #include "store/prefs.h"
-#include "util/white_space.h"
 
 namespace korvane {
 namespace {
 
-// The pieces of a ':'-separated list that are not blank, as written.
+// The pieces of a ':'-separated list that name fixed folders (`is_fixed_search_folder`), as
+// written: the core starts the assistants and their tools inside the project, where an empty,
+// relative or working-folder entry would lead.
 std::vector<std::string_view> entries_of(std::string_view list) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
@@ -23,10 +25,19 @@ std::vector<std::string_view> entries_of(std::string_view list) {
     std::size_t end = list.find(':', start);
     if (end == std::string_view::npos) end = list.size();
     const std::string_view piece = list.substr(start, end - start);
-    if (!is_blank(piece)) out.push_back(piece);
+    if (is_fixed_search_folder(piece)) out.push_back(piece);
     start = end + 1;
   }
   return out;
+}
+
+std::string joined(const std::vector<std::string_view>& entries) {
+  std::string text;
+  for (auto entry : entries) {
+    if (!text.empty()) text += ':';
+    text += entry;
+  }
+  return text;
 }
 
 std::string_view key_of(std::string_view entry) {
@@ -38,23 +49,22 @@ std::string_view key_of(std::string_view entry) {
 
 std::string merge_search_paths(std::optional<std::string_view> preferred, std::optional<std::string_view> process_path) {
   std::vector<std::string_view> candidates = entries_of(preferred.value_or(""));
-  if (candidates.empty()) return std::string(process_path.value_or(""));
-  for (auto entry : entries_of(process_path.value_or(""))) candidates.push_back(entry);
+  const std::vector<std::string_view> inherited = entries_of(process_path.value_or(""));
+  if (candidates.empty()) return joined(inherited);
+  candidates.insert(candidates.end(), inherited.begin(), inherited.end());
+  std::vector<std::string_view> merged;
   std::unordered_set<std::string_view> seen;
-  std::string merged;
-  for (auto entry : candidates) {
-    if (!seen.insert(key_of(entry)).second) continue;
-    if (!merged.empty()) merged += ':';
-    merged += entry;
-  }
-  return merged;
+  for (auto entry : candidates)
+    if (seen.insert(key_of(entry)).second) merged.push_back(entry);
+  return joined(merged);
 }
 
 std::optional<std::string> cached_search_path(Store& store) {
   auto cached = read_pref(store, kPathCacheKey);
   if (!cached || !cached->is_string()) return std::nullopt;
-  std::string text = cached->get<std::string>();
-  if (is_blank(text)) return std::nullopt;
+  // A cache stored by an earlier version may still hold relative entries.
+  std::string text = joined(entries_of(cached->get<std::string>()));
+  if (text.empty()) return std::nullopt;
   return text;
 }
 

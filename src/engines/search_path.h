@@ -15,17 +15,18 @@ class Store;
 
 inline constexpr const char* kPathCacheKey = "path_cache";
 
-// Merges two ':'-separated search paths. The entries of `preferred` that are not blank come
-// first, then those of `process_path`; an entry whose key (the entry without its trailing
-// '/') was already taken is dropped; entries are otherwise kept as written. When `preferred`
-// gives no entry the answer is `process_path` unchanged (empty when absent).
+// Merges two ':'-separated search paths. Only fixed folders (`is_fixed_search_folder`: absolute,
+// not through a process's working folder) are taken: the entries of `preferred` first, then those
+// of `process_path`; an entry whose key (the entry without its trailing '/') was already taken is
+// dropped; entries are otherwise kept as written. When `preferred` gives no entry the answer is
+// the fixed folders of `process_path` in their order, repeats included (empty when absent).
 std::string merge_search_paths(std::optional<std::string_view> preferred, std::optional<std::string_view> process_path);
 
-// The search path for child processes: `path_cache` when it holds text that is not blank (as
+// The search path for child processes: the fixed folders of `path_cache` when it holds any (as
 // stored), else this process's PATH, else empty. A store failure counts as no cache. Never fails.
 std::string effective_path(Store& store);
 
-// The cached search path when `path_cache` holds text that is not blank; none otherwise or
+// The fixed folders of the cached search path when `path_cache` holds any; none otherwise or
 // when the store cannot read it.
 std::optional<std::string> cached_search_path(Store& store);
 

@@ -17,7 +17,44 @@ std::string quoted_list(const std::vector<std::string>& entries) {
   return text;
 }
 
+// How the folders walked so far end: `/proc/<process>/cwd` (or `/proc/<process>/task/<thread>/cwd`)
+// is a process's working folder; `.../root` is its root folder, from where the walk starts over.
+enum class ProcLink { None, WorkingFolder, Root };
+
+ProcLink proc_link_at_end(const std::vector<std::string_view>& walked) {
+  const std::size_t n = walked.size();
+  const bool process_link = walked[0] == "proc" && (n == 3 || (n == 5 && walked[2] == "task"));
+  if (!process_link) return ProcLink::None;
+  if (walked.back() == "cwd") return ProcLink::WorkingFolder;
+  if (walked.back() == "root") return ProcLink::Root;
+  return ProcLink::None;
+}
+
 }  // namespace
+
+bool is_fixed_search_folder(std::string_view entry) {
+  if (entry.empty() || entry.front() != '/') return false;
+  // Walks the names as the kernel would, without following links: `..` steps back a name.
+  std::vector<std::string_view> walked;
+  std::size_t start = 0;
+  while (start < entry.size()) {
+    const std::size_t end = std::min(entry.find('/', start), entry.size());
+    const std::string_view name = entry.substr(start, end - start);
+    start = end + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (!walked.empty()) walked.pop_back();
+      continue;
+    }
+    walked.push_back(name);
+    switch (proc_link_at_end(walked)) {
+      case ProcLink::WorkingFolder: return false;
+      case ProcLink::Root: walked.clear(); break;
+      case ProcLink::None: break;
+    }
+  }
+  return true;
+}
 
 std::string system_search_path() {
   const std::size_t size = ::confstr(_CS_PATH, nullptr, 0);
@@ -39,7 +76,7 @@ AbsoluteSearchPath absolute_search_path(std::optional<std::string_view> search_p
     const std::size_t end = std::min(search_path->find(':', start), search_path->size());
     const std::string entry(search_path->substr(start, end - start));
     start = end + 1;
-    if (entry.empty() || entry.front() != '/') {
+    if (!is_fixed_search_folder(entry)) {
       result.dropped.push_back(entry);
       continue;
     }

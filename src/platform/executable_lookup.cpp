@@ -41,7 +41,7 @@ Result<std::string> find_executable(std::string_view name, std::string_view sear
     const std::size_t end = std::min(search_path.find(':', start), search_path.size());
     const std::string_view folder = search_path.substr(start, end - start);
     start = end + 1;
-    if (folder.empty() || folder.front() != '/') continue;
+    if (!is_fixed_search_folder(folder)) continue;
     std::string candidate(folder);
     if (candidate.back() != '/') candidate += '/';
     candidate += name;

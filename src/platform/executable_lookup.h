@@ -18,8 +18,9 @@ std::string process_search_path();
 // Where the program `name` is, as an absolute path. A name holding '/' must itself be an
 // absolute path to an executable regular file. A bare name is looked for along `search_path`
 // (':'-separated), folder by folder, and the first executable regular file of that name wins;
-// only absolute folders count: an empty entry, `.` and every other relative entry would name a
-// folder relative to wherever the child starts, and are skipped. Never answers a bare or
+// only fixed folders count (`is_fixed_search_folder`): an empty entry, `.`, every other relative
+// entry and one through `/proc/self/cwd` would name a folder relative to wherever the child
+// starts, and are skipped. Never answers a bare or
 // relative name. Fails with the reason the program was not found.
 Result<std::string> find_executable(std::string_view name, std::string_view search_path);
 

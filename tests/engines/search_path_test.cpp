@@ -19,12 +19,41 @@ TEST(SearchPath, MergeKeepsTheFirstOfEachEntryLoginShellFirst) {
       {"login entries first, duplicates by trailing slash dropped", "/usr/local/sbin:/opt/tools/::  :/usr/bin",
        "/opt/tools:/usr/bin/:/home/u/bin", "/usr/local/sbin:/opt/tools/:/usr/bin:/home/u/bin"},
       {"names differing in letter case are two folders", "/Opt", "/opt:/Opt/", "/Opt:/opt"},
-      {"entries are kept as written", " /x :/y", "/y/", " /x :/y"},
-      {"no login entry leaves the process path as it is", std::nullopt, "a::a", "a::a"},
-      {"blank login entries count as none", " : ", "/bin::/bin", "/bin::/bin"},
+      {"entries are kept as written", "/x :/y", "/y/", "/x :/y"},
+      {"no login entry leaves the process path's absolute entries, repeats included", std::nullopt, "/a::bin:/a",
+       "/a:/a"},
+      {"blank login entries count as none", " : ", "/bin::/bin", "/bin:/bin"},
       {"nothing at all", std::nullopt, std::nullopt, ""},
       {"login only", "/a:/a/", std::nullopt, "/a"},
       {"the root folder", "/", "//:/bin", "/:/bin"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(merge_search_paths(c.login, c.process), c.merged) << c.title;
+}
+
+TEST(SearchPath, MergeTakesOnlyFoldersThatDoNotDependOnTheWorkingFolder) {
+  struct Case {
+    const char* title;
+    std::optional<std::string> login;
+    std::optional<std::string> process;
+    std::string merged;
+  } cases[] = {
+      {"the current folder", ".:/usr/bin", "/bin:.", "/usr/bin:/bin"},
+      {"a bare folder name", "bin:/usr/bin", "bin:/bin", "/usr/bin:/bin"},
+      {"empty entries", ":/usr/bin:", "::/bin", "/usr/bin:/bin"},
+      {"a relative path", "./tools:../bin:/usr/bin", "~/bin:/bin", "/usr/bin:/bin"},
+      {"this process's working folder", "/proc/self/cwd/bin:/usr/bin", "/proc/self/cwd:/bin", "/usr/bin:/bin"},
+      {"another process's working folder", "/proc/123/cwd:/usr/bin", "/proc/thread-self/cwd/x:/bin", "/usr/bin:/bin"},
+      {"a thread's working folder", "/proc/self/task/7/cwd/bin:/usr/bin", "/bin", "/usr/bin:/bin"},
+      {"a working folder spelled another way", "//proc/./self//cwd:/usr/bin", "/usr/../proc/1/cwd/..:/bin",
+       "/usr/bin:/bin"},
+      {"a working folder behind a process's root", "/proc/self/root/proc/self/cwd/bin:/usr/bin", "/bin",
+       "/usr/bin:/bin"},
+      {"a process's root and other /proc folders are fixed", "/proc/self/root/usr/bin:/proc/1/cwdx",
+       "/proc/self/fdinfo:/proc/cwd", "/proc/self/root/usr/bin:/proc/1/cwdx:/proc/self/fdinfo:/proc/cwd"},
+      {"only entries that depend on the working folder in the login shell", ".:bin:/proc/self/cwd", "/bin:/bin",
+       "/bin:/bin"},
+      {"absolute folders kept in their order, repeats dropped", "/opt/z:/usr/bin:/opt/a/", "/opt/a:/usr/bin:/sbin",
+       "/opt/z:/usr/bin:/opt/a/:/sbin"},
   };
   for (const auto& c : cases) EXPECT_EQ(merge_search_paths(c.login, c.process), c.merged) << c.title;
 }
@@ -37,8 +66,10 @@ TEST(SearchPath, EffectivePathIsTheCacheWhenItHoldsTextElseThisProcessPath) {
     std::optional<std::string> process;
     std::string effective;
   } cases[] = {
-      {"cache as stored", "  /a:/b ", "/p", "  /a:/b "},
+      {"cache as stored", "/a :/b/", "/p", "/a :/b/"},
+      {"a cache of an earlier version without its relative entries", ".:/a:bin:/proc/self/cwd/bin:/b", "/p", "/a:/b"},
       {"blank cache", "   ", "/p", "/p"},
+      {"a cache of relative entries only", ".:bin", "/p", "/p"},
       {"cache not a string", 5, "/p", "/p"},
       {"no cache", nullptr, "/p", "/p"},
       {"no cache and no PATH", nullptr, std::nullopt, ""},

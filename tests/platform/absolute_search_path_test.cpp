@@ -27,6 +27,8 @@ TEST(AbsoluteSearchPath, KeepsOnlyAbsoluteFoldersAndFallsBackToTheSystemsDefault
       {"a bare folder name", "bin:/usr/bin:/bin", "/usr/bin:/bin", {"bin"}},
       {"a relative path", "/usr/bin:./x:../y/bin", "/usr/bin", {"./x", "../y/bin"}},
       {"a home shorthand the shell never expanded", "~/bin:/usr/bin", "/usr/bin", {"~/bin"}},
+      {"a working folder in /proc", "/proc/self/cwd/bin:/usr/bin:/proc/42/cwd", "/usr/bin",
+       {"/proc/self/cwd/bin", "/proc/42/cwd"}},
       {"all relative", "bin:.:", fallback, {"bin", ".", ""}},
       {"empty", "", fallback, {""}},
       {"not set", std::nullopt, fallback, {}},
@@ -49,6 +51,8 @@ TEST(AbsoluteSearchPath, StartUpSetsTheProcessPathAndSaysWhatItDropped) {
       {"already absolute", "/usr/bin:/bin", "/usr/bin:/bin", std::nullopt},
       {"relative entries", "bin::/usr/bin:.", "/usr/bin",
        "PATH sem entradas vazias ou relativas: removidas \"bin\", \"\", \".\"; usando \"/usr/bin\""},
+      {"a working folder in /proc", "/proc/self/cwd:/usr/bin", "/usr/bin",
+       "PATH sem entradas vazias ou relativas: removidas \"/proc/self/cwd\"; usando \"/usr/bin\""},
       {"not set", std::nullopt, system_search_path(), "PATH ausente: usando \"" + system_search_path() + "\""},
   };
   for (const auto& c : cases) {

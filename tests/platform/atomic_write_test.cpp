@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/file_tree.h"
 #include "support/temp_env.h"
 #include "support/unprivileged.h"
 
@@ -200,6 +201,148 @@ TEST(AtomicWrite, KeepsTheGroupOfAnotherUsersFileOrRefusesTheSave) {
   }
   testing::run_as_user(kSaver, "AtomicWriteAsSaver.KeepsTheGroupOrRefusesTheSave",
                        {{"KORVANE_TEST_OWNED_FILES", folder.string()}});
+  fs::remove_all(root);
+}
+
+// The file's access ACL and its `user.` attributes as the system's own tools print them.
+std::string access_list_and_attributes(const fs::path& file) {
+  const std::string quoted = "'" + file.string() + "'";
+  return testing::run_shell("getfacl --absolute-names --omit-header --numeric " + quoted + " && getfattr --absolute-names --dump -m '^user\\.' " + quoted);
+}
+
+// Why ACLs cannot be tested in `folder`, or nothing when its file system keeps them.
+std::optional<std::string> no_acl_support(const fs::path& folder) {
+  const fs::path probe = folder / ".sonda-acl";
+  std::ofstream(probe) << "";
+  const std::string answer = testing::run_shell("setfacl -m u:1000:r '" + probe.string() + "' 2>&1; echo \"rc=$?\"");
+  fs::remove(probe);
+  if (answer.find("rc=0") != std::string::npos) return std::nullopt;
+  return "the file system of " + folder.string() + " keeps no ACLs: " + answer;
+}
+
+TEST(AtomicWrite, KeepsTheAccessListAndTheUserAttributesOfTheFile) {
+  testing::TempEnv env;
+  const fs::path folder = env.root() / "pasta";
+  fs::create_directories(folder);
+  if (auto reason = no_acl_support(folder)) GTEST_SKIP() << *reason;
+  struct Case {
+    const char* title;
+    const char* name;
+    std::string set_up;  // shell commands on the file, $f
+  } cases[] = {
+      {"an ACL that lets another user write and user attributes", "acl.txt",
+       "setfacl -m u:1000:rw-,g:2000:r-- \"$f\" && setfattr -n user.origem -v editor \"$f\" && "
+       "setfattr -n user.binario -v 0x00ff10 \"$f\" && setfattr -n user.vazio \"$f\""},
+      {"a file without an ACL in a folder whose default ACL lets another user in", "padrao/sem-acl.txt",
+       "setfacl -d -m u:1000:rwx \"$(dirname \"$f\")\""},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = folder / c.name;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "antigo";
+    ::chmod(file.c_str(), 0640);
+    testing::run_shell("f='" + file.string() + "' && " + c.set_up);
+    const std::string before = access_list_and_attributes(file);
+    ASSERT_EQ(atomic_write_file(file.string(), "novo"), std::nullopt) << c.title;
+    EXPECT_EQ(content_of(file), "novo") << c.title;
+    EXPECT_EQ(access_list_and_attributes(file), before) << c.title;
+    EXPECT_EQ(names_in(file.parent_path()), std::vector<std::string>{file.filename().string()}) << c.title;
+  }
+}
+
+// Files the saver may write in folders that let it neither create the temporary file nor put it
+// in the file's place; root makes them, the saver tries to save them.
+struct FolderCase {
+  const char* title;
+  const char* folder;
+  mode_t folder_mode;  // the folder is root's
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+};
+
+const FolderCase kForbiddingFolders[] = {
+    {"the saver's own file in a read-only folder", "somente-leitura", 0755, 1000, 100, 0644},
+    {"a file of the saver's group in another user's sticky folder", "fixa", 01777, 1001, 2000, 0660},
+};
+
+TEST(AtomicWriteAsSaver, RefusesWhereTheFolderForbidsTheTemporaryFile) {
+  const char* root_text = std::getenv("KORVANE_TEST_FORBIDDING_FOLDERS");
+  if (root_text == nullptr) GTEST_SKIP() << "runs as the saver from AtomicWrite.RefusesWhereTheFolderForbidsTheTemporaryFile";
+  for (const auto& c : kForbiddingFolders) {
+    const fs::path folder = fs::path(root_text) / c.folder;
+    const fs::path file = folder / "notas.txt";
+    EXPECT_EQ(atomic_write_file(file.string(), "novo"),
+              "não é possível salvar " + file.string() + ": a pasta " + folder.string() +
+                  " não permite criar o arquivo temporário do salvamento")
+        << c.title;
+    EXPECT_EQ(content_of(file), "antigo") << c.title;
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"notas.txt"}) << c.title << ": a temporary file was left behind";
+  }
+}
+
+TEST(AtomicWrite, RefusesWhereTheFolderForbidsTheTemporaryFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make folders and files of other users";
+  const fs::path root = testing::make_temp_dir("korvane-folders-");
+  ::chmod(root.c_str(), 0755);
+  for (const auto& c : kForbiddingFolders) {
+    const fs::path folder = root / c.folder;
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0) << c.title;
+    const fs::path file = folder / "notas.txt";
+    std::ofstream(file) << "antigo";
+    ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0) << c.title;
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0) << c.title;
+  }
+  testing::run_as_user(kSaver, "AtomicWriteAsSaver.RefusesWhereTheFolderForbidsTheTemporaryFile",
+                       {{"KORVANE_TEST_FORBIDDING_FOLDERS", root.string()}});
+  fs::remove_all(root);
+}
+
+// In the saver's own folder: another user's file that an ACL lets the saver write, saved with
+// its ACL and attribute; the saver's own write-only file, whose attribute it cannot read, refused.
+TEST(AtomicWriteAsSaver, KeepsTheAccessListThatLetsItWriteOrRefusesTheSave) {
+  const char* folder_text = std::getenv("KORVANE_TEST_ACL_FILES");
+  if (folder_text == nullptr) GTEST_SKIP() << "runs as the saver from AtomicWrite.KeepsTheAccessListThatLetsTheSaverWrite";
+  const fs::path folder = folder_text;
+  EXPECT_EQ(atomic_write_file((folder / "liberado.txt").string(), "novo"), std::nullopt);
+  EXPECT_EQ(content_of(folder / "liberado.txt"), "novo");
+  const fs::path write_only = folder / "somente-escrita.txt";
+  EXPECT_EQ(atomic_write_file(write_only.string(), "novo"),
+            "não é possível salvar " + write_only.string() + " mantendo os atributos estendidos do arquivo");
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"liberado.txt", "somente-escrita.txt"}));
+}
+
+TEST(AtomicWrite, KeepsTheAccessListThatLetsTheSaverWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  const fs::path root = testing::make_temp_dir("korvane-acl-");
+  const fs::path folder = root / "pasta";
+  fs::create_directories(folder);
+  ::chmod(root.c_str(), 0755);
+  if (auto reason = no_acl_support(folder)) {
+    fs::remove_all(root);
+    GTEST_SKIP() << *reason;
+  }
+  ASSERT_EQ(::chown(folder.c_str(), kSaver.uid, kSaver.gid), 0);
+  const fs::path granted = folder / "liberado.txt";
+  std::ofstream(granted) << "antigo";
+  ASSERT_EQ(::chown(granted.c_str(), 1001, 2000), 0);
+  ASSERT_EQ(::chmod(granted.c_str(), 0640), 0);
+  testing::run_shell("setfacl -m u:1000:rw- '" + granted.string() + "' && setfattr -n user.origem -v editor '" +
+                     granted.string() + "'");
+  const fs::path write_only = folder / "somente-escrita.txt";
+  std::ofstream(write_only) << "antigo";
+  ASSERT_EQ(::chown(write_only.c_str(), kSaver.uid, kSaver.gid), 0);
+  testing::run_shell("setfattr -n user.origem -v editor '" + write_only.string() + "'");
+  ASSERT_EQ(::chmod(write_only.c_str(), 0200), 0);
+  const std::string granted_before = access_list_and_attributes(granted);
+  const std::string write_only_before = access_list_and_attributes(write_only);
+
+  testing::run_as_user(kSaver, "AtomicWriteAsSaver.KeepsTheAccessListThatLetsItWriteOrRefusesTheSave",
+                       {{"KORVANE_TEST_ACL_FILES", folder.string()}});
+  EXPECT_EQ(access_list_and_attributes(granted), granted_before);
+  EXPECT_EQ(content_of(write_only), "antigo");
+  EXPECT_EQ(access_list_and_attributes(write_only), write_only_before);
   fs::remove_all(root);
 }
 

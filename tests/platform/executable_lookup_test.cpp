@@ -36,6 +36,7 @@ TEST(ExecutableLookup, FindsOnlyAbsoluteExecutableFilesAndNeverABareOrRelativeNa
     std::string answer;  // the path found, or "!" and the failure
   } cases[] = {
       {"empty and relative entries skipped", "prog", "::" + project + ":" + tree.path("bin"), good},
+      {"the working folder through /proc skipped", "prog", "/proc/self/cwd/" + project + ":" + tree.path("bin"), good},
       {"folder with a trailing slash", "prog", tree.path("bin") + "/", good},
       {"file without execute permission skipped", "prog", tree.path("plain") + ":" + tree.path("bin"), good},
       {"folder of that name skipped", "prog", tree.path("dir") + ":" + tree.path("bin"), good},
