@@ -129,4 +129,23 @@ describe("'Construir agora' at a planning's end", () => {
     expect(failures).toEqual([]);
     expect(errors).toEqual([]);
   }, RUNS * RUN_LIMIT_MS);
+
+  it.each(SIZES)("at $width×$height stays whole in view while the reply composer grows under the log", async (size) => {
+    const { page, errors } = await openConversar(size);
+    await beginPlanning(page, "login com e-mail e senha");
+    await answerYes(page);
+    await page.getByTestId("plan-ready-card").getByRole("list", { name: "Fases do plano" }).waitFor({ timeout: WAIT_MS });
+    await page.getByTestId("planejamento-session-status").and(page.locator('[data-status="idle"]')).waitFor({ timeout: WAIT_MS });
+    const composer = page.getByTestId("planejamento-composer");
+    expect(await buildButtonOutOfReach(page)).toBe("");
+
+    // The composer takes more lines as the reply is written: the log's own box gets shorter.
+    const logHeight = () => page.locator('[role="log"]').first().evaluate((log) => log.clientHeight);
+    const before = await logHeight();
+    await composer.locator("textarea").fill("uma resposta\ncom várias\nlinhas\npara o\nassistente\nler");
+    await expect.poll(logHeight).toBeLessThan(before);
+    expect(await buildButtonOutOfReach(page)).toBe("");
+    await page.screenshot({ path: session.screenshot(`plan-ready-reach-composer-${size.width}.png`) });
+    expect(errors).toEqual([]);
+  });
 });
