@@ -23,23 +23,14 @@ ordered_json entry(std::string_view name, const ordered_json& path, const char* 
   return ordered_json{{"name", name}, {"path", path}, {"origin", origin}, {"exists", exists}};
 }
 
-// A folder of the search path as written by hand: white space around it and the quotes that
-// enclose it are not part of the folder's name.
-std::string_view folder_of_piece(std::string_view piece) {
-  piece = trim_white_space(piece);
-  while (!piece.empty() && piece.front() == '"') piece.remove_prefix(1);
-  while (!piece.empty() && piece.back() == '"') piece.remove_suffix(1);
-  return piece;
-}
-
-// The search path with each folder as written by hand cleaned (`folder_of_piece`).
+// The search path with each folder as written by hand cleaned (`search_folder_of_piece`).
 std::string cleaned_search_path(std::string_view search_path) {
   std::string cleaned;
   std::size_t start = 0;
   while (start <= search_path.size()) {
     const std::size_t end = std::min(search_path.find(':', start), search_path.size());
     if (start > 0) cleaned += ':';
-    cleaned += folder_of_piece(search_path.substr(start, end - start));
+    cleaned += search_folder_of_piece(search_path.substr(start, end - start));
     start = end + 1;
   }
   return cleaned;

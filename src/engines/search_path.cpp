@@ -11,12 +11,13 @@
 #include "platform/environment.h"
 #include "platform/threads.h"
 #include "store/prefs.h"
+#include "util/white_space.h"
 
 namespace korvane {
 namespace {
 
-// The pieces of a ':'-separated list that name fixed folders (`is_fixed_search_folder`), as
-// written: the core starts the assistants and their tools inside the project, where an empty,
+// The pieces of a ':'-separated list that name fixed folders once cleaned, as written: the core
+// starts the assistants and their tools inside the project, where an empty,
 // relative or working-folder entry would lead.
 std::vector<std::string_view> entries_of(std::string_view list) {
   std::vector<std::string_view> out;
@@ -25,7 +26,7 @@ std::vector<std::string_view> entries_of(std::string_view list) {
     std::size_t end = list.find(':', start);
     if (end == std::string_view::npos) end = list.size();
     const std::string_view piece = list.substr(start, end - start);
-    if (is_fixed_search_folder(piece)) out.push_back(piece);
+    if (is_fixed_search_folder(search_folder_of_piece(piece))) out.push_back(piece);
     start = end + 1;
   }
   return out;
@@ -46,6 +47,13 @@ std::string_view key_of(std::string_view entry) {
 }
 
 }  // namespace
+
+std::string_view search_folder_of_piece(std::string_view piece) {
+  piece = trim_white_space(piece);
+  while (!piece.empty() && piece.front() == '"') piece.remove_prefix(1);
+  while (!piece.empty() && piece.back() == '"') piece.remove_suffix(1);
+  return piece;
+}
 
 std::string merge_search_paths(std::optional<std::string_view> preferred, std::optional<std::string_view> process_path) {
   std::vector<std::string_view> candidates = entries_of(preferred.value_or(""));

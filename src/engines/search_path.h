@@ -15,8 +15,12 @@ class Store;
 
 inline constexpr const char* kPathCacheKey = "path_cache";
 
-// Merges two ':'-separated search paths. Only fixed folders (`is_fixed_search_folder`: absolute,
-// not through a process's working folder) are taken: the entries of `preferred` first, then those
+// A folder of the search path as written by hand: the white space around it and the quotes that
+// enclose it are not part of the folder's name.
+std::string_view search_folder_of_piece(std::string_view piece);
+
+// Merges two ':'-separated search paths. Only pieces naming fixed folders (`is_fixed_search_folder` of
+// `search_folder_of_piece`: absolute, not through a process's working folder) are taken: the entries of `preferred` first, then those
 // of `process_path`; an entry whose key (the entry without its trailing '/') was already taken is
 // dropped; entries are otherwise kept as written. When `preferred` gives no entry the answer is
 // the fixed folders of `process_path` in their order, repeats included (empty when absent).
@@ -35,7 +39,7 @@ std::optional<std::string> cached_search_path(Store& store);
 Result<std::string> rebuild_search_path(Store& store, std::optional<std::string_view> preferred);
 
 // Reads the login shell's PATH and rebuilds the cache from it; a login shell that gives no PATH
-// gives no entry, so the cache becomes this process's PATH unchanged and `login_failure`, when
+// gives no entry, so the cache becomes this process's PATH's fixed folders and `login_failure`, when
 // given, receives why. Fails only with the store's text.
 Result<std::string> refresh_path_cache(Store& store, std::string* login_failure = nullptr);
 

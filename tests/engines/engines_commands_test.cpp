@@ -58,8 +58,8 @@ TEST_F(EnginesCommands, ResolveFindsEachExecutableAlongTheMergedPathAndCachesIt)
 
 TEST_F(EnginesCommands, ResolveWithoutCacheUsesAndCachesThisProcessPath) {
   temp.env().set("PATH", dir("c") + "::" + dir("c"));
-  EXPECT_EQ(harness.call("engines_resolve").json().at("path"), dir("c") + "::" + dir("c"));
-  EXPECT_EQ(*read_pref(temp.store(), kPathCacheKey), dir("c") + "::" + dir("c"));
+  EXPECT_EQ(harness.call("engines_resolve").json().at("path"), dir("c") + ":" + dir("c"));
+  EXPECT_EQ(*read_pref(temp.store(), kPathCacheKey), dir("c") + ":" + dir("c"));
 }
 
 TEST_F(EnginesCommands, ManualPathWinsEvenWhenMissingAndBlankRemovesIt) {
@@ -102,33 +102,36 @@ TEST_F(EnginesCommands, ReloadReadsTheLoginShellAgain) {
   EXPECT_EQ(report.at("path"), dir("a") + ":" + dir("c"));
   EXPECT_EQ(report.at("engines").at(2), entry("agent", dir("a") + "/agent", "PATH", true));
 
-  // Without a login shell PATH the inherited one is searched and cached as it is.
+  // Without a login shell PATH the inherited one's fixed folders are searched and cached, repeats included.
   temp.env().set("SHELL", "/nao/existe");
   temp.env().set("PATH", dir("c") + "::" + dir("c"));
-  EXPECT_EQ(harness.call("engines_reload_path").json().at("path"), dir("c") + "::" + dir("c"));
-  EXPECT_EQ(*read_pref(temp.store(), kPathCacheKey), dir("c") + "::" + dir("c"));
+  EXPECT_EQ(harness.call("engines_reload_path").json().at("path"), dir("c") + ":" + dir("c"));
+  EXPECT_EQ(*read_pref(temp.store(), kPathCacheKey), dir("c") + ":" + dir("c"));
 }
 
 TEST_F(EnginesCommands, SearchPathPiecesAreTrimmedAndUnquotedBeforeTheLookup) {
   file(dir("a") + "/claude", true);
+  const std::string relative_a = std::filesystem::relative(dir("a"), std::filesystem::current_path()).string();
+  // `reported` is the search path as kept: a piece naming no fixed folder once cleaned is dropped.
   const struct {
     std::string path;
+    std::string reported;
     json claude;
   } cases[] = {
-      {" " + dir("a"), dir("a") + "/claude"},
-      {dir("a") + "\t ", dir("a") + "/claude"},
-      {"\"" + dir("a") + "\"", dir("a") + "/claude"},
-      {" \"\"" + dir("a") + "\" ", dir("a") + "/claude"},
-      {"\" \":" + dir("b"), nullptr},
+      {" " + dir("a"), " " + dir("a"), dir("a") + "/claude"},
+      {dir("a") + "\t ", dir("a") + "\t ", dir("a") + "/claude"},
+      {"\"" + dir("a") + "\"", "\"" + dir("a") + "\"", dir("a") + "/claude"},
+      {" \"\"" + dir("a") + "\" ", " \"\"" + dir("a") + "\" ", dir("a") + "/claude"},
+      {"\" \":" + dir("b"), dir("b"), nullptr},
       // A relative folder names one under wherever a program starts: never searched.
-      {std::filesystem::relative(dir("a"), std::filesystem::current_path()).string(), nullptr},
-      {" \"" + std::filesystem::relative(dir("a"), std::filesystem::current_path()).string() + "\"", nullptr},
+      {relative_a, "", nullptr},
+      {" \"" + relative_a + "\"", "", nullptr},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(prefs_delete(temp.store(), kPathCacheKey));
     temp.env().set("PATH", c.path);
     const json report = harness.call("engines_resolve").json();
-    EXPECT_EQ(report.at("path"), c.path);
+    EXPECT_EQ(report.at("path"), c.reported) << c.path;
     EXPECT_EQ(report.at("engines").at(0).at("path"), c.claude) << c.path;
   }
 }

@@ -80,7 +80,7 @@ TEST(LoginShell, ThePathIsTakenFromTheLastMarkedOutput) {
   for (const auto& c : cases) EXPECT_EQ(path_from_shell_output(c.output), c.path) << c.title;
 }
 
-TEST(LoginShell, RefreshCachesTheMergeAndWithoutALoginPathTheInheritedOneAsItIs) {
+TEST(LoginShell, RefreshCachesTheMergeAndWithoutALoginPathTheInheritedFixedFolders) {
   TempStore temp;
   temp.env().set("PATH", "/usr/bin:/bin:/home/u/bin");
   temp.env().set("SHELL", login_with_path(temp, "/opt/login/bin:/usr/bin"));
@@ -88,14 +88,14 @@ TEST(LoginShell, RefreshCachesTheMergeAndWithoutALoginPathTheInheritedOneAsItIs)
   ASSERT_TRUE(refreshed) << refreshed.error();
   EXPECT_EQ(*read_pref(temp.store(), kPathCacheKey), "/opt/login/bin:/usr/bin:/bin:/home/u/bin");
 
-  // A login shell that gives no PATH adds no entry: neither split nor rid of duplicates.
+  // A login shell that gives no PATH adds no entry: the inherited fixed folders, repeats kept.
   temp.env().set("PATH", "/usr/bin:/bin::/usr/bin:/d");
   temp.env().set("SHELL", "/nao/existe");
   ::testing::internal::CaptureStderr();
   login_shell_path_thread(temp.store());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[engines] PATH do login shell indisponível: `/nao/existe`: No such file or directory\n");
-  EXPECT_EQ(*read_pref(temp.store(), kPathCacheKey), "/usr/bin:/bin::/usr/bin:/d");
+  EXPECT_EQ(*read_pref(temp.store(), kPathCacheKey), "/usr/bin:/bin:/usr/bin:/d");
 }
 
 }  // namespace

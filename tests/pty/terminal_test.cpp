@@ -286,16 +286,14 @@ TEST_F(TerminalTest, AShellInsideTheProjectNeverRunsWhateverTheSearchPathHolds) 
   }
   std::filesystem::permissions(project / "bash", std::filesystem::perms::owner_all);
   env.set("SHELL", "bash");
-  for (const std::string& path : {":" + search_path, ".:" + search_path, "./:" + search_path, search_path + ":."}) {
+  // A cache without any fixed folder (":.") counts as none: the program's own search path is used.
+  for (const std::string& path : {":" + search_path, ".:" + search_path, "./:" + search_path, search_path + ":.", std::string(":.")}) {
     ASSERT_TRUE(write_pref(temp_store.store(), "path_cache", path));
     const auto id = open_ok({{"cwd", project.string()}, {"cmd", "echo ok-$((1+1))"}});
     ASSERT_TRUE(eventually([&] { return exited(id); })) << path;
     EXPECT_EQ(exit_codes(id), std::vector<int>{0}) << path;
     EXPECT_TRUE(output_has(id, "ok-2")) << path << ": " << output(id);
   }
-  ASSERT_TRUE(write_pref(temp_store.store(), "path_cache", ":."));
-  EXPECT_EQ(std::get<std::string>(open({{"cwd", project.string()}})),
-            "spawn `bash`: não encontrado em nenhuma pasta absoluta do PATH");
   env.set("SHELL", "./bash");
   EXPECT_EQ(std::get<std::string>(open({{"cwd", project.string()}})), "spawn `./bash`: caminho relativo recusado");
   EXPECT_FALSE(std::filesystem::exists(marker)) << "the project's bash ran";
