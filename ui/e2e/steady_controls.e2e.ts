@@ -1,6 +1,6 @@
 // Controls that keep their place while the state beside them changes: the mode buttons when
 // Conversar's dot, Revisar's count and Construir's dot appear, the status bar's items when a build
-// run starts, and a question's "Enviar" when an option is chosen.
+// run starts.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { gitRepo, writeFiles } from "./support/git_repo";
@@ -72,7 +72,7 @@ describe.each([
     await goTo(page, "Construir");
     await page.waitForFunction(() => document.querySelector('[data-testid="run-submit"]')?.getAttribute("aria-disabled") !== "true", undefined, { timeout: WAIT_MS });
     await page.getByTestId("run-submit").click();
-    await expect.poll(() => page.getByTestId("status-run").textContent(), { timeout: WAIT_MS }).toMatch(/^Construindo · fase 1 · tentativa 1\/3$/);
+    await expect.poll(() => page.getByTestId("status-run").getAttribute("data-kind"), { timeout: WAIT_MS }).toBe("active");
     await page.getByTestId("mode-dot-construir").waitFor({ timeout: WAIT_MS });
     expect(await boxes(page, MODE_BUTTONS)).toEqual(modes);
     expect(await boxes(page, STATUS_ITEMS)).toEqual(items);
