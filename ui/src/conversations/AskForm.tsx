@@ -114,8 +114,10 @@ function QuestionFields({ name, index, total, question, state, disabled, discuss
   const options = Array.isArray(question.options) ? question.options : [];
   const type = question.multiSelect === true ? "checkbox" : "radio";
   return (
-    <fieldset className="ask-question" disabled={disabled}>
-      <legend className="text-11.5 text-3">{translate("conv.ask.count", { n: index + 1, total })}</legend>
+    <fieldset className="ask-question" disabled={disabled} aria-labelledby={`${name}-count`}>
+      <p id={`${name}-count`} className="ask-count text-11.5 text-3">
+        {translate("conv.ask.count", { n: index + 1, total })}
+      </p>
       <div className="ask-question-body">
         {question.header && <p className="ask-header text-12 font-semibold">{question.header}</p>}
         <p className="ask-text">{question.question}</p>
