@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { dispatchCoreEvent } from "../base/core/core_dispatch";
@@ -37,6 +37,8 @@ describe("AskForm", () => {
         { question: "Login social?", options: [{ label: "Sim" }, { label: "Não" }] },
       ],
     });
+    // Each question's group is named by its count.
+    expect(within(screen.getByRole("group", { name: "Pergunta 2 de 2" })).getByLabelText("Não")).toBeTruthy();
     await user.click(screen.getAllByLabelText("Conversar sobre isso")[0]);
     await user.click(screen.getByRole("button", { name: "Enviar" }));
     const [, answers] = onAnswer.mock.calls[0] as unknown as [string, Array<{ selected: string[] }>];

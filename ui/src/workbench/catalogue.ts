@@ -75,6 +75,10 @@ const frameTexts: Texts = {
   "statusbar.ai.checking": "Verificando a IA…",
   "statusbar.ai.problemDetail": "{engine}: {reason} — abrir Configurações › Assistentes de IA",
   "statusbar.ai.open": "Abrir Configurações › Assistentes de IA",
+  "statusbar.run.none": "Nenhuma execução ativa",
+  "statusbar.run.waiting": "aguardando limite de uso",
+  "statusbar.run.active": "vizorurur.ir · fase {phase} · tentativa {cycle}/{max}",
+  "statusbar.run.building": "Construindo · fase {phase} · tentativa {cycle}/{max}",
 
   "project.none.reason": "Abra um projeto",
   "project.none.hint": "Nenhum projeto aberto. Abra uma pasta para começar.",

@@ -28,10 +28,6 @@ const frameLazyTexts: Texts = {
   "area.git": "Git",
   "sidebar.activity": "Barra de atividades",
   "activity.git.changes": "{n} alterações",
-  "statusbar.run.none": "Nenhuma execução ativa",
-  "statusbar.run.waiting": "aguardando limite de uso",
-  "statusbar.run.active": "vizorurur.ir · fase {phase} · tentativa {cycle}/{max}",
-  "statusbar.run.building": "Construindo · fase {phase} · tentativa {cycle}/{max}",
 
   "palette.title": "Paleta de comandos",
   "palette.input": "Buscar arquivos, specs e comandos",
