@@ -10,6 +10,6 @@ const session = webkitSession();
 describe("the installed program", () => {
   it.each([[[]], [["--automation"]]])("started by the WebDriver with %j before its folder opens no session", async (extra) => {
     const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n" });
-    await expect(session.start(folder, { program: join(BUILD_DIR, "korvane"), args: extra })).rejects.toThrow(/sessão WebDriver não abriu|session/i);
+    await expect(session.start(folder, { program: join(BUILD_DIR, "korvane"), args: extra, sessionLimitMs: 20_000 })).rejects.toThrow(/sessão WebDriver não abriu|session/i);
   });
 });

@@ -20,7 +20,7 @@ export function screenshotPath(name: string): string {
 
 export interface WebKitSession {
   /** Starts the program (its arguments, then `folder`; fake assistants first on its PATH) and answers its window. */
-  start(folder: string, options?: { program?: string; args?: string[]; env?: Record<string, string> }): Promise<UiDriver>;
+  start(folder: string, options?: { program?: string; args?: string[]; env?: Record<string, string>; sessionLimitMs?: number }): Promise<UiDriver>;
   /** A fresh temporary folder, removed after the test. */
   projectFolder(): string;
 }
@@ -39,7 +39,7 @@ export function webkitSession(): WebKitSession {
       const engines = fakeEngineFolder();
       folders.push(engines);
       window = await startWebKit(
-        { program: options.program ?? AUTOMATION_PROGRAM, args: [...(options.args ?? []), folder], env: { PATH: `${engines}:${process.env.PATH ?? ""}`, ...options.env } },
+        { program: options.program ?? AUTOMATION_PROGRAM, args: [...(options.args ?? []), folder], env: { PATH: `${engines}:${process.env.PATH ?? ""}`, ...options.env }, sessionLimitMs: options.sessionLimitMs },
         screenshotPath,
       );
       return window.ui;

@@ -14,7 +14,6 @@ import { boxInPage, viewportInPage } from "./page_functions";
 import type { PageFunction, UiDriver } from "./ui_driver";
 
 const WEBDRIVER = process.env.KORVANE_WEBKIT_WEBDRIVER ?? "/usr/bin/WebKitWebDriver";
-const SESSION_TIMEOUT_MS = 60_000;
 
 export interface WebKitOptions {
   /** The program WebKitWebDriver starts, with its arguments (the folder last). */
@@ -22,6 +21,8 @@ export interface WebKitOptions {
   args: string[];
   /** Variables added to the program's environment. */
   env?: Record<string, string>;
+  /** How long the session may take to open (default a minute). */
+  sessionLimitMs?: number;
 }
 
 export interface WebKitWindow {
@@ -92,9 +93,11 @@ export async function startWebKit(options: WebKitOptions, screenshotPath: (name:
     server = await startWebDriver(environment.env);
     const capabilities = { "webkitgtk:browserOptions": { binary: options.program, args: options.args } };
     const session = WebDriver.createSession(new Executor(new HttpClient(server.url)), capabilities);
+    const opening = session.getSession().then(() => session);
+    opening.catch(() => undefined);  // a session given up on may still fail later
     const started = await Promise.race([
-      session.getSession().then(() => session),
-      new Promise<null>((resolve) => setTimeout(() => resolve(null), SESSION_TIMEOUT_MS)),
+      opening,
+      new Promise<null>((resolve) => setTimeout(() => resolve(null), options.sessionLimitMs ?? 60_000)),
     ]);
     if (!started) throw new Error(`a sessão WebDriver não abriu: ${server.output.join("")}`);
     driver = started;
