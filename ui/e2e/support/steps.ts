@@ -95,7 +95,7 @@ export const sendAnswer = (ui: UiDriver) => clickWhenUsable(ui, QUESTION_SEND);
 
 /** Waits until the planning has written its plan and ended. */
 export async function waitForPlan(ui: UiDriver): Promise<void> {
-  await waitForBox(ui, { css: '[data-testid="plan-ready-card"] [role="list"]' });
+  await waitForBox(ui, { css: '[data-testid="plan-ready-card"] :is(ul, ol, [role="list"])', name: "Fases do plano" });
   await waitForBox(ui, { css: '[data-testid="planejamento-session-status"]:is([data-status="done"], [data-status="idle"])' });
 }
 
