@@ -118,8 +118,9 @@ const STAGE_ALL = { css: '[data-testid="git-section-changes"] button', name: "Pr
  * git holds `paths` staged (sorted), or fails when it never does.
  */
 export async function stageAllAtCentre(ui: UiDriver, folder: string, paths: string[]): Promise<void> {
-  await until("as alterações no git", async () => ((await ui.evaluate(usableInPage, `${STAGE_ALL.css}[aria-label="${STAGE_ALL.name}"]`)) ? true : undefined));
-  if (!(await ui.evaluate(scrollsInPage, '[data-testid="git-tab"]'))) throw new Error("a vista do git não rola: o teste não mostraria nada");
+  const button = `${STAGE_ALL.css}[aria-label="${STAGE_ALL.name}"]`;
+  await until("as alterações no git", async () => ((await ui.evaluate(usableInPage, button)) ? true : undefined));
+  if (!(await until("a vista do git rolando", async () => ((await ui.evaluate(scrollsInPage, button)) ? true : undefined), 10_000).catch(() => false))) throw new Error("a vista do git não rola: o teste não mostraria nada");
   await clickCentre(ui, STAGE_ALL);
   const expected = [...paths].sort().join("\n");
   await until("os arquivos preparados no git", () => (git(folder, "diff", "--cached", "--name-only").trim() === expected ? true : undefined), 10_000);
