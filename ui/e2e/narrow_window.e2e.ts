@@ -105,16 +105,10 @@ describe("the window at 960×600", () => {
     await page.getByRole("dialog", { name: "Como você quer usar o Korvane?" }).waitFor({ timeout: WAIT_MS });
     await page.locator('[data-testid="feature-list"] [data-slug="recurso-14"]').waitFor({ timeout: WAIT_MS });
     await page.screenshot({ path: session.screenshot("narrow-first-start.png") });
-    // The Home is taller than its room. A desktop engine draws overlay scroll bars after the rest
-    // of the page, over any dialog, so beneath the dialog nothing scrolls with a bar of its own.
+    // The Home is taller than its room and scrolls beneath the dialog (its bar is drawn by the page,
+    // so a desktop engine paints it in its place among the rest, beneath the dialog).
     const home = page.getByTestId("home-screen");
     await expect.poll(() => home.evaluate((element) => element.scrollHeight > (element.parentElement?.clientHeight ?? 0))).toBe(true);
-    const scrollAreas = await page.evaluate(() =>
-      Array.from(document.querySelectorAll("#root *"))
-        .filter((element) => ["auto", "scroll"].includes(getComputedStyle(element).overflowY) || ["auto", "scroll"].includes(getComputedStyle(element).overflowX))
-        .map((element) => element.className),
-    );
-    expect(scrollAreas).toEqual([]);
     // Every point of the window, the scroll bars' edge included, belongs to the dialog's overlay.
     const uncovered = await page.evaluate(() => {
       const overlay = document.querySelector('[data-testid="dialog-overlay"]')!;

@@ -5,6 +5,7 @@ import { createRoot } from "react-dom/client";
 import "./styles/fonts.css";
 import "virtual:korvane-theme.css";
 import "./styles/base.css";
+import "./styles/scrollbars.css";
 import "./styles/shell.css";
 import "./styles/workbench.css";
 import "./styles/workspace.css";

@@ -116,63 +116,65 @@ function QuestionFields({ name, index, total, question, state, disabled, discuss
   return (
     <fieldset className="ask-question" disabled={disabled}>
       <legend className="text-11.5 text-3">{translate("conv.ask.count", { n: index + 1, total })}</legend>
-      {question.header && <p className="ask-header text-12 font-semibold">{question.header}</p>}
-      <p className="ask-text">{question.question}</p>
-      {options.length === 0 ? (
-        <textarea
-          className="ask-free bg-input border rounded-sm text"
-          aria-label={question.question}
-          value={state.text}
-          onChange={(event) => onChange({ ...state, text: event.target.value })}
-        />
-      ) : (
-        <div className="ask-options">
-          {options.map((option) => (
-            <div key={option.label}>
-              <label className="ask-option">
-                <input
-                  type={type}
-                  name={name}
-                  checked={state.selected.includes(option.label)}
-                  onChange={() => onChange(choose(question, state, { option: option.label }))}
-                />
-                <span>
-                  {option.label}
-                  {option.description ? ` — ${option.description}` : ""}
-                </span>
-              </label>
-              {isAdjust(option.label) && state.selected.includes(option.label) && (
-                <input
-                  className="ask-extra bg-input border rounded-sm text"
-                  aria-label={translate("conv.ask.adjust", { question: question.question })}
-                  placeholder={translate("conv.ask.adjust.placeholder")}
-                  value={state.adjustText[option.label] ?? ""}
-                  onChange={(event) => onChange({ ...state, adjustText: { ...state.adjustText, [option.label]: event.target.value } })}
-                />
-              )}
-            </div>
-          ))}
-          <label className="ask-option">
-            <input type={type} name={name} checked={state.other} onChange={() => onChange(choose(question, state, "other"))} />
-            <span>{translate("conv.ask.other")}</span>
-          </label>
-          {state.other && (
-            <input
-              className="ask-extra bg-input border rounded-sm text"
-              aria-label={translate("conv.ask.otherText", { question: question.question })}
-              placeholder={translate("conv.ask.otherText.placeholder")}
-              value={state.otherText}
-              onChange={(event) => onChange({ ...state, otherText: event.target.value })}
-            />
-          )}
-          {discussAllowed && (
+      <div className="ask-question-body">
+        {question.header && <p className="ask-header text-12 font-semibold">{question.header}</p>}
+        <p className="ask-text">{question.question}</p>
+        {options.length === 0 ? (
+          <textarea
+            className="ask-free bg-input border rounded-sm text"
+            aria-label={question.question}
+            value={state.text}
+            onChange={(event) => onChange({ ...state, text: event.target.value })}
+          />
+        ) : (
+          <div className="ask-options">
+            {options.map((option) => (
+              <div key={option.label}>
+                <label className="ask-option">
+                  <input
+                    type={type}
+                    name={name}
+                    checked={state.selected.includes(option.label)}
+                    onChange={() => onChange(choose(question, state, { option: option.label }))}
+                  />
+                  <span>
+                    {option.label}
+                    {option.description ? ` — ${option.description}` : ""}
+                  </span>
+                </label>
+                {isAdjust(option.label) && state.selected.includes(option.label) && (
+                  <input
+                    className="ask-extra bg-input border rounded-sm text"
+                    aria-label={translate("conv.ask.adjust", { question: question.question })}
+                    placeholder={translate("conv.ask.adjust.placeholder")}
+                    value={state.adjustText[option.label] ?? ""}
+                    onChange={(event) => onChange({ ...state, adjustText: { ...state.adjustText, [option.label]: event.target.value } })}
+                  />
+                )}
+              </div>
+            ))}
             <label className="ask-option">
-              <input type={type} name={name} checked={state.discuss} onChange={() => onChange(choose(question, state, "discuss"))} />
-              <span>{translate("conv.ask.discuss")}</span>
+              <input type={type} name={name} checked={state.other} onChange={() => onChange(choose(question, state, "other"))} />
+              <span>{translate("conv.ask.other")}</span>
             </label>
-          )}
-        </div>
-      )}
+            {state.other && (
+              <input
+                className="ask-extra bg-input border rounded-sm text"
+                aria-label={translate("conv.ask.otherText", { question: question.question })}
+                placeholder={translate("conv.ask.otherText.placeholder")}
+                value={state.otherText}
+                onChange={(event) => onChange({ ...state, otherText: event.target.value })}
+              />
+            )}
+            {discussAllowed && (
+              <label className="ask-option">
+                <input type={type} name={name} checked={state.discuss} onChange={() => onChange(choose(question, state, "discuss"))} />
+                <span>{translate("conv.ask.discuss")}</span>
+              </label>
+            )}
+          </div>
+        )}
+      </div>
     </fieldset>
   );
 }

@@ -3,7 +3,6 @@
 import { useId, useLayoutEffect, useRef, type KeyboardEvent, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { focusableElements } from "./focusables";
-import { holdScrollAreas } from "./scroll_hold";
 
 export interface DialogProps {
   title: ReactNode;
@@ -48,8 +47,6 @@ export function Dialog({
     };
     // The focus is taken once, when the dialog opens.
   }, []);
-
-  useLayoutEffect(() => holdScrollAreas(), []);
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.key === "Escape") {

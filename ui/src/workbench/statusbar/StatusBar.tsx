@@ -53,6 +53,25 @@ function AiStatusButton() {
   );
 }
 
+type RunKind = ReturnType<typeof runProgress>["kind"];
+
+function RunStatusContent({ kind, text, mono }: { kind: RunKind; text: string; mono: boolean }) {
+  return (
+    <>
+      {kind !== "inactive" && <span className={`status-dot ${kind === "waiting" ? "tone-warning" : "tone-accent"}`} aria-hidden="true" />}
+      <span className={mono ? "font-mono" : undefined}>{text}</span>
+    </>
+  );
+}
+
+/** Numbers as wide as a run's usually are, for the unseen copy that keeps the item's room. */
+const ROOMY_NUMBERS = { phase: "00", cycle: "00", max: "00" };
+
+/**
+ * The run's progress in a slot as wide as the widest form it takes (no run, waiting, building with
+ * two-digit numbers): unseen copies of each form share its cell, so the items beside it keep their
+ * place when a run starts, waits or ends.
+ */
 function RunStatus() {
   const active = useUiState((state) => state.run.active);
   const runState = useUiState((state) => state.run.state);
@@ -60,22 +79,26 @@ function RunStatus() {
   const run = { active, state: runState, started };
   const technical = useUiState((state) => state.ui.technicalDetails);
   const progress = runProgress(run, 0);
+  const activeKey = technical ? "statusbar.run.active" : "statusbar.run.building";
   let text: string;
   if (progress.kind === "inactive") text = translate("statusbar.run.none");
   else if (progress.kind === "waiting") text = translate("statusbar.run.waiting");
-  else {
-    text = translate(technical ? "statusbar.run.active" : "statusbar.run.building", {
-      phase: orDash(progress.phase),
-      cycle: orDash(progress.cycle),
-      max: orDash(progress.cycleMax),
-    });
-  }
+  else text = translate(activeKey, { phase: orDash(progress.phase), cycle: orDash(progress.cycle), max: orDash(progress.cycleMax) });
+  const forms: Array<{ kind: RunKind; text: string; mono: boolean }> = [
+    { kind: "inactive", text: translate("statusbar.run.none"), mono: false },
+    { kind: "waiting", text: translate("statusbar.run.waiting"), mono: false },
+    { kind: "active", text: translate(activeKey, ROOMY_NUMBERS), mono: technical },
+  ];
   return (
-    <span className="statusbar-run" data-testid="status-run" data-kind={progress.kind}>
-      {progress.kind !== "inactive" && (
-        <span className={`status-dot ${progress.kind === "waiting" ? "tone-warning" : "tone-accent"}`} aria-hidden="true" />
-      )}
-      <span className={progress.kind === "active" && technical ? "font-mono" : undefined}>{text}</span>
+    <span className="statusbar-run-slot">
+      {forms.map((form) => (
+        <span key={form.kind} className="statusbar-run statusbar-run-room" aria-hidden="true">
+          <RunStatusContent {...form} />
+        </span>
+      ))}
+      <span className="statusbar-run" data-testid="status-run" data-kind={progress.kind}>
+        <RunStatusContent kind={progress.kind} text={text} mono={progress.kind === "active" && technical} />
+      </span>
     </span>
   );
 }

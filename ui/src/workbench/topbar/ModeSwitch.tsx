@@ -1,9 +1,13 @@
-// The five mode buttons with their live indicators.
+// The five mode buttons with their live indicators. A mode that can show an indicator always keeps
+// its room, so no button moves when a dot or a count appears or goes.
 import { switchMode } from "../../base/navigation";
 import { changeCount, needsYou } from "../../base/selectors";
 import { useUiState } from "../../base/store";
 import { MODES, type Mode } from "../../base/store_state";
 import { plural, translate } from "../../base/translate";
+
+/** The modes that show an indicator, and which kind. */
+const INDICATOR_KIND: Partial<Record<Mode, "dot" | "count">> = { conversar: "dot", construir: "dot", revisar: "count" };
 
 function Indicator({ mode }: { mode: Mode }) {
   const waits = useUiState(needsYou);
@@ -73,7 +77,11 @@ export function ModeSwitch() {
             }}
           >
             {translate(`mode.${mode}`)}
-            {hasProject && <Indicator mode={mode} />}
+            {INDICATOR_KIND[mode] && (
+              <span className={`mode-indicator-room mode-indicator-room-${INDICATOR_KIND[mode]}`}>
+                {hasProject && <Indicator mode={mode} />}
+              </span>
+            )}
           </button>
         );
       })}

@@ -1,0 +1,82 @@
+// Controls that keep their place while the state beside them changes: the mode buttons when
+// Conversar's dot, Revisar's count and Construir's dot appear, the status bar's items when a build
+// run starts.
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { gitRepo, writeFiles } from "./support/git_repo";
+import { beginPlanning } from "./support/planning";
+import { e2eSession } from "./support/session";
+import { WAIT_MS } from "./support/wait";
+
+const session = e2eSession();
+
+async function start(size: { width: number; height: number }) {
+  const plan = { ".spec/features/login/PHASES.md": "# login\n\n## Phase 1: Preparar\n- [ ] modelo\n" };
+  const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n", ...plan });
+  const { host, browser } = await session.start(folder, { env: { PATH: `${session.fakeEngines()}:${process.env.PATH ?? ""}` } });
+  for (const [key, value] of [["ui.profile", "guiado"], ["ui.startMode", "inicio"]]) {
+    expect((await host.call("prefs_set", { key, value })).status).toBe(200);
+  }
+  const { page, errors } = await browser.open(host.pageUrl());
+  await page.setViewportSize(size);
+  return { host, page, errors, folder };
+}
+
+async function goTo(page: Page, mode: string): Promise<void> {
+  await page.getByTestId("mode-switch").getByRole("button", { name: mode }).click();
+  await expect.poll(() => page.getByTestId("mode-screen-title").textContent()).toBe(mode);
+}
+
+/**
+ * The left edge and width of each of the selector's elements, from the left edge of its parent (a
+ * narrow top bar gives a running build's pill room by shortening the project's name, which moves
+ * the mode buttons together), to a tenth of a pixel.
+ */
+function boxes(page: Page, selector: string): Promise<string[]> {
+  return page.evaluate(
+    (query) =>
+      Array.from(document.querySelectorAll(query), (element) => {
+        const box = element.getBoundingClientRect();
+        const left = box.left - element.parentElement!.getBoundingClientRect().left;
+        return `${element.getAttribute("data-mode") ?? element.className} ${left.toFixed(1)}+${box.width.toFixed(1)}`;
+      }),
+    selector,
+  );
+}
+
+const MODE_BUTTONS = '[data-testid="mode-switch"] button';
+// The status bar's items, each by its box in the bar (the run's own text may grow inside its slot).
+const STATUS_ITEMS = '[data-testid="status-bar"] > :not(.statusbar-spacer)';
+
+describe.each([
+  { width: 1280, height: 800 },
+  { width: 960, height: 600 },
+])("at $width×$height", (size) => {
+  it("the mode buttons and the status bar's items stay in place as the indicators and a build run appear", async () => {
+    const { host, page, errors, folder } = await start(size);
+    await goTo(page, "Conversar");
+    await page.getByTestId("status-run").waitFor({ timeout: WAIT_MS });
+    const modes = await boxes(page, MODE_BUTTONS);
+    const items = await boxes(page, STATUS_ITEMS);
+
+    await beginPlanning(page);
+    await page.getByTestId("mode-dot-conversar").waitFor({ timeout: WAIT_MS });
+    expect(await boxes(page, MODE_BUTTONS)).toEqual(modes);
+
+    writeFiles(folder, { "novo-1.txt": "n1\n", "novo-2.txt": "n2\n" });
+    await expect.poll(() => page.getByTestId("mode-count-revisar").textContent(), { timeout: WAIT_MS }).toBe("2");
+    expect(await boxes(page, MODE_BUTTONS)).toEqual(modes);
+
+    // Each step of the build waits long enough for the bars to be looked at.
+    expect((await host.call("core_request", { payload: { type: "sim.mode", delayMs: 60_000 } })).status).toBe(200);
+    await goTo(page, "Construir");
+    await page.waitForFunction(() => document.querySelector('[data-testid="run-submit"]')?.getAttribute("aria-disabled") !== "true", undefined, { timeout: WAIT_MS });
+    await page.getByTestId("run-submit").click();
+    await expect.poll(() => page.getByTestId("status-run").getAttribute("data-kind"), { timeout: WAIT_MS }).toBe("active");
+    await page.getByTestId("mode-dot-construir").waitFor({ timeout: WAIT_MS });
+    expect(await boxes(page, MODE_BUTTONS)).toEqual(modes);
+    expect(await boxes(page, STATUS_ITEMS)).toEqual(items);
+    await page.screenshot({ path: session.screenshot(`steady-bars-${size.width}.png`) });
+    expect(errors).toEqual([]);
+  });
+});
