@@ -10,6 +10,7 @@ import {
   chooseYes,
   clickWhenUsable,
   modeButtonBoxes,
+  steadyModeButtonBoxes,
   openMode,
   sendAnswer,
   statusBarBoxes,
@@ -30,7 +31,7 @@ describe("a planning walked in the desktop window", () => {
     const ui = await session.start(folder);
     await usePreferences(ui, { "ui.profile": "guiado", "ui.startMode": "inicio" });
     await ui.setSize(width, height);
-    const modes = await modeButtonBoxes(ui);
+    const modes = await steadyModeButtonBoxes(ui);
 
     await openMode(ui, "conversar");
     await beginPlanning(ui);

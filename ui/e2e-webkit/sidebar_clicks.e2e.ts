@@ -5,7 +5,7 @@
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { git, gitRepo, writeFiles } from "../e2e/support/git_repo";
-import { modeButtonBoxes, openFileAtRowEnd, openGitView, stageAllAtCentre, usePreferences, waitForBox, WINDOW_SIZES } from "../e2e/support/steps";
+import { modeButtonBoxes, openFileAtRowEnd, steadyModeButtonBoxes, openGitView, stageAllAtCentre, usePreferences, waitForBox, WINDOW_SIZES } from "../e2e/support/steps";
 import { testId } from "../e2e/support/driver/ui_driver";
 import { webkitSession } from "./support/webkit_session";
 
@@ -39,7 +39,7 @@ describe("clicks at the right of the sidebar's scrolling views", () => {
     const ui = await session.start(folder);
     await usePreferences(ui, { "ui.profile": "desenvolvedor", "ui.startMode": "codigo" });
     await ui.setSize(width, height);
-    const modes = await modeButtonBoxes(ui);
+    const modes = await steadyModeButtonBoxes(ui);
     await openFileAtRowEnd(ui, join(folder, "arquivo-01.txt"));
     await ui.screenshot(`file-open-${width}`);
 

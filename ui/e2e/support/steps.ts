@@ -61,6 +61,22 @@ export async function openMode(ui: UiDriver, mode: string): Promise<void> {
 /** The boxes of the five mode buttons. */
 export const modeButtonBoxes = (ui: UiDriver) => ui.evaluate(boxesInPage, '[data-testid="mode-switch"] button');
 
+/**
+ * The boxes of the five mode buttons once the top bar has its project and branch and the boxes
+ * have stayed the same for half a second: what a later measure is compared with.
+ */
+export async function steadyModeButtonBoxes(ui: UiDriver): Promise<Awaited<ReturnType<typeof modeButtonBoxes>>> {
+  await waitForBox(ui, testId("topbar-branch"));
+  let last = JSON.stringify(await modeButtonBoxes(ui));
+  return until("os botões de modo parados", async () => {
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const now = await modeButtonBoxes(ui);
+    if (JSON.stringify(now) === last) return now;
+    last = JSON.stringify(now);
+    return undefined;
+  }, 10_000);
+}
+
 /** The boxes of the status bar's items other than the build's own and the spacer between them. */
 export const statusBarBoxes = (ui: UiDriver) =>
   ui.evaluate(boxesInPage, '[data-testid="status-bar"] > :not([data-testid="status-run"]):not([data-statusbar="spacer"])');

@@ -111,14 +111,23 @@ export async function startWebKit(options: WebKitOptions, screenshotPath: (name:
   }
 }
 
-/** The W3C session's page as a UiDriver. */
+/** The command's answer, or a failure naming it when none comes within the limit. */
+function limited<T>(what: string, command: Promise<T>, limitMs = WAIT_MS + 5_000): Promise<T> {
+  let timer: NodeJS.Timeout | undefined;
+  const limit = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`o WebKitWebDriver não respondeu a tempo: ${what}`)), limitMs);
+  });
+  return Promise.race([command, limit]).finally(() => clearTimeout(timer));
+}
+
+/** The W3C session's page as a UiDriver; every command has a limit. */
 export function webDriverUi(driver: WebDriver, screenshotPath: (name: string) => string): UiDriver {
   const evaluate = <A extends unknown[], R>(fn: PageFunction<A, R>, ...args: A): Promise<R> =>
-    driver.executeAsyncScript(
+    limited(`script ${fn.name || "anônimo"}`, driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        Promise.resolve().then(() => (${fn.toString()}).apply(null, ${JSON.stringify(args)}))
          .then((value) => done({ value }), (error) => done({ error: String(error) }));`,
-    ).then((answer) => {
+    )).then((answer) => {
       const { value, error } = answer as { value?: R; error?: string };
       if (error !== undefined) throw new Error(`no WebKitGTK: ${error}`);
       return value as R;
@@ -127,13 +136,13 @@ export function webDriverUi(driver: WebDriver, screenshotPath: (name: string) =>
     engine: "webkitgtk",
     async setSize(width, height) {
       // The window's outer size is asked for; what the page gets is then corrected by the difference.
-      await driver.manage().window().setRect({ width, height });
+      await limited("tamanho da janela", driver.manage().window().setRect({ width, height }));
       let size = await until("o tamanho da janela", async () => {
         const now = await evaluate(viewportInPage);
         return now.width > 0 ? now : undefined;
       });
       if (size.width !== width || size.height !== height) {
-        await driver.manage().window().setRect({ width: 2 * width - size.width, height: 2 * height - size.height });
+        await limited("tamanho da janela", driver.manage().window().setRect({ width: 2 * width - size.width, height: 2 * height - size.height }));
         size = await until("o tamanho da janela", async () => {
           const now = await evaluate(viewportInPage);
           return now.width === width && now.height === height ? now : undefined;
@@ -143,19 +152,15 @@ export function webDriverUi(driver: WebDriver, screenshotPath: (name: string) =>
     },
     box: (target, reveal = false) => evaluate(boxInPage, target.css, target.name ?? null, reveal),
     async clickAt(x, y) {
-      await driver
-        .actions({ async: true })
-        .move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT })
-        .press()
-        .release()
-        .perform();
+      const actions = driver.actions({ async: true }).move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT });
+      await limited(`clique em ${Math.round(x)},${Math.round(y)}`, actions.press().release().perform());
     },
     async type(text) {
-      await driver.actions({ async: true }).sendKeys(text).perform();
+      await limited("digitação", driver.actions({ async: true }).sendKeys(text).perform());
     },
     async press(key) {
       const codes = { Enter: "\uE007", Escape: "\uE00C", Tab: "\uE004" } as const;
-      await driver.actions({ async: true }).sendKeys(codes[key]).perform();
+      await limited(`tecla ${key}`, driver.actions({ async: true }).sendKeys(codes[key]).perform());
     },
     evaluate,
     async call(command, args = {}) {
@@ -174,11 +179,17 @@ export function webDriverUi(driver: WebDriver, screenshotPath: (name: string) =>
       return ok ?? null;
     },
     async reload() {
-      await driver.navigate().refresh();
+      await limited("recarga", driver.navigate().refresh());
       await until("a interface na janela", () => evaluate(() => (document.querySelector('[data-testid="status-bar"]') ? true : undefined)));
     },
+    // A capture is for a person to look at, never a check: WebKitGTK's driver at times answers none,
+    // which is reported and leaves the test to go on.
     async screenshot(name) {
-      writeFileSync(screenshotPath(`webkit-${name}.png`), Buffer.from(await driver.takeScreenshot(), "base64"));
+      try {
+        writeFileSync(screenshotPath(`webkit-${name}.png`), Buffer.from(await limited("captura", driver.takeScreenshot(), 10_000), "base64"));
+      } catch (error) {
+        console.warn(`webkit-${name}.png: ${String(error)}`);
+      }
     },
     errors: () => [],
   };
