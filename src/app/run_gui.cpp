@@ -35,7 +35,9 @@ Handover this_launch(const std::optional<std::filesystem::path>& folder) {
 
 }  // namespace
 
-int run_gui(const std::optional<std::filesystem::path>& folder) {
+int run_gui(const std::optional<std::filesystem::path>& folder) { return run_gui_for_tests(folder, GuiTestOptions{}); }
+
+int run_gui_for_tests(const std::optional<std::filesystem::path>& folder, const GuiTestOptions& options) {
   TerminationSignals::catch_early();
   auto claim = claim_or_hand_over(std::string(kAppIdentifier), this_launch(folder));
   if (auto* code = std::get_if<int>(&claim)) return *code;
@@ -54,7 +56,8 @@ int run_gui(const std::optional<std::filesystem::path>& folder) {
   DesktopHost host(context.assets, context.capabilities,
                    DesktopOptions{context.config.version, context.config.content_security_policy,
                                   std::string(kAppIdentifier), WindowIcon::kSize,
-                                  std::vector<std::uint8_t>(context.icon.rgba.begin(), context.icon.rgba.end())});
+                                  std::vector<std::uint8_t>(context.icon.rgba.begin(), context.icon.rgba.end()),
+                                  options.allow_automation});
   AssemblyResult assembly = assemble_application(host, context);
   if (!assembly.app) {
     report_fatal("falha ao iniciar: " + assembly.error.value_or("a janela principal não abriu"));

@@ -5,8 +5,10 @@
 import { describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
 import { gitRepo } from "./support/git_repo";
+import { playwrightDriver } from "./support/driver/playwright_driver";
 import { beginPlanning, clickWhenUsable } from "./support/planning";
 import { e2eSession } from "./support/session";
+import { buildNow, chooseYes, sendAnswer, waitForPlan } from "./support/steps";
 import { WAIT_MS } from "./support/wait";
 
 const session = e2eSession();
@@ -130,19 +132,14 @@ function takesClick(page: Page, testId: string) {
 describe("the conversation panel after a planning", () => {
   it.each(SIZES)("at $width×$height shows 'Construir agora' in reach, and nothing of the panel outside it or over another part", async (size) => {
     const { page, errors } = await startPlanning(size);
-    const form = page.getByTestId("ask-form");
-    await form.getByLabel("Sim").check();
-    await form.getByRole("button", { name: "Enviar" }).click();
-
-    const card = page.getByTestId("plan-ready-card");
-    await card.getByRole("list", { name: "Fases do plano" }).waitFor({ timeout: WAIT_MS });
-    await page.getByTestId("planejamento-session-status").and(page.locator('[data-status="done"], [data-status="idle"]')).waitFor({ timeout: WAIT_MS });
+    const ui = playwrightDriver(page, { errors });
+    await chooseYes(ui);
+    await sendAnswer(ui);
+    await waitForPlan(ui);
     await expect.poll(() => takesClick(page, "plan-ready-build"), { message: "Construir agora" }).toBe(true);
     await expect.poll(() => strayDrawing(page)).toEqual([]);
     await page.screenshot({ path: session.screenshot(`conversation-panel-plan-${size.width}.png`) });
-
-    await page.getByTestId("plan-ready-build").click();
-    await expect.poll(() => page.getByTestId("mode-screen-title").textContent(), { timeout: WAIT_MS }).toBe("Construir");
+    await buildNow(ui);
     expect(errors).toEqual([]);
   });
 });
@@ -186,17 +183,16 @@ describe("the composer's buttons under the pointer", () => {
 
   it.each(SIZES)("at $width×$height keep the composer's controls in place while a planning's question closes and the planning ends", async (size) => {
     const { page } = await startPlanning(size);
-    const form = page.getByTestId("ask-form");
-    const answer = form.getByRole("button", { name: "Enviar" });
+    const ui = playwrightDriver(page);
     const controls = page.getByTestId("composer-controls");
-    const before = { answer: await settledBox(answer), controls: await settledBox(controls) };
-    await form.getByLabel("Sim").check();
-    expect({ answer: await settledBox(answer), controls: await settledBox(controls) }).toEqual(before);
-    await answer.click();
+    const before = await settledBox(controls);
+    const answer = await chooseYes(ui);
+    expect({ answer: answer.after, controls: await settledBox(controls) }).toEqual({ answer: answer.before, controls: before });
+    await sendAnswer(ui);
     await page.getByTestId("plan-ready-card").waitFor({ timeout: WAIT_MS });
     await page.getByTestId("planejamento-read-only").waitFor({ timeout: WAIT_MS });
     // The documents open in a column beside the panel, which narrows it: the controls keep their height.
     const [, top, , bottom] = await settledBox(controls);
-    expect([top, bottom]).toEqual([before.controls[1], before.controls[3]]);
+    expect([top, bottom]).toEqual([before[1], before[3]]);
   });
 });

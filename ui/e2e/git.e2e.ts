@@ -9,6 +9,8 @@ import type { Page } from "playwright-core";
 import { e2eSession } from "./support/session";
 import { git, gitRepo, writeFiles } from "./support/git_repo";
 import { until } from "./support/wait";
+import { playwrightDriver } from "./support/driver/playwright_driver";
+import { openGitView, stageAllAtCentre } from "./support/steps";
 
 const session = e2eSession();
 
@@ -99,6 +101,18 @@ describe("the git views", () => {
     await until("a volta para main", () => (head(folder) === "main" ? true : undefined));
     await expect.poll(() => selector.textContent()).toContain("main");
     expect(git(folder, "branch", "--list", "feature/x").trim()).toBe("feature/x");
+    expect(errors).toEqual([]);
+  });
+
+  it("'Preparar tudo' clicked at its centre in a git view that scrolls stages every change", async (context) => {
+    const folder = session.projectFolder();
+    gitRepo(folder, { "a.txt": "um\n", "b.txt": "dois\n" });
+    for (let index = 1; index < 80; index += 1) git(folder, "commit", "-q", "--allow-empty", "-m", `mudança ${index}`);
+    writeFiles(folder, { "a.txt": "um\nmudou\n", "b.txt": "dois\nmudou\n", "novo.txt": "novo\n" });
+    const { host, page, errors } = await start(context, folder);
+    const ui = playwrightDriver(page, { host, errors });
+    await openGitView(ui);
+    await stageAllAtCentre(ui, folder, ["a.txt", "b.txt", "novo.txt"]);
     expect(errors).toEqual([]);
   });
 

@@ -8,6 +8,8 @@ import { describe, expect, it, type TestContext } from "vitest";
 import type { Page } from "playwright-core";
 import { REPO_ROOT } from "./support/testhost";
 import { e2eSession } from "./support/session";
+import { playwrightDriver } from "./support/driver/playwright_driver";
+import { openFileAtRowEnd } from "./support/steps";
 
 const session = e2eSession();
 
@@ -84,6 +86,14 @@ describe("the files tab and the editor", () => {
     await dialog.locator('[data-action="confirm"]').click();
     await treeRow(page, renamed).waitFor({ state: "detached" });
     expect(existsSync(renamed)).toBe(false);
+    expect(errors).toEqual([]);
+  });
+
+  it("opens a file with a click at the right end of its row in a tree that scrolls", async (context) => {
+    const folder = session.projectFolder();
+    for (let index = 0; index < 60; index += 1) writeFileSync(join(folder, `arquivo-${String(index).padStart(2, "0")}.txt`), `${index}\n`);
+    const { host, page, errors } = await start(context, folder);
+    await openFileAtRowEnd(playwrightDriver(page, { host, errors }), join(folder, "arquivo-01.txt"));
     expect(errors).toEqual([]);
   });
 

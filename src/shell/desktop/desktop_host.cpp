@@ -22,6 +22,10 @@ void on_scheme_request_thunk(WebKitURISchemeRequest* request, gpointer host) {
   static_cast<DesktopHost*>(host)->on_scheme_request(request);
 }
 
+void on_automation_started_thunk(WebKitWebContext*, WebKitAutomationSession* session, gpointer host) {
+  static_cast<DesktopHost*>(host)->on_automation_started(session);
+}
+
 }  // namespace
 
 DesktopHost::DesktopHost(const AssetTable& assets, const WindowCapabilities& capabilities, DesktopOptions options)
@@ -31,6 +35,10 @@ DesktopHost::DesktopHost(const AssetTable& assets, const WindowCapabilities& cap
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, "korvane");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "korvane");
+  if (options_.allow_automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started_thunk), this);
+  }
 }
 
 DesktopHost::~DesktopHost() {

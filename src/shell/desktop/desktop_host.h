@@ -30,6 +30,9 @@ struct DesktopOptions {
   std::string icon_name;                // the window icon from the icon theme, when the theme has it
   int icon_size = 0;                    // else this square window icon, RGBA
   std::vector<std::uint8_t> icon_rgba;
+  // Lets a WebDriver session (started through WebKit's inspector server) drive the windows' web
+  // views. Only test programs set it.
+  bool allow_automation = false;
 };
 
 // The origin every page is served from.
@@ -93,6 +96,10 @@ class DesktopHost : public Shell {
   bool on_close_requested(Window& window) { return window_close_requested(window.label); }
   void on_page_message(Window& window, JSCValue* message, WebKitScriptMessageReply* reply);
   void on_scheme_request(WebKitURISchemeRequest* request);
+  // The web view of window `label`, or null.
+  WebKitWebView* web_view(const std::string& label) const;
+  // An automation session has started (only when `allow_automation`): it drives window `main`.
+  void on_automation_started(WebKitAutomationSession* session);
 
  private:
   Window* find(const std::string& label) const;

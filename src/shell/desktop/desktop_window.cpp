@@ -133,7 +133,8 @@ std::optional<std::string> DesktopHost::build_window(const WindowRecord& record)
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   window->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings,
                                               "user-content-manager", content, "default-content-security-policy",
-                                              options_.content_security_policy.c_str(), nullptr));
+                                              options_.content_security_policy.c_str(), "is-controlled-by-automation",
+                                              options_.allow_automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(window->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

@@ -1,31 +1,18 @@
-// Steps the browser tests share to drive Conversar's composer: a button clicked once it may be
-// used, a planning started, and its question answered "Sim".
+// Steps the Chromium tests share to drive Conversar's composer, over the steps both engines take:
+// a button clicked once it may be used, a planning started, and its question answered "Sim".
 import type { Page } from "playwright-core";
-import { WAIT_MS } from "./wait";
+import { playwrightDriver } from "./driver/playwright_driver";
+import * as steps from "./steps";
 
-/** Clicks a button once the engines are known and it may be used. */
-export async function clickWhenUsable(page: Page, testId: string): Promise<void> {
-  await page.waitForFunction(
-    (id) => {
-      const button = document.querySelector(`[data-testid="${id}"]`);
-      return !!button && button.getAttribute("aria-disabled") !== "true" && !(button as HTMLButtonElement).disabled;
-    },
-    testId,
-    { timeout: WAIT_MS },
-  );
-  await page.getByTestId(testId).click();
-}
+/** Clicks a button at its centre once the engines are known and it may be used. */
+export const clickWhenUsable = (page: Page, testId: string) => steps.clickWhenUsable(playwrightDriver(page), `[data-testid="${testId}"]`);
 
 /** Starts a planning of the description from the composer of an open Conversar. */
-export async function beginPlanning(page: Page, description = "login com e-mail e senha"): Promise<void> {
-  await page.getByTestId("composer-intent").selectOption("planning");
-  await page.getByTestId("planning-description").fill(description);
-  await clickWhenUsable(page, "planning-run");
-}
+export const beginPlanning = (page: Page, description?: string) => steps.beginPlanning(playwrightDriver(page), description);
 
 /** Answers the planning's question "Sim" and sends it. */
 export async function answerYes(page: Page): Promise<void> {
-  const form = page.getByTestId("ask-form");
-  await form.getByLabel("Sim").check({ timeout: WAIT_MS });
-  await form.getByRole("button", { name: "Enviar" }).click();
+  const ui = playwrightDriver(page);
+  await steps.chooseYes(ui);
+  await steps.sendAnswer(ui);
 }

@@ -1,10 +1,8 @@
 // Starts build/korvane-testhost in a private temporary environment and talks to it directly.
 import { spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
-import { gitIdentityConfig } from "./git_repo";
+import { testEnvironment } from "./test_environment";
 
 export const REPO_ROOT = resolve(import.meta.dirname, "../../..");
 const TESTHOST = process.env.KORVANE_TESTHOST ?? join(REPO_ROOT, "build/korvane-testhost");
@@ -59,30 +57,12 @@ export interface TestHostOptions {
 
 /** Starts the test host, optionally with a folder opened in window `main`. */
 export async function startTestHost(folder?: string, options: TestHostOptions = {}): Promise<TestHost> {
-  const root = mkdtempSync(join(tmpdir(), "korvane-e2e-"));
-  const dataDir = join(root, "data");
-  const runtimeDir = join(root, "run");
-  const home = join(root, "home");
-  for (const dir of [dataDir, runtimeDir, home]) mkdirSync(dir, { recursive: true, mode: 0o700 });
-  // The host's own git commits (a commit from the git tab, a run's phase) need an identity.
-  writeFileSync(join(home, ".gitconfig"), gitIdentityConfig());
   // Hosts run side by side: each gets an ephemeral port and its own folders, whatever the
   // calling environment holds.
+  const environment = testEnvironment({ KORVANE_TESTHOST_PORT: "0", ...options.env });
+  const dataDir = environment.dataDir;
   const child = spawn(TESTHOST, folder ? [folder] : [], {
-    env: {
-      ...process.env,
-      KORVANE_TESTHOST_PORT: "0",
-      KORVANE_DATA_DIR: dataDir,
-      XDG_RUNTIME_DIR: runtimeDir,
-      HOME: home,
-      XDG_DATA_HOME: join(home, ".local/share"),
-      XDG_CONFIG_HOME: join(home, ".config"),
-      XDG_CACHE_HOME: join(home, ".cache"),
-      XDG_STATE_HOME: join(home, ".local/state"),
-      // The update check goes to a closed loopback port, never to the real update server.
-      KORVANE_UPDATE_BASE: "https://127.0.0.1:9/harness",
-      ...options.env,
-    },
+    env: environment.env,
     stdio: ["ignore", "pipe", "pipe"],
   });
   const exited = new Promise<void>((done) => child.once("exit", () => done()));
@@ -135,7 +115,7 @@ export async function startTestHost(folder?: string, options: TestHostOptions = 
         await exited;
         clearTimeout(killer);
       }
-      rmSync(root, { recursive: true, force: true });
+      environment.remove();
     },
   };
   return testHost;

@@ -1,0 +1,81 @@
+// Functions both drivers run inside the page. Each uses only its arguments and the page.
+
+/**
+ * The box of the first element matching `css` whose text, accessible name or label is `name` (any,
+ * when null); with `reveal`, once it is scrolled into view as a person scrolls to what they click.
+ */
+export function boxInPage(css: string, name: string | null, reveal = false) {
+  const names = (element: Element): string[] => {
+    const texts = [element.getAttribute("aria-label"), element.textContent, element.closest("label")?.textContent];
+    if (element.id) texts.push(document.querySelector(`label[for="${CSS.escape(element.id)}"]`)?.textContent ?? null);
+    return texts.filter((text): text is string => text !== null && text !== undefined).map((text) => text.trim());
+  };
+  // A label's text may go on after the name: "Sim — a description".
+  const named = (candidate: Element) => names(candidate).some((text) => text === name || text.startsWith(`${name} — `));
+  const element = [...document.querySelectorAll(css)].find((candidate) => name === null || named(candidate));
+  if (!element) return null;
+  if (reveal) element.scrollIntoView({ block: "nearest", inline: "nearest", behavior: "instant" });
+  const rect = element.getBoundingClientRect();
+  return { left: rect.left, top: rect.top, width: rect.width, height: rect.height };
+}
+
+/** The viewport's size in CSS pixels. */
+export function viewportInPage() {
+  return { width: window.innerWidth, height: window.innerHeight };
+}
+
+/** The box of `css` once it has stayed the same for five frames (or after 120 frames), rounded. */
+export async function settledBoxInPage(css: string) {
+  const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+  let last: number[] = [];
+  for (let frames = 0, same = 0; frames < 120 && same < 5; frames += 1) {
+    await frame();
+    const element = document.querySelector(css);
+    if (!element) return null;
+    const rect = element.getBoundingClientRect();
+    const box = [rect.left, rect.top, rect.width, rect.height].map(Math.round);
+    same = box.join() === last.join() ? same + 1 : 0;
+    last = box;
+  }
+  return { left: last[0], top: last[1], width: last[2], height: last[3] };
+}
+
+/** Whether the first element matching `css` may be used (present, neither disabled nor aria-disabled). */
+export function usableInPage(css: string) {
+  const element = document.querySelector(css);
+  return !!element && element.getAttribute("aria-disabled") !== "true" && !(element as HTMLButtonElement).disabled;
+}
+
+/** Chooses a `<select>`'s option by value as a person's choice does: the value changes and `change` fires. */
+export function selectInPage(css: string, value: string) {
+  const select = document.querySelector(css) as HTMLSelectElement | null;
+  if (!select) return false;
+  const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!;
+  setter.call(select, value);
+  select.dispatchEvent(new Event("input", { bubbles: true }));
+  select.dispatchEvent(new Event("change", { bubbles: true }));
+  return select.value === value;
+}
+
+/** The text of the first element matching `css`, trimmed, or null. */
+export function textInPage(css: string) {
+  return document.querySelector(css)?.textContent?.trim() ?? null;
+}
+
+/** Whether the nearest scrolling ancestor of `css` (or itself) has more content than it shows. */
+export function scrollsInPage(css: string) {
+  for (let element = document.querySelector(css); element; element = element.parentElement) {
+    const overflow = getComputedStyle(element).overflowY;
+    if ((overflow === "auto" || overflow === "scroll") && element.scrollHeight > element.clientHeight + 1) return true;
+  }
+  return false;
+}
+
+/** The rounded boxes of every element matching `css`, in document order, each with its test id, mode or class. */
+export function boxesInPage(css: string) {
+  return [...document.querySelectorAll(css)].map((element) => {
+    const rect = element.getBoundingClientRect();
+    const name = element.getAttribute("data-testid") ?? element.getAttribute("data-mode") ?? element.className;
+    return { name: String(name), box: [rect.left, rect.top, rect.width, rect.height].map(Math.round) };
+  });
+}
