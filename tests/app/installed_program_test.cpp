@@ -147,6 +147,18 @@ std::map<std::string, std::string> tree_digest(const fs::path& folder) {
   return tree;
 }
 
+// Points the test host this test starts at the scripted update server, its signing key and the
+// installation `folder`.
+void update_through_server(testing::TempEnv& env, const testing::FakeHttpsServer& server,
+                           const testing::MinisignKeys& keys, const fs::path& folder) {
+  env.set("KORVANE_TESTHOST_PORT", std::nullopt);
+  env.set("KORVANE_CORE_SCENARIO", std::nullopt);
+  env.set("KORVANE_UPDATE_BASE", server.origin() + "/harness");
+  env.set("KORVANE_TEST_UPDATE_KEY", keys.key_line);
+  env.set("KORVANE_TEST_CA_FILE", server.ca_file());
+  env.set("KORVANE_TEST_INSTALL_DIR", folder.string());
+}
+
 // The test host of this build, pointed at the installation and the scripted server: checks for
 // an update (which must be found) and asks to install it; answers the installation's answer.
 std::optional<httplib::Result> check_and_install() {
@@ -197,12 +209,7 @@ TEST(InstalledKorvane, RefusesAReleaseWhoseProgramCannotStartOnThisMachine) {
                 {{"path", updates + app_configuration().version},
                  {"contentType", "application/json"},
                  {"body", testing::read_file_text(out / "latest.json")}}});
-  env.set("KORVANE_TESTHOST_PORT", std::nullopt);
-  env.set("KORVANE_CORE_SCENARIO", std::nullopt);
-  env.set("KORVANE_UPDATE_BASE", server.origin() + "/harness");
-  env.set("KORVANE_TEST_UPDATE_KEY", keys.key_line);
-  env.set("KORVANE_TEST_CA_FILE", server.ca_file());
-  env.set("KORVANE_TEST_INSTALL_DIR", folder.string());
+  update_through_server(env, server, keys, folder);
 
   const auto before = tree_digest(folder);
   const auto beside = testing::names_in(folder.parent_path());
@@ -253,12 +260,7 @@ TEST(InstalledKorvane, UpdatesToAReleaseOfAnotherVersionThatRunsAsThatVersion) {
                 {{"path", updates + installed_version}, {"contentType", "application/json"}, {"body", latest.dump()}},
                 {{"path", updates + "9.9.9"}, {"status", 204}}});
 
-  env.set("KORVANE_TESTHOST_PORT", std::nullopt);
-  env.set("KORVANE_CORE_SCENARIO", std::nullopt);
-  env.set("KORVANE_UPDATE_BASE", server.origin() + "/harness");
-  env.set("KORVANE_TEST_UPDATE_KEY", keys.key_line);
-  env.set("KORVANE_TEST_CA_FILE", server.ca_file());
-  env.set("KORVANE_TEST_INSTALL_DIR", folder.string());
+  update_through_server(env, server, keys, folder);
   // This build's test host updates the installation; it ends instead of restarting.
   const auto update_installation = [&] {
     ProgramProcess host(kBuild / "korvane-testhost", {});
