@@ -9,13 +9,16 @@ namespace {
 
 using testing::TempStore;
 
+// One row of a merge table: the login shell's and the process's search paths, and their merge.
+struct MergeCase {
+  const char* title;
+  std::optional<std::string> login;
+  std::optional<std::string> process;
+  std::string merged;
+};
+
 TEST(SearchPath, MergeKeepsTheFirstOfEachEntryLoginShellFirst) {
-  struct Case {
-    const char* title;
-    std::optional<std::string> login;
-    std::optional<std::string> process;
-    std::string merged;
-  } cases[] = {
+  const MergeCase cases[] = {
       {"login entries first, duplicates by trailing slash dropped", "/usr/local/sbin:/opt/tools/::  :/usr/bin",
        "/opt/tools:/usr/bin/:/home/u/bin", "/usr/local/sbin:/opt/tools/:/usr/bin:/home/u/bin"},
       {"names differing in letter case are two folders", "/Opt", "/opt:/Opt/", "/Opt:/opt"},
@@ -31,12 +34,7 @@ TEST(SearchPath, MergeKeepsTheFirstOfEachEntryLoginShellFirst) {
 }
 
 TEST(SearchPath, MergeTakesOnlyFoldersThatDoNotDependOnTheWorkingFolder) {
-  struct Case {
-    const char* title;
-    std::optional<std::string> login;
-    std::optional<std::string> process;
-    std::string merged;
-  } cases[] = {
+  const MergeCase cases[] = {
       {"the current folder", ".:/usr/bin", "/bin:.", "/usr/bin:/bin"},
       {"a bare folder name", "bin:/usr/bin", "bin:/bin", "/usr/bin:/bin"},
       {"empty entries", ":/usr/bin:", "::/bin", "/usr/bin:/bin"},
