@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { EndFollower, USER_SCROLL_MS, type ScrollBox } from "./log_follow";
+import { EndFollower, USER_SCROLL_MS, watchLogEnd, type ScrollBox } from "./log_follow";
 
 /** A scroller whose position the browser clamps to its content, as a real one does. */
 class Box implements ScrollBox {
@@ -57,6 +57,12 @@ const CASES: Array<{ name: string; steps: Step[]; top: number; following: boolea
     top: 100,
     following: false,
   },
+  {
+    name: "a click elsewhere in the window (a release with no press on the log) is no scroll",
+    steps: [toEnd, later, (_box, follower) => follower.pointer(false), scrolledFor(640), resize(1200, 300)],
+    top: 900,
+    following: true,
+  },
   { name: "going to the end makes a reader's log follow again", steps: [userScrollsTo(100), toEnd, later, resize(1000, 250)], top: 750, following: true },
 ];
 
@@ -77,5 +83,35 @@ describe("the log's end follower", () => {
     box = new Box(1000, 300);
     follower.resized();
     expect(box.scrollTop).toBe(700);
+  });
+});
+
+describe("what counts as the reader scrolling the log", () => {
+  /** A log holding a question's button and a reply field, as the page draws them. */
+  function watchedLog() {
+    const scroller = document.createElement("div");
+    scroller.innerHTML = `<div><button type="button">Enviar</button><textarea></textarea></div>`;
+    document.body.append(scroller);
+    const calls: string[] = [];
+    const follower = { scrolled: () => calls.push("scrolled"), resized: () => {}, userInput: () => calls.push("input"), pointer: (held: boolean) => calls.push(held ? "held" : "released") };
+    const stop = watchLogEnd(follower, scroller, []);
+    return { scroller, calls, stop, button: scroller.querySelector("button")!, field: scroller.querySelector("textarea")! };
+  }
+
+  const CASES: Array<{ name: string; act: (log: ReturnType<typeof watchedLog>) => void; calls: string[] }> = [
+    { name: "a press on the scroll bar holds the pointer", act: ({ scroller }) => scroller.dispatchEvent(new Event("pointerdown", { bubbles: true })), calls: ["held"] },
+    { name: "a click on a button in the log is no scrolling", act: ({ button }) => button.dispatchEvent(new Event("pointerdown", { bubbles: true })), calls: [] },
+    { name: "Page Down on the log scrolls it", act: ({ scroller }) => scroller.dispatchEvent(new KeyboardEvent("keydown", { key: "PageDown", bubbles: true })), calls: ["input"] },
+    { name: "typing in a reply field does not", act: ({ field }) => field.dispatchEvent(new KeyboardEvent("keydown", { key: "End", bubbles: true })), calls: [] },
+    { name: "space on a button presses it", act: ({ button }) => button.dispatchEvent(new KeyboardEvent("keydown", { key: " ", bubbles: true })), calls: [] },
+    { name: "a letter key does not scroll", act: ({ scroller }) => scroller.dispatchEvent(new KeyboardEvent("keydown", { key: "a", bubbles: true })), calls: [] },
+  ];
+
+  it.each(CASES)("$name", ({ act, calls }) => {
+    const log = watchedLog();
+    act(log);
+    log.stop();
+    log.scroller.remove();
+    expect(log.calls).toEqual(calls);
   });
 });

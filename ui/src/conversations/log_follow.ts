@@ -49,8 +49,9 @@ export class EndFollower<Box extends ScrollBox = HTMLDivElement> {
 
   /** The reader pressed (true) or released (false) the pointer on the log (its scroll bar). */
   pointer(held: boolean): void {
+    // A release counts only after a press on the log: a click elsewhere in the window is no scroll.
+    if (!held && this.pointerHeld) this.userInput();
     this.pointerHeld = held;
-    if (!held) this.userInput();
   }
 
   /**
@@ -85,16 +86,24 @@ export class EndFollower<Box extends ScrollBox = HTMLDivElement> {
 export function watchLogEnd(follower: Pick<EndFollower<ScrollBox>, "scrolled" | "resized" | "userInput" | "pointer">, scroller: HTMLElement, contents: readonly HTMLElement[]): () => void {
   const onScroll = () => follower.scrolled();
   const onInput = () => follower.userInput();
-  const onPointerDown = () => follower.pointer(true);
+  // A press on the log's content (a question's option, its "Enviar") is no scrolling: only one on
+  // the scroller itself, its scroll bar, is. Counting the others let the list's own adjustments
+  // right after such a click stop the log from following.
+  const onPointerDown = (event: Event) => {
+    if (event.target === scroller) follower.pointer(true);
+  };
+  const onKey = (event: Event) => {
+    if (keyScrollsLog(event as KeyboardEvent)) follower.userInput();
+  };
   const onPointerUp = () => follower.pointer(false);
   const observer = new ResizeObserver(() => follower.resized());
   observer.observe(scroller);
   for (const content of contents) observer.observe(content);
-  const listeners: Array<[EventTarget, string, () => void]> = [
+  const listeners: Array<[EventTarget, string, (event: Event) => void]> = [
     [scroller, "scroll", onScroll],
     [scroller, "wheel", onInput],
     [scroller, "touchmove", onInput],
-    [scroller, "keydown", onInput],
+    [scroller, "keydown", onKey],
     [scroller, "pointerdown", onPointerDown],
     [window, "pointerup", onPointerUp],
     [window, "pointercancel", onPointerUp],
@@ -104,4 +113,15 @@ export function watchLogEnd(follower: Pick<EndFollower<ScrollBox>, "scrolled" | 
     observer.disconnect();
     for (const [target, type, listener] of listeners) target.removeEventListener(type, listener);
   };
+}
+
+/** The keys with which a reader scrolls a box, when no field or button takes them. */
+const SCROLL_KEYS = new Set(["ArrowUp", "ArrowDown", "PageUp", "PageDown", "Home", "End", " "]);
+
+/** Whether a key pressed in the log scrolls it: typing in a field or pressing a button does not. */
+function keyScrollsLog(event: KeyboardEvent): boolean {
+  if (!SCROLL_KEYS.has(event.key)) return false;
+  const target = event.target instanceof Element ? event.target : null;
+  if (target?.closest("input, textarea, select, [contenteditable]:not([contenteditable='false'])")) return false;
+  return !(event.key === " " && target?.closest("button, summary, [role='button']"));
 }
