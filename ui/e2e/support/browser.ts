@@ -17,6 +17,14 @@ export interface OpenOptions {
   clock?: boolean;
 }
 
+export interface LaunchOptions {
+  /**
+   * Draws scroll bars as the desktop window does (the page's own, beside the content) instead of
+   * hiding them as headless Chromium does by default: for tests that drag one.
+   */
+  scrollBars?: boolean;
+}
+
 export interface Browser {
   context: BrowserContext;
   /** Opens a page, counting the commands it calls by name and collecting its uncaught errors. */
@@ -24,12 +32,13 @@ export interface Browser {
   close(): Promise<void>;
 }
 
-export async function launchBrowser(): Promise<Browser> {
+export async function launchBrowser(options: LaunchOptions = {}): Promise<Browser> {
   const profile = mkdtempSync(join(tmpdir(), "korvane-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
     viewport: { width: 1280, height: 800 },
+    ignoreDefaultArgs: options.scrollBars ? ["--hide-scrollbars"] : [],
     args: [
       "--no-sandbox",
       "--disable-gpu",

@@ -52,9 +52,9 @@ export async function usePreferences(ui: UiDriver, prefs: Record<string, unknown
 
 const modeButton = (mode: string) => `[data-testid="mode-switch"] [data-mode="${mode}"]`;
 
-/** Opens a mode with a click on its button; answers once it is the active one. */
+/** Opens a mode with a click on its button once it may be used; answers once it is the active one. */
 export async function openMode(ui: UiDriver, mode: string): Promise<void> {
-  await clickCentre(ui, { css: modeButton(mode) });
+  await clickWhenUsable(ui, modeButton(mode));
   await waitForBox(ui, { css: `${modeButton(mode)}[data-active]` });
 }
 

@@ -60,7 +60,10 @@ export function ReplyComposer({ tabId, session, adjustToken }: Props) {
     if (!element) return;
     element.style.height = "auto";
     const line = parseFloat(getComputedStyle(element).lineHeight) || 18;
-    element.style.height = `${Math.min(element.scrollHeight, line * MAX_LINES + 12)}px`;
+    // The height is the border box's: the text and its padding (scrollHeight) and the borders, so
+    // that a text within the lines fits without a scroll bar.
+    const borders = element.offsetHeight - element.clientHeight;
+    element.style.height = `${Math.min(element.scrollHeight, line * MAX_LINES + 12) + borders}px`;
   }, [text]);
 
   const send = async () => {

@@ -79,3 +79,18 @@ export function boxesInPage(css: string) {
     return { name: String(name), box: [rect.left, rect.top, rect.width, rect.height].map(Math.round) };
   });
 }
+
+/** How far `css` is scrolled from its end and from its start, once it has kept both for five frames. */
+export async function scrollPositionInPage(css: string) {
+  const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+  const box = document.querySelector(css);
+  if (!box) return null;
+  let last = "";
+  for (let frames = 0, same = 0; frames < 120 && same < 5; frames += 1) {
+    await frame();
+    const now = `${box.scrollTop},${box.scrollHeight},${box.clientHeight}`;
+    same = now === last ? same + 1 : 0;
+    last = now;
+  }
+  return { fromEnd: Math.round(box.scrollHeight - box.clientHeight - box.scrollTop), top: Math.round(box.scrollTop) };
+}

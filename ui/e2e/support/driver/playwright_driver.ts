@@ -26,6 +26,12 @@ export function playwrightDriver(page: Page, options: PlaywrightDriverOptions = 
     },
     box: (target, reveal = false) => evaluate(boxInPage, target.css, target.name ?? null, reveal),
     clickAt: (x, y) => page.mouse.click(x, y),
+    async drag(from, to) {
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move(to.x, to.y, { steps: 8 });
+      await page.mouse.up();
+    },
     type: (text) => page.keyboard.type(text),
     press: (key) => page.keyboard.press(key),
     evaluate,

@@ -10,6 +10,12 @@ export interface Box {
   height: number;
 }
 
+/** A point in the window's viewport, in CSS pixels. */
+export interface Point {
+  x: number;
+  y: number;
+}
+
 /** The first element that matches a CSS selector and, when given, whose visible text or accessible name is `name`. */
 export interface Target {
   css: string;
@@ -29,6 +35,8 @@ export interface UiDriver {
   box(target: Target, reveal?: boolean): Promise<Box | null>;
   /** A pointer click (move, press, release) at a viewport point, as a person's pointer makes it. */
   clickAt(x: number, y: number): Promise<void>;
+  /** A pointer drag: pressed at `from`, moved in a few steps to `to`, released there. */
+  drag(from: Point, to: Point): Promise<void>;
   /** Types text into whatever has the focus, key by key. */
   type(text: string): Promise<void>;
   /** Presses one key (a WebDriver key name: "Enter", "Escape", ...). */
@@ -49,4 +57,4 @@ export interface UiDriver {
 export const testId = (id: string, name?: string): Target => ({ css: `[data-testid="${id}"]`, name });
 
 /** The centre of a box. */
-export const centre = (box: Box) => ({ x: box.left + box.width / 2, y: box.top + box.height / 2 });
+export const centre = (box: Box): Point => ({ x: box.left + box.width / 2, y: box.top + box.height / 2 });

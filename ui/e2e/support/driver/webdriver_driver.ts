@@ -155,6 +155,11 @@ export function webDriverUi(driver: WebDriver, screenshotPath: (name: string) =>
       const actions = driver.actions({ async: true }).move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT });
       await limited(`clique em ${Math.round(x)},${Math.round(y)}`, actions.press().release().perform());
     },
+    async drag(from, to) {
+      const point = ({ x, y }: { x: number; y: number }) => ({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT });
+      const actions = driver.actions({ async: true }).move(point(from)).press().move({ ...point(to), duration: 200 }).release();
+      await limited("arrasto", actions.perform());
+    },
     async type(text) {
       await limited("digitação", driver.actions({ async: true }).sendKeys(text).perform());
     },
