@@ -6,23 +6,23 @@ import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { gitRepo } from "../e2e/support/git_repo";
 import { walkChatLog } from "../e2e/support/log_walk";
-import { openMode, usePreferences } from "../e2e/support/steps";
+import { openMode, usePreferences, WINDOW_SIZES } from "../e2e/support/steps";
 import { webkitSession } from "./support/webkit_session";
 
 const session = webkitSession();
 
 describe("a chat's log in the desktop window", () => {
-  it("follows its end until the reader drags its scroll bar away, and a new message brings it back", async () => {
+  it.each(WINDOW_SIZES)("at $width×$height follows its end until the reader drags its scroll bar away, and a new message brings it back", async ({ width, height }) => {
     const folder = gitRepo(session.projectFolder());
     const coreLog = join(session.projectFolder(), "core.log");
     writeFileSync(coreLog, "");
     const ui = await session.start(folder, { env: { KORVANE_CORE_LOG: coreLog } });
     await usePreferences(ui, { "ui.profile": "guiado", "ui.startMode": "inicio" });
-    await ui.setSize(1280, 800);
+    await ui.setSize(width, height);
     await openMode(ui, "conversar");
 
     const walk = await walkChatLog(ui, coreLog);
-    await ui.screenshot("chat-log-follow");
+    await ui.screenshot(`chat-log-follow-${width}`);
     expect(walk.afterMessages.fromEnd).toBeLessThanOrEqual(1);
     expect(walk.afterDrag.fromEnd).toBeGreaterThan(100);
     expect(walk.afterTyping).toEqual(walk.afterDrag);
