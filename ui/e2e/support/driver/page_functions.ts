@@ -94,3 +94,26 @@ export async function scrollPositionInPage(css: string) {
   }
   return { fromEnd: Math.round(box.scrollHeight - box.clientHeight - box.scrollTop), top: Math.round(box.scrollTop) };
 }
+
+/**
+ * Keeps the page painting, a nearly invisible pixel in its corner changing at every frame, until
+ * `stopPaintingInPage`: WebKitGTK's driver takes a capture at the page's next painted frame, which
+ * an idle page never paints.
+ */
+export function keepPaintingInPage() {
+  const pixel = document.createElement("div");
+  pixel.setAttribute("data-capture-pixel", "");
+  Object.assign(pixel.style, { position: "fixed", left: "0", top: "0", width: "1px", height: "1px", pointerEvents: "none", zIndex: "2147483647", background: "#000" });
+  document.body.append(pixel);
+  const paint = (tick: number) => {
+    if (!pixel.isConnected) return;
+    pixel.style.opacity = tick % 2 === 0 ? "0.01" : "0.02";
+    requestAnimationFrame(() => paint(tick + 1));
+  };
+  paint(0);
+}
+
+/** Ends `keepPaintingInPage`. */
+export function stopPaintingInPage() {
+  document.querySelectorAll("[data-capture-pixel]").forEach((pixel) => pixel.remove());
+}

@@ -10,7 +10,7 @@ import { Origin, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http";
 import { testEnvironment, type TestEnvironment } from "../test_environment";
 import { until, WAIT_MS } from "../wait";
-import { boxInPage, viewportInPage } from "./page_functions";
+import { boxInPage, keepPaintingInPage, stopPaintingInPage, viewportInPage } from "./page_functions";
 import type { PageFunction, UiDriver } from "./ui_driver";
 
 const WEBDRIVER = process.env.KORVANE_WEBKIT_WEBDRIVER ?? "/usr/bin/WebKitWebDriver";
@@ -187,13 +187,17 @@ export function webDriverUi(driver: WebDriver, screenshotPath: (name: string) =>
       await limited("recarga", driver.navigate().refresh());
       await until("a interface na janela", () => evaluate(() => (document.querySelector('[data-testid="status-bar"]') ? true : undefined)));
     },
-    // A capture is for a person to look at, never a check: WebKitGTK's driver at times answers none,
-    // which is reported and leaves the test to go on.
+    // A capture is for a person to look at, never a check. WebKitGTK's driver answers it with the
+    // page's next painted frame, so the page is kept painting meanwhile; a capture that still gets
+    // no answer is reported and leaves the test to go on.
     async screenshot(name) {
       try {
+        await evaluate(keepPaintingInPage);
         writeFileSync(screenshotPath(`webkit-${name}.png`), Buffer.from(await limited("captura", driver.takeScreenshot(), 10_000), "base64"));
       } catch (error) {
         console.warn(`webkit-${name}.png: ${String(error)}`);
+      } finally {
+        await evaluate(stopPaintingInPage).catch(() => undefined);
       }
     },
     errors: () => [],
