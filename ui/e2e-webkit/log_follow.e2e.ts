@@ -5,7 +5,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { gitRepo } from "../e2e/support/git_repo";
-import { walkChatLog } from "../e2e/support/log_walk";
+import { expectReaderKeptTheirPlace, walkChatLog } from "../e2e/support/log_walk";
 import { openMode, usePreferences, WINDOW_SIZES } from "../e2e/support/steps";
 import { webkitSession } from "./support/webkit_session";
 
@@ -23,11 +23,7 @@ describe("a chat's log in the desktop window", () => {
 
     const walk = await walkChatLog(ui, coreLog);
     await ui.screenshot(`chat-log-follow-${width}`);
-    expect(walk.afterMessages.fromEnd).toBeLessThanOrEqual(1);
-    expect(walk.afterDrag.fromEnd).toBeGreaterThan(100);
-    expect(walk.afterTyping).toEqual(walk.afterDrag);
-    expect(walk.afterOneMore.fromEnd).toBeLessThanOrEqual(1);
-    expect(walk.composerHidden).toBe(0);
+    expectReaderKeptTheirPlace(walk);
     expect(ui.errors()).toEqual([]);
   });
 });

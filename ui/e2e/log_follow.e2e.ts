@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { playwrightDriver } from "./support/driver/playwright_driver";
 import { gitRepo } from "./support/git_repo";
-import { walkChatLog } from "./support/log_walk";
+import { expectReaderKeptTheirPlace, walkChatLog } from "./support/log_walk";
 import { e2eSession } from "./support/session";
 import { openMode, usePreferences } from "./support/steps";
 
@@ -26,11 +26,7 @@ describe("a chat's log", () => {
 
     const walk = await walkChatLog(ui, coreLog);
     await ui.screenshot("chat-log-follow");
-    expect(walk.afterMessages.fromEnd).toBeLessThanOrEqual(1);
-    expect(walk.afterDrag.fromEnd).toBeGreaterThan(100);
-    expect(walk.afterTyping).toEqual(walk.afterDrag);
-    expect(walk.afterOneMore.fromEnd).toBeLessThanOrEqual(1);
-    expect(walk.composerHidden).toBe(0);
+    expectReaderKeptTheirPlace(walk);
     expect(errors).toEqual([]);
   });
 });

@@ -1,6 +1,7 @@
 // A chat's log walked as a reader does, the same in both engines: thirty messages arrive, the
 // reader drags the log's scroll bar up, types a reply, and one more message arrives. Answers where
-// the log stood after each step, for the engine's test to judge.
+// the log stood after each step; `expectReaderKeptTheirPlace` judges it the same for both engines.
+import { expect } from "vitest";
 import { coreRequests } from "./core_log";
 import { clickCentre, clickWhenUsable, waitForBox } from "./steps";
 import { testId, type UiDriver } from "./driver/ui_driver";
@@ -70,4 +71,16 @@ export async function walkChatLog(ui: UiDriver, coreLog: string): Promise<LogWal
 
   await say(1);
   return { afterMessages, afterDrag, afterTyping, afterOneMore: await position(ui), composerHidden };
+}
+
+/**
+ * The log followed its end as the messages came, stayed where the reader dragged it while they
+ * typed a one-line reply that the composer shows whole, and the next message brought it to its end.
+ */
+export function expectReaderKeptTheirPlace(walk: LogWalk): void {
+  expect(walk.afterMessages.fromEnd).toBeLessThanOrEqual(1);
+  expect(walk.afterDrag.fromEnd).toBeGreaterThan(100);
+  expect(walk.afterTyping).toEqual(walk.afterDrag);
+  expect(walk.afterOneMore.fromEnd).toBeLessThanOrEqual(1);
+  expect(walk.composerHidden).toBe(0);
 }
