@@ -1,4 +1,4 @@
-// A chat's log in Chromium, with the scroll bars drawn as in the desktop window: it keeps to its
+// A chat's log in Chromium, whose scroll bars are drawn as in the desktop window: it keeps to its
 // end as messages arrive, stays where the reader dragged its scroll bar while they type a reply
 // (a one-line reply shows whole, with no scroll bar), and a new message brings it back to its end.
 import { writeFileSync } from "node:fs";
@@ -18,7 +18,7 @@ describe("a chat's log", () => {
     const coreLog = join(session.projectFolder(), "core.log");
     writeFileSync(coreLog, "");
     const env = { PATH: `${session.fakeEngines()}:${process.env.PATH ?? ""}`, KORVANE_CORE_LOG: coreLog };
-    const { host, browser } = await session.start(folder, { env }, { scrollBars: true });
+    const { host, browser } = await session.start(folder, { env });
     const { page, errors } = await browser.open(host.pageUrl());
     const ui = playwrightDriver(page, { host, errors, screenshotPath: session.screenshot });
     await usePreferences(ui, { "ui.profile": "guiado", "ui.startMode": "inicio" });

@@ -1,4 +1,6 @@
-// Debian's Chromium, headless, driven by playwright-core with a fresh profile per launch.
+// Debian's Chromium, headless, driven by playwright-core with a fresh profile per launch. It draws
+// the page's scroll bars beside the content as the desktop window does, rather than hiding them as
+// headless Chromium does by default, so that the tests lay out and click the page as it ships.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -17,14 +19,6 @@ export interface OpenOptions {
   clock?: boolean;
 }
 
-export interface LaunchOptions {
-  /**
-   * Draws scroll bars as the desktop window does (the page's own, beside the content) instead of
-   * hiding them as headless Chromium does by default: for tests that drag one.
-   */
-  scrollBars?: boolean;
-}
-
 export interface Browser {
   context: BrowserContext;
   /** Opens a page, counting the commands it calls by name and collecting its uncaught errors. */
@@ -32,13 +26,13 @@ export interface Browser {
   close(): Promise<void>;
 }
 
-export async function launchBrowser(options: LaunchOptions = {}): Promise<Browser> {
+export async function launchBrowser(): Promise<Browser> {
   const profile = mkdtempSync(join(tmpdir(), "korvane-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
     viewport: { width: 1280, height: 800 },
-    ignoreDefaultArgs: options.scrollBars ? ["--hide-scrollbars"] : [],
+    ignoreDefaultArgs: ["--hide-scrollbars"],
     args: [
       "--no-sandbox",
       "--disable-gpu",

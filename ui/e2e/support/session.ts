@@ -3,7 +3,7 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterEach, type TestContext } from "vitest";
-import { launchBrowser, type Browser, type LaunchOptions } from "./browser";
+import { launchBrowser, type Browser } from "./browser";
 import { fakeEngineFolder, ENGINE_NAMES } from "./fake_engines";
 import { REPO_ROOT, startTestHost, type TestHost, type TestHostOptions } from "./testhost";
 
@@ -11,7 +11,7 @@ export const SCREENSHOTS = process.env.KORVANE_SCREENSHOTS ?? join(REPO_ROOT, "b
 
 export interface E2eSession {
   /** Starts the host (with a folder opened in `main` when given) and a browser. */
-  start(folder?: string, options?: TestHostOptions, browserOptions?: LaunchOptions): Promise<{ host: TestHost; browser: Browser }>;
+  start(folder?: string, options?: TestHostOptions): Promise<{ host: TestHost; browser: Browser }>;
   /** The running host; fails before `start`. */
   host(): TestHost;
   /** A fresh temporary folder, removed after the test. */
@@ -39,9 +39,9 @@ export function e2eSession(): E2eSession {
   });
 
   const session: E2eSession = {
-    async start(folder, options, browserOptions) {
+    async start(folder, options) {
       host = await startTestHost(folder, options);
-      browser = await launchBrowser(browserOptions);
+      browser = await launchBrowser();
       return { host, browser };
     },
     host() {
