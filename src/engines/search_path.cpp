@@ -17,8 +17,8 @@ namespace korvane {
 namespace {
 
 // The pieces of a ':'-separated list that name fixed folders once cleaned, as written: the core
-// starts the assistants and their tools inside the project, where an empty,
-// relative or working-folder entry would lead.
+// starts the assistants and their tools inside the project, where an empty, relative or
+// working-folder entry would lead.
 std::vector<std::string_view> entries_of(std::string_view list) {
   std::vector<std::string_view> out;
   std::size_t start = 0;

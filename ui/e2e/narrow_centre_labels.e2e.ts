@@ -9,6 +9,7 @@ import type { Locator, Page } from "playwright-core";
 import { gitRepo } from "./support/git_repo";
 import { e2eSession } from "./support/session";
 import { WAIT_MS } from "./support/wait";
+import { goTo } from "./support/mode_screen";
 
 const session = e2eSession();
 
@@ -27,11 +28,6 @@ async function start(): Promise<{ page: Page; errors: string[] }> {
   const { page, errors } = await browser.open(host.pageUrl());
   await page.setViewportSize(NARROW);
   return { page, errors };
-}
-
-async function goTo(page: Page, mode: string): Promise<void> {
-  await page.getByTestId("mode-switch").getByRole("button", { name: mode }).click();
-  await expect.poll(() => page.getByTestId("mode-screen-title").textContent()).toBe(mode);
 }
 
 /** Opens Planejamento when it is folded into its rail. */

@@ -9,6 +9,7 @@ import { centreLayoutProblems } from "./support/centre_layout";
 import { gitRepo, writeFiles } from "./support/git_repo";
 import { e2eSession } from "./support/session";
 import { WAIT_MS } from "./support/wait";
+import { goTo } from "./support/mode_screen";
 
 const session = e2eSession();
 
@@ -62,11 +63,6 @@ async function openNarrow(centre: number) {
   await page.setViewportSize(NARROW);
   await page.locator('[data-testid="mode-switch"] [data-mode="inicio"][data-active]').waitFor({ timeout: WAIT_MS });
   return { host, page, errors, folder };
-}
-
-async function goTo(page: Page, mode: string): Promise<void> {
-  await page.getByTestId("mode-switch").getByRole("button", { name: mode }).click();
-  await expect.poll(() => page.getByTestId("mode-screen-title").textContent()).toBe(mode);
 }
 
 async function showSidebarView(page: Page, view: "files" | "git"): Promise<void> {

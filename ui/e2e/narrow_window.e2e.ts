@@ -10,6 +10,7 @@ import { git, gitRepo } from "./support/git_repo";
 import { answerYes, beginPlanning } from "./support/planning";
 import { e2eSession } from "./support/session";
 import { WAIT_MS } from "./support/wait";
+import { goTo } from "./support/mode_screen";
 
 const session = e2eSession();
 
@@ -33,11 +34,6 @@ async function start(options: { profile: boolean; files?: Record<string, string>
   const { page, errors } = await browser.open(host.pageUrl());
   await page.setViewportSize(NARROW);
   return { host, page, errors, folder };
-}
-
-async function goTo(page: Page, mode: string): Promise<void> {
-  await page.getByTestId("mode-switch").getByRole("button", { name: mode }).click();
-  await expect.poll(() => page.getByTestId("mode-screen-title").textContent()).toBe(mode);
 }
 
 /** The top bar's parts that overlap one another or leave the window, as "a × b" and "a ↦ out". */

@@ -7,6 +7,7 @@ import { gitRepo, writeFiles } from "./support/git_repo";
 import { beginPlanning } from "./support/planning";
 import { e2eSession } from "./support/session";
 import { WAIT_MS } from "./support/wait";
+import { goTo } from "./support/mode_screen";
 
 const session = e2eSession();
 
@@ -20,11 +21,6 @@ async function start(size: { width: number; height: number }) {
   const { page, errors } = await browser.open(host.pageUrl());
   await page.setViewportSize(size);
   return { host, page, errors, folder };
-}
-
-async function goTo(page: Page, mode: string): Promise<void> {
-  await page.getByTestId("mode-switch").getByRole("button", { name: mode }).click();
-  await expect.poll(() => page.getByTestId("mode-screen-title").textContent()).toBe(mode);
 }
 
 /**

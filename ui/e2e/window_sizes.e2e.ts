@@ -4,10 +4,11 @@
 // bar, and take a click; what gives way is the content around them.
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import type { Locator, Page } from "playwright-core";
+import type { Locator } from "playwright-core";
 import { git, gitRepo, writeFiles } from "./support/git_repo";
 import { e2eSession } from "./support/session";
 import { until, WAIT_MS } from "./support/wait";
+import { goTo } from "./support/mode_screen";
 
 const session = e2eSession();
 
@@ -60,11 +61,6 @@ async function enabled(button: Locator): Promise<void> {
       timeout: WAIT_MS,
     })
     .toBe(true);
-}
-
-async function goTo(page: Page, mode: string): Promise<void> {
-  await page.getByTestId("mode-switch").getByRole("button", { name: mode }).click();
-  await expect.poll(() => page.getByTestId("mode-screen-title").textContent()).toBe(mode);
 }
 
 const subject = (folder: string) => git(folder, "log", "-1", "--format=%s").trim();

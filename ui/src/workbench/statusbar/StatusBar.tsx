@@ -80,15 +80,15 @@ function RunStatus() {
   const technical = useUiState((state) => state.ui.technicalDetails);
   const progress = runProgress(run, 0);
   const activeKey = technical ? "statusbar.run.active" : "statusbar.run.building";
-  let text: string;
-  if (progress.kind === "inactive") text = translate("statusbar.run.none");
-  else if (progress.kind === "waiting") text = translate("statusbar.run.waiting");
-  else text = translate(activeKey, { phase: orDash(progress.phase), cycle: orDash(progress.cycle), max: orDash(progress.cycleMax) });
   const forms: Array<{ kind: RunKind; text: string; mono: boolean }> = [
     { kind: "inactive", text: translate("statusbar.run.none"), mono: false },
     { kind: "waiting", text: translate("statusbar.run.waiting"), mono: false },
     { kind: "active", text: translate(activeKey, ROOMY_NUMBERS), mono: technical },
   ];
+  const text =
+    progress.kind === "active"
+      ? translate(activeKey, { phase: orDash(progress.phase), cycle: orDash(progress.cycle), max: orDash(progress.cycleMax) })
+      : forms.find((form) => form.kind === progress.kind)!.text;
   return (
     <span className="statusbar-run-slot">
       {forms.map((form) => (
