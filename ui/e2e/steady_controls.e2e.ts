@@ -1,6 +1,6 @@
 // Controls that keep their place while the state beside them changes: the mode buttons when
 // Conversar's dot, Revisar's count and Construir's dot appear, the status bar's items when a build
-// run starts.
+// run starts, the start composer's text box when the reason worktrees cannot be used arrives.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { gitRepo, writeFiles } from "./support/git_repo";
@@ -10,10 +10,10 @@ import { WAIT_MS } from "./support/wait";
 import { goTo } from "./support/mode_screen";
 
 const session = e2eSession();
+const PLAN = { "README.md": "# loja\n", ".spec/features/login/PHASES.md": "# login\n\n## Phase 1: Preparar\n- [ ] modelo\n" };
 
-async function start(size: { width: number; height: number }) {
-  const plan = { ".spec/features/login/PHASES.md": "# login\n\n## Phase 1: Preparar\n- [ ] modelo\n" };
-  const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n", ...plan });
+async function start(size: { width: number; height: number }, files: Record<string, string> = PLAN) {
+  const folder = gitRepo(session.projectFolder(), files);
   const { host, browser } = await session.start(folder, { env: { PATH: `${session.fakeEngines()}:${process.env.PATH ?? ""}` } });
   for (const [key, value] of [["ui.profile", "guiado"], ["ui.startMode", "inicio"]]) {
     expect((await host.call("prefs_set", { key, value })).status).toBe(200);
@@ -38,6 +38,15 @@ function boxes(page: Page, selector: string): Promise<string[]> {
       }),
     selector,
   );
+}
+
+/** The element's box in the viewport once two frames have been painted with it. */
+function paintedBox(page: Page, selector: string): Promise<string> {
+  return page.evaluate(async (query) => {
+    for (let frame = 0; frame < 2; frame += 1) await new Promise(requestAnimationFrame);
+    const box = document.querySelector(query)!.getBoundingClientRect();
+    return `${box.left.toFixed(1)},${box.top.toFixed(1)} ${box.width.toFixed(1)}×${box.height.toFixed(1)}`;
+  }, selector);
 }
 
 const MODE_BUTTONS = '[data-testid="mode-switch"] button';
@@ -73,6 +82,32 @@ describe.each([
     expect(await boxes(page, MODE_BUTTONS)).toEqual(modes);
     expect(await boxes(page, STATUS_ITEMS)).toEqual(items);
     await page.screenshot({ path: session.screenshot(`steady-bars-${size.width}.png`) });
+    expect(errors).toEqual([]);
+  });
+
+  // Answers that come after the composer is first painted; each is held until then, as a slow one
+  // would be. The repository has no commit, so the separate copy is unavailable, with its reason.
+  it.each([
+    { what: "the reason worktrees cannot be used", command: "worktree_availability", shown: '[data-testid="composer-start"] [role="note"]', text: /ainda não tem commit/ },
+    { what: "the assistants' check", command: "engines_resolve", shown: '[data-testid="composer-start-reason"]', text: /^Escreva a primeira mensagem$/ },
+  ])("Planejamento's start composer keeps its text box in place when $what arrives", async ({ command, shown, text }) => {
+    const { page, errors } = await start(size, {});
+    let answer = () => {};
+    const held = new Promise<void>((resolve) => (answer = resolve));
+    await page.route(new RegExp(`/ipc/${command}\\?`), async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.reload();
+    const textBox = '[data-testid="planejamento-start-text"]';
+    await page.locator(textBox).waitFor({ timeout: WAIT_MS });
+    const before = await paintedBox(page, textBox);
+    await page.screenshot({ path: session.screenshot(`steady-composer-${command}-${size.width}-held.png`) });
+
+    answer();
+    await expect.poll(() => page.locator(shown).textContent(), { timeout: WAIT_MS }).toMatch(text);
+    expect(await paintedBox(page, textBox)).toBe(before);
+    await page.screenshot({ path: session.screenshot(`steady-composer-${command}-${size.width}.png`) });
     expect(errors).toEqual([]);
   });
 });

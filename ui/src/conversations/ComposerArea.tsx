@@ -1,7 +1,7 @@
 // The bottom of the conversation panel: the session's status and stop button, the start or reply
 // composer, and the assistant, model and option controls.
 import { useEffect, useRef, useState } from "react";
-import { type EngineId, engineRecord, holdEngineModels, modelForNextSession, ModelSelect, modelSelectProps, sessionEngineBlocker, UI_ENGINE_IDS } from "../engines";
+import { conversationEngine, engineBlocker, type EngineId, holdEngineModels, modelForNextSession, ModelSelect, modelSelectProps, UI_ENGINE_IDS } from "../engines";
 import { writePreference } from "../base/preferences";
 import { Button } from "../base/dialogs/Button";
 import { uiStore, useUiState } from "../base/store";
@@ -10,7 +10,7 @@ import { ReplyComposer } from "./ReplyComposer";
 import { StartComposer } from "./StartComposer";
 import { cancelSession, endSession, setSessionModel } from "./session_actions";
 import { isResuming } from "./session_reducer";
-import { canContinueEnded, canEndGracefully, commandLabel, modelLockReason, nextSessionEngine, sessionStatus } from "./session_selectors";
+import { canContinueEnded, canEndGracefully, commandLabel, modelLockReason, sessionStatus } from "./session_selectors";
 import type { SessionState } from "./session_state";
 
 /** Whether the reply composer is the one shown (else the start composer). */
@@ -72,11 +72,11 @@ function StatusRow({ session }: { session: SessionState }) {
 
 function ControlsRow({ session }: { session: SessionState }) {
   const state = useUiState((s) => s);
-  const engine: EngineId = session.engine && (session.starting || session.active) ? session.engine : nextSessionEngine(state);
+  const engine: EngineId = session.engine && (session.starting || session.active) ? session.engine : conversationEngine(state);
   const busy = session.starting || session.active;
   const engineBlocked = busy ? translate("conv.engine.active", { command: commandLabel(session.command ?? "chat") }) : null;
   useEffect(() => holdEngineModels(engine), [engine]);
-  const blocker = sessionEngineBlocker(engineRecord(state, engine));
+  const blocker = engineBlocker(state, engine);
   const value = busy ? session.selectedModel : modelForNextSession(engine);
   const props = modelSelectProps(state.models[engine], value, blocker ?? modelLockReason(session));
   return (
@@ -91,7 +91,7 @@ function ControlsRow({ session }: { session: SessionState }) {
         onChange={(event) => uiStore.setSlice("ui", { sessionEngine: event.target.value })}
       >
         {UI_ENGINE_IDS.map((id) => {
-          const reason = sessionEngineBlocker(engineRecord(state, id));
+          const reason = engineBlocker(state, id);
           return (
             <option key={id} value={id} disabled={reason !== null}>
               {reason ? translate("conv.engine.blocked", { name: id, reason }) : id}

@@ -1,5 +1,6 @@
 // A question another area puts to the assistant (git's commit message of a diff), asked as an
 // ordinary chat in its own tab so the user sees what was asked and answered. Loaded on first use.
+import { conversationEngine } from "../engines";
 import { errorText, listenOwnWindow } from "../base/adapter";
 import { coreRequest } from "../base/core/core_client";
 import { isCoreEvent, type CoreEvent } from "../base/core/core_event";
@@ -9,7 +10,6 @@ import type { AssistantReply } from "../git";
 import { endSession, engineRecordPath } from "./session_actions";
 import { applySessionUpdate } from "./session_routing";
 import { newAppSessionId } from "./session_ids";
-import { nextSessionEngine } from "./session_selectors";
 import { claimTab } from "./tabs";
 
 /** Waits for the session's reply; the listener is in place when `ready` resolves. */
@@ -57,7 +57,7 @@ export async function askInChatTab(root: string, prompt: string): Promise<Assist
     }
     uiStore.setSlice("session", { pendingFirstMessage: prompt });
     const state = uiStore.getState();
-    const engine = nextSessionEngine(state);
+    const engine = conversationEngine(state);
     try {
       await coreRequest({
         type: "session.start",

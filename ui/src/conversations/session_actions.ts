@@ -1,6 +1,6 @@
 // What the user does to conversations: start, continue, steer and stop core sessions. Every
 // request goes through `coreRequest`; a refused request shows its error and loses no typed text.
-import { ENGINE_CLI_NAMES, type EngineId, engineItems, engineRecord, loadDefaultModel, modelForNextSession, requestModels, sessionEngineBlocker } from "../engines";
+import { conversationEngine, ENGINE_CLI_NAMES, engineBlocker, type EngineId, engineItems, loadDefaultModel, modelForNextSession, requestModels } from "../engines";
 import { refreshSessionTitle } from "./history_recorder";
 import { errorText, invokeCommand, logToBackend } from "../base/adapter";
 import { coreRequest } from "../base/core/core_client";
@@ -9,7 +9,7 @@ import { translate } from "../base/translate";
 import { loadConversationHistory } from "./conversation_persistence";
 import { rememberStart } from "./remembered_starts";
 import { applySessionUpdate, findSessionTab } from "./session_routing";
-import { canContinueEnded, modelLockReason, nextSessionEngine, sessionStartBlockedReason, tabBusy, tabSummaries } from "./session_selectors";
+import { canContinueEnded, modelLockReason, sessionStartBlockedReason, tabBusy, tabSummaries } from "./session_selectors";
 import { newAppSessionId, newMessageId } from "./session_ids";
 import type { ConversationTab, SessionState } from "./session_state";
 import { claimTab, closeTab, releaseTab, switchTab, TAB_LIMIT } from "./tabs";
@@ -84,7 +84,7 @@ export async function startSession(command: string, options: StartOptions = {}):
     project = created.path;
     worktree = created.worktree;
   }
-  const engine = nextSessionEngine(uiStore.getState());
+  const engine = conversationEngine(uiStore.getState());
   const sessionId = newAppSessionId();
   const previousTab = uiStore.getState().tabs.activeId;
   if (claimTab({ sessionId, project, command, worktree, conversationId: sessionId }) === null) return false;
@@ -293,7 +293,7 @@ export async function resumeSession(row: HistorySessionRow): Promise<string | nu
   const fresh = state.session.appSessionId === null && !state.session.active;
   if (!fresh && state.tabs.items.length >= TAB_LIMIT) return translate("conversation.tabLimit");
   const engine = (row.engine ?? "claude") as EngineId;
-  const blocker = sessionEngineBlocker(engineRecord(state, engine));
+  const blocker = engineBlocker(state, engine);
   if (blocker) return translate("planejamento.reason.engine", { name: engine, reason: blocker });
   const project = row.worktreePath ?? state.project.current.path;
   const appSessionId = newAppSessionId();
@@ -375,7 +375,7 @@ export async function setSessionModel(model: string | null): Promise<void> {
   const state = uiStore.getState();
   if (modelLockReason(state.session) !== null) return;
   if (!state.session.active || !state.session.appSessionId || !state.session.project) {
-    const engine = nextSessionEngine(state);
+    const engine = conversationEngine(state);
     uiStore.setSlice("ui", (ui) => ({ nextSessionModels: { ...ui.nextSessionModels, [engine]: model as string } }));
     return;
   }

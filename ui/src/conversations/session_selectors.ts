@@ -1,6 +1,6 @@
 // What the conversation screens derive from the session model: statuses, tab summaries, start
 // conflicts and the reasons a start, a model change or an end is not possible now.
-import { engineRecord, sessionEngineBlocker, UI_ENGINE_IDS, type EngineId } from "../engines";
+import { conversationEngine, engineBlocker } from "../engines";
 import type { StoreState } from "../base/store_state";
 import { translate } from "../base/translate";
 import { isPluginBlock } from "./session_reducer";
@@ -111,17 +111,10 @@ export function commandLabel(command: string): string {
   return translate(`intents.${command}`);
 }
 
-/** The engine of the next session: the chosen one when usable, else the first usable, else claude. */
-export function nextSessionEngine(state: StoreState): EngineId {
-  const chosen = state.ui.sessionEngine as EngineId | null;
-  if (chosen && UI_ENGINE_IDS.includes(chosen) && !sessionEngineBlocker(engineRecord(state, chosen))) return chosen;
-  return UI_ENGINE_IDS.find((id) => !sessionEngineBlocker(engineRecord(state, id))) ?? "claude";
-}
-
 /** Why a question for the assistant cannot open a chat tab now (no engine ready, every tab taken); null when it can. */
 export function questionBlockedReason(state: StoreState): string | null {
-  const engine = nextSessionEngine(state);
-  const blocker = sessionEngineBlocker(engineRecord(state, engine));
+  const engine = conversationEngine(state);
+  const blocker = engineBlocker(state, engine);
   if (blocker) return translate("planejamento.reason.engine", { name: engine, reason: blocker });
   if (!isFresh(state.session) && state.tabs.items.length >= TAB_LIMIT) return translate("conversation.tabLimit");
   return null;
@@ -145,8 +138,8 @@ export function sessionStartBlockedReason(state: StoreState, command: string): s
   }
   const fresh = state.session.appSessionId === null && !state.session.active;
   if (!fresh && state.tabs.items.length >= TAB_LIMIT) return translate("conversation.tabLimit");
-  const engine = nextSessionEngine(state);
-  const blocker = sessionEngineBlocker(engineRecord(state, engine));
+  const engine = conversationEngine(state);
+  const blocker = engineBlocker(state, engine);
   return blocker ? translate("planejamento.reason.engine", { name: engine, reason: blocker }) : null;
 }
 

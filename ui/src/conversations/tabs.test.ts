@@ -111,7 +111,9 @@ describe("conversation tabs", () => {
     expect(sessionStartBlockedReason(state(), "init")).toBe(
       "Planejar uma funcionalidade em andamento nesta pasta; aguarde o fim ou cancele para iniciar outra conversa",
     );
-    uiStore.setSlice("engines", { items: [] });
+    uiStore.setSlice("engines", { items: [], checking: true, checkedAt: null });
+    expect(sessionStartBlockedReason(state(), "chat")).toBe("requer claude: verificando…");
+    uiStore.setSlice("engines", { items: [], checking: false, checkedAt: 1 });
     expect(sessionStartBlockedReason(state(), "chat")).toBe("requer claude: não instalado");
     uiStore.setSlice("project", { current: null });
     expect(sessionStartBlockedReason(state(), "chat")).toBe("Abra um projeto");

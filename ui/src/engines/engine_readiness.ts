@@ -27,7 +27,18 @@ export function engineRecord(state: StoreState, id: EngineId): EngineRecord | nu
   return recordOf(state.engines.items, id);
 }
 
-/** Why the engine cannot run a session; null when it can. */
+/**
+ * Why the engine cannot run a session now; null when it can. While a check is under way, or before
+ * the first one has answered, an engine not known to be installed is being checked, not missing.
+ */
+export function engineBlocker(state: StoreState, id: EngineId): string | null {
+  const record = engineRecord(state, id);
+  const unanswered = state.engines.checking || (state.engines.checkedAt === null && state.engines.error === null);
+  if (unanswered && !record?.installed) return translate("engines.status.verificando");
+  return sessionEngineBlocker(record);
+}
+
+/** Why the engine of this record cannot run a session; null when it can. */
 export function sessionEngineBlocker(record: EngineRecord | null): string | null {
   if (!record || !record.installed) return translate("engines.blocker.notInstalled");
   if (record.auth === "desconectado") return translate("engines.blocker.noAuth");
@@ -58,6 +69,6 @@ export function versionBlocker(record: EngineRecord): string | null {
 /** The engine of new conversations: the chosen one when usable, else the first usable, else claude. */
 export function conversationEngine(state: StoreState): EngineId {
   const chosen = state.ui.sessionEngine as EngineId | null;
-  if (chosen && UI_ENGINE_IDS.includes(chosen) && !sessionEngineBlocker(engineRecord(state, chosen))) return chosen;
-  return UI_ENGINE_IDS.find((id) => !sessionEngineBlocker(engineRecord(state, id))) ?? "claude";
+  if (chosen && UI_ENGINE_IDS.includes(chosen) && !engineBlocker(state, chosen)) return chosen;
+  return UI_ENGINE_IDS.find((id) => !engineBlocker(state, id)) ?? "claude";
 }

@@ -3,7 +3,7 @@ import { dispatchCoreEvent } from "../base/core/core_dispatch";
 import { uiStore } from "../base/store";
 import { coreHost } from "../test/core_events";
 import type { FakeShell } from "../test/fake_shell";
-import { conversationEngine, engineRecord, sessionEngineBlocker } from "./engine_readiness";
+import { conversationEngine, engineBlocker, engineRecord, sessionEngineBlocker } from "./engine_readiness";
 import {
   applyDefaultBuildEngine,
   dismissModelWarning,
@@ -124,5 +124,18 @@ describe("engine settings", () => {
     const state = uiStore.getState();
     expect(sessionEngineBlocker(engineRecord(state, "claude"))).toBe("versão 2.1.333 ou superior necessária (encontrado 2.1.0)");
     expect(conversationEngine(state)).toBe("codex");
+  });
+
+  // Until a check has answered, an engine not known to be installed is being checked, not missing.
+  it.each([
+    ["before the first answer", { checking: false, checkedAt: null, error: null }, [], "verificando…"],
+    ["while checking", { checking: true, checkedAt: null, error: null }, [], "verificando…"],
+    ["checking again an engine that was missing", { checking: true, checkedAt: 1, error: null }, [status("claude", { installed: false })], "verificando…"],
+    ["checking again an installed engine", { checking: true, checkedAt: 1, error: null }, [status("claude")], null],
+    ["after an answer without it", { checking: false, checkedAt: 1, error: null }, [], "não instalado"],
+    ["after a failed check", { checking: false, checkedAt: null, error: "falhou" }, [], "não instalado"],
+  ])("claude's blocker %s", (_name, engines, items, blocker) => {
+    uiStore.setSlice("engines", { ...engines, items });
+    expect(engineBlocker(uiStore.getState(), "claude")).toBe(blocker);
   });
 });

@@ -1,7 +1,7 @@
 // The run form: document, profile, advanced options, the generated command, the summary aside
 // and the start (or stop) button. Enter in a field never starts a run.
 import { useEffect, useId, useMemo, useState, type KeyboardEvent } from "react";
-import { engineRecord, engineRequirement, sessionEngineBlocker } from "../engines";
+import { engineBlocker, engineRecord, engineRequirement } from "../engines";
 import { coreRequest } from "../base/core/core_client";
 import { copyText } from "../base/adapter";
 import { Button } from "../base/dialogs/Button";
@@ -97,7 +97,7 @@ function AdvancedOptions({ busy }: { busy: boolean }) {
         <legend className="text-12 text-2">{translate("run.form.group.assistant")}</legend>
         <div role="radiogroup" aria-label={translate("run.form.engine")} className="run-engines">
           {ENGINES.map((engine) => {
-            const blocker = sessionEngineBlocker(engineRecord(state, engine));
+            const blocker = engineBlocker(state, engine);
             return (
               <label key={engine} className="run-engine text-12">
                 <input type="radio" name="run-engine" checked={form.engine === engine} disabled={busy} onChange={() => updateRunForm({ engine })} />

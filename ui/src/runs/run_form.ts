@@ -1,6 +1,6 @@
 // The run form: what the user typed, the form with every default filled in, the `run.start`
 // options it gives and the equivalent command line.
-import { engineRecord, sessionEngineBlocker, type EngineId } from "../engines";
+import { engineBlocker, type EngineId } from "../engines";
 import { uiStore } from "../base/store";
 import type { ModelsRecord, StoreState } from "../base/store_state";
 
@@ -77,7 +77,7 @@ function modelIds(entry: ModelsRecord): string[] {
 /** The model the run is given: null when the engine cannot list models or the model is not in its list. */
 export function runModelChoice(state: StoreState, form: RunForm): string | null {
   const entry = state.models[form.engine];
-  if (entry.status === "unsupported" || sessionEngineBlocker(engineRecord(state, form.engine))) return null;
+  if (entry.status === "unsupported" || engineBlocker(state, form.engine)) return null;
   const model = form.model === undefined ? entry.defaultModel : form.model;
   if (!model) return null;
   const ids = modelIds(entry);

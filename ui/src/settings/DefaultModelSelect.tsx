@@ -1,7 +1,7 @@
 // "Modelo padrão" of an engine card: the engine's default model, chosen from its model list, with
 // the save error and the warnings of models that left the list.
 import { useEffect } from "react";
-import { applyDefaultModelChange, dismissModelWarning, ENGINE_CLI_NAMES, type EngineId, engineRecord, engineUsableForModels, holdEngineModels, ModelSelect, modelSelectProps, saveDefaultModel, sessionEngineBlocker } from "../engines";
+import { applyDefaultModelChange, dismissModelWarning, ENGINE_CLI_NAMES, engineBlocker, type EngineId, engineUsableForModels, holdEngineModels, ModelSelect, modelSelectProps, saveDefaultModel } from "../engines";
 import { Button } from "../base/dialogs/Button";
 import { followPreferenceChanges } from "../base/preferences";
 import { uiStore, useUiState } from "../base/store";
@@ -20,7 +20,7 @@ export function DefaultModelSelect({ engine }: { engine: EngineId }) {
       stop();
     };
   }, [engine]);
-  const blocker = engineUsableForModels(engine) ? null : sessionEngineBlocker(engineRecord(uiStore.getState(), engine));
+  const blocker = engineUsableForModels(engine) ? null : engineBlocker(uiStore.getState(), engine);
   const label = translate("models.default.label");
   return (
     <div className="settings-field" data-testid={`default-model-${engine}`}>

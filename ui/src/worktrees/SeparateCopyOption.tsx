@@ -1,5 +1,7 @@
 // The choice to run the next build, or start the next conversation, in a separate copy of the
-// project; unavailable, with the reason, without a project or when worktrees cannot be made.
+// project; unavailable, with the reason, without a project or when worktrees cannot be made. The
+// reason arrives after the first paint, so it shares the switch's line (shortened, whole in its
+// tooltip) rather than adding one: what stands above the option does not move when it comes.
 import { useId } from "react";
 import { uiStore, useUiState } from "../base/store";
 import type { StoreState } from "../base/store_state";
@@ -25,9 +27,11 @@ export function SeparateCopyOption({ flag, testId, asSwitch = false }: { flag: F
         disabled={disabled}
         onChange={(event) => uiStore.setSlice("ui", { [flag]: event.target.checked } as Partial<StoreState["ui"]>)}
       />
-      <label htmlFor={id}>{translate("glossary.worktree")}</label>
+      <label htmlFor={id} title={translate("glossary.worktree")}>
+        {translate("glossary.worktree")}
+      </label>
       {reason && (
-        <p className="text-11 text-3" role="note">
+        <p className="text-11 text-3" role="note" title={reason}>
           {reason}
         </p>
       )}
