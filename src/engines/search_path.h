@@ -21,8 +21,9 @@ std::string_view search_folder_of_piece(std::string_view piece);
 
 // Merges two ':'-separated search paths. Only pieces naming fixed folders once cleaned
 // (`is_fixed_search_folder` of `search_folder_of_piece`: absolute, not through a process's working
-// folder) are taken: the entries of `preferred` first, then those of `process_path`; an entry whose key (the entry without its trailing '/') was already taken is
-// dropped; entries are otherwise kept as written. When `preferred` gives no entry the answer is
+// folder) are taken: the entries of `preferred` first, then those of `process_path`; an entry
+// whose key (the entry without its trailing '/') was already taken is dropped; entries are
+// otherwise kept as written. When `preferred` gives no entry the answer is
 // the fixed folders of `process_path` in their order, repeats included (empty when absent).
 std::string merge_search_paths(std::optional<std::string_view> preferred, std::optional<std::string_view> process_path);
 

@@ -1,6 +1,7 @@
 // Controls that keep their place while the state beside them changes: the mode buttons when
 // Conversar's dot, Revisar's count and Construir's dot appear, the status bar's items when a build
-// run starts, the start composer's text box when the reason worktrees cannot be used arrives.
+// run starts, the start composer's text box when the assistants' check and the reason worktrees
+// cannot be used arrive after it is painted.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { gitRepo, writeFiles } from "./support/git_repo";
@@ -8,6 +9,7 @@ import { beginPlanning } from "./support/planning";
 import { e2eSession } from "./support/session";
 import { WAIT_MS } from "./support/wait";
 import { goTo } from "./support/mode_screen";
+import { settledBoxInPage } from "./support/driver/page_functions";
 
 const session = e2eSession();
 const PLAN = { "README.md": "# loja\n", ".spec/features/login/PHASES.md": "# login\n\n## Phase 1: Preparar\n- [ ] modelo\n" };
@@ -38,15 +40,6 @@ function boxes(page: Page, selector: string): Promise<string[]> {
       }),
     selector,
   );
-}
-
-/** The element's box in the viewport once two frames have been painted with it. */
-function paintedBox(page: Page, selector: string): Promise<string> {
-  return page.evaluate(async (query) => {
-    for (let frame = 0; frame < 2; frame += 1) await new Promise(requestAnimationFrame);
-    const box = document.querySelector(query)!.getBoundingClientRect();
-    return `${box.left.toFixed(1)},${box.top.toFixed(1)} ${box.width.toFixed(1)}×${box.height.toFixed(1)}`;
-  }, selector);
 }
 
 const MODE_BUTTONS = '[data-testid="mode-switch"] button';
@@ -101,12 +94,12 @@ describe.each([
     await page.reload();
     const textBox = '[data-testid="planejamento-start-text"]';
     await page.locator(textBox).waitFor({ timeout: WAIT_MS });
-    const before = await paintedBox(page, textBox);
+    const before = await page.evaluate(settledBoxInPage, textBox);
     await page.screenshot({ path: session.screenshot(`steady-composer-${command}-${size.width}-held.png`) });
 
     answer();
     await expect.poll(() => page.locator(shown).textContent(), { timeout: WAIT_MS }).toMatch(text);
-    expect(await paintedBox(page, textBox)).toBe(before);
+    expect(await page.evaluate(settledBoxInPage, textBox)).toEqual(before);
     await page.screenshot({ path: session.screenshot(`steady-composer-${command}-${size.width}.png`) });
     expect(errors).toEqual([]);
   });

@@ -1,7 +1,7 @@
 // The choice to run the next build, or start the next conversation, in a separate copy of the
 // project; unavailable, with the reason, without a project or when worktrees cannot be made. The
 // reason arrives after the first paint, so it shares the switch's line (shortened, whole in its
-// tooltip) rather than adding one: what stands above the option does not move when it comes.
+// tooltip) rather than adding one: the form around the option keeps its place when it comes.
 import { useId } from "react";
 import { uiStore, useUiState } from "../base/store";
 import type { StoreState } from "../base/store_state";
@@ -16,6 +16,7 @@ export function SeparateCopyOption({ flag, testId, asSwitch = false }: { flag: F
   const hasProject = useUiState((state) => state.project.current !== null);
   const reason = useUiState(worktreeUnavailableReason);
   const disabled = !hasProject || reason !== null;
+  const label = translate("glossary.worktree");
   return (
     <div className="separate-copy-option text-12">
       <input
@@ -27,8 +28,8 @@ export function SeparateCopyOption({ flag, testId, asSwitch = false }: { flag: F
         disabled={disabled}
         onChange={(event) => uiStore.setSlice("ui", { [flag]: event.target.checked } as Partial<StoreState["ui"]>)}
       />
-      <label htmlFor={id} title={translate("glossary.worktree")}>
-        {translate("glossary.worktree")}
+      <label htmlFor={id} title={label}>
+        {label}
       </label>
       {reason && (
         <p className="text-11 text-3" role="note" title={reason}>
