@@ -5,12 +5,16 @@
 
 #include "app/run_gui.h"
 #include "platform/absolute_search_path.h"
+#include "shell/desktop/remote_inspector_environment.h"
 #include "startup/process_start.h"
 
 int main(int argc, char** argv) {
-  // Before any thread or child process exists, so that every program started from here on
-  // inherits only absolute search folders.
-  const auto search_path_change = korvane::keep_absolute_search_path();
+  // Before any thread or child process exists and before WebKit starts, so that every program
+  // started from here on inherits only absolute search folders, and no WebKit opens a remote
+  // inspector.
+  std::vector<std::string> environment_changes;
+  if (auto change = korvane::keep_absolute_search_path()) environment_changes.push_back(*change);
+  if (auto closed = korvane::close_remote_inspector()) environment_changes.push_back(*closed);
   std::vector<std::string> args(argv, argv + argc);
-  return korvane::start_process(args, korvane::run_gui, search_path_change);
+  return korvane::start_process(args, korvane::run_gui, environment_changes);
 }

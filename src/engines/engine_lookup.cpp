@@ -23,19 +23,6 @@ ordered_json entry(std::string_view name, const ordered_json& path, const char* 
   return ordered_json{{"name", name}, {"path", path}, {"origin", origin}, {"exists", exists}};
 }
 
-// The search path with each folder as written by hand cleaned (`search_folder_of_piece`).
-std::string cleaned_search_path(std::string_view search_path) {
-  std::string cleaned;
-  std::size_t start = 0;
-  while (start <= search_path.size()) {
-    const std::size_t end = std::min(search_path.find(':', start), search_path.size());
-    if (start > 0) cleaned += ':';
-    cleaned += search_folder_of_piece(search_path.substr(start, end - start));
-    start = end + 1;
-  }
-  return cleaned;
-}
-
 }  // namespace
 
 bool is_engine_name(std::string_view name) {
@@ -51,7 +38,7 @@ Result<ordered_json> resolve_engine(Store& store, std::string_view name, std::st
     const std::string path(trim_white_space(manual->get<std::string>()));
     return entry(name, path, "manual", is_regular_file(path));
   }
-  if (auto found = find_executable(name, cleaned_search_path(search_path))) return entry(name, *found, "PATH", true);
+  if (auto found = find_executable(name, search_path)) return entry(name, *found, "PATH", true);
   return entry(name, nullptr, "none", false);
 }
 

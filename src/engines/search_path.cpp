@@ -16,17 +16,27 @@
 namespace korvane {
 namespace {
 
-// The pieces of a ':'-separated list that name fixed folders once cleaned, as written: the core
+// A folder of the search path as written by hand: the white space around it and the quotes that
+// enclose it are not part of the folder's name.
+std::string_view search_folder_of_piece(std::string_view piece) {
+  piece = trim_white_space(piece);
+  while (!piece.empty() && piece.front() == '"') piece.remove_prefix(1);
+  while (!piece.empty() && piece.back() == '"') piece.remove_suffix(1);
+  return piece;
+}
+
+// The folders of a ':'-separated list that are fixed once cleaned, in their cleaned form: the core
 // starts the assistants and their tools inside the project, where an empty, relative or
-// working-folder entry would lead.
+// working-folder entry would lead, and so would a piece handed on as written (` /usr/bin` is a
+// folder named " " there).
 std::vector<std::string_view> entries_of(std::string_view list) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
   while (start <= list.size()) {
     std::size_t end = list.find(':', start);
     if (end == std::string_view::npos) end = list.size();
-    const std::string_view piece = list.substr(start, end - start);
-    if (is_fixed_search_folder(search_folder_of_piece(piece))) out.push_back(piece);
+    const std::string_view folder = search_folder_of_piece(list.substr(start, end - start));
+    if (is_fixed_search_folder(folder)) out.push_back(folder);
     start = end + 1;
   }
   return out;
@@ -48,13 +58,6 @@ std::string_view key_of(std::string_view entry) {
 
 }  // namespace
 
-std::string_view search_folder_of_piece(std::string_view piece) {
-  piece = trim_white_space(piece);
-  while (!piece.empty() && piece.front() == '"') piece.remove_prefix(1);
-  while (!piece.empty() && piece.back() == '"') piece.remove_suffix(1);
-  return piece;
-}
-
 std::string merge_search_paths(std::optional<std::string_view> preferred, std::optional<std::string_view> process_path) {
   std::vector<std::string_view> candidates = entries_of(preferred.value_or(""));
   const std::vector<std::string_view> inherited = entries_of(process_path.value_or(""));
@@ -70,7 +73,7 @@ std::string merge_search_paths(std::optional<std::string_view> preferred, std::o
 std::optional<std::string> cached_search_path(Store& store) {
   auto cached = read_pref(store, kPathCacheKey);
   if (!cached || !cached->is_string()) return std::nullopt;
-  // A cache stored by an earlier version may still hold relative entries.
+  // A cache stored by an earlier version may still hold relative entries, or entries as written.
   std::string text = joined(entries_of(cached->get<std::string>()));
   if (text.empty()) return std::nullopt;
   return text;

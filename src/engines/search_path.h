@@ -15,23 +15,21 @@ class Store;
 
 inline constexpr const char* kPathCacheKey = "path_cache";
 
-// A folder of the search path as written by hand: the white space around it and the quotes that
-// enclose it are not part of the folder's name.
-std::string_view search_folder_of_piece(std::string_view piece);
-
-// Merges two ':'-separated search paths. Only pieces naming fixed folders once cleaned
-// (`is_fixed_search_folder` of `search_folder_of_piece`: absolute, not through a process's working
-// folder) are taken: the entries of `preferred` first, then those of `process_path`; an entry
-// whose key (the entry without its trailing '/') was already taken is dropped; entries are
-// otherwise kept as written. When `preferred` gives no entry the answer is
-// the fixed folders of `process_path` in their order, repeats included (empty when absent).
+// Merges two ':'-separated search paths written by hand. Each piece is cleaned first: the white
+// space around it and the quotes that enclose it are not part of the folder's name. Only pieces
+// naming fixed folders once cleaned (`is_fixed_search_folder`: absolute, not through a process's
+// working folder) are taken: the entries of `preferred` first, then those of `process_path`; an
+// entry whose key (the entry without its trailing '/') was already taken is dropped. Each entry
+// is handed on cleaned, the form that was judged, never as written. When `preferred` gives no
+// entry the answer is the fixed folders of `process_path` in their order, repeats included
+// (empty when absent).
 std::string merge_search_paths(std::optional<std::string_view> preferred, std::optional<std::string_view> process_path);
 
-// The search path for child processes: the fixed folders of `path_cache` when it holds any (as
-// stored), else this process's PATH, else empty. A store failure counts as no cache. Never fails.
+// The search path for child processes: the fixed folders of `path_cache`, cleaned, when it holds
+// any, else this process's PATH, else empty. A store failure counts as no cache. Never fails.
 std::string effective_path(Store& store);
 
-// The fixed folders of the cached search path when `path_cache` holds any; none otherwise or
+// The fixed folders of the cached search path, cleaned, when `path_cache` holds any; none otherwise or
 // when the store cannot read it.
 std::optional<std::string> cached_search_path(Store& store);
 

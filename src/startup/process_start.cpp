@@ -47,7 +47,7 @@ int detach(const std::filesystem::path& folder) {
 }  // namespace
 
 int start_process(const std::vector<std::string>& argv, const GuiEntry& run_gui,
-                  const std::optional<std::string>& search_path_change) {
+                  const std::vector<std::string>& environment_changes) {
   if (auto checked = run_self_check_when_asked()) return *checked;
   const CommandLineOutcome outcome = parse_command_line(argv);
   if (std::holds_alternative<UsageError>(outcome)) return 2;
@@ -73,12 +73,12 @@ int start_process(const std::vector<std::string>& argv, const GuiEntry& run_gui,
   const bool detached = take_detached_flag();
   const LaunchOrigin origin = decide_launch_origin(detached);
   if (is_terminal_any() && !detached && folder) {
-    if (search_path_change) print_error(*search_path_change);
+    for (const auto& change : environment_changes) print_error(change);
     return detach(*folder);
   }
 
   if (auto log = open_log(origin)) install_app_log(std::move(*log));
-  if (search_path_change) app_log("[korvane] " + *search_path_change);
+  for (const auto& change : environment_changes) app_log("[korvane] " + change);
   install_crash_handler();
   std::signal(SIGPIPE, SIG_IGN);
   mark_main_thread();

@@ -17,9 +17,9 @@ using GuiEntry = std::function<int(const std::optional<std::filesystem::path>& f
 // at. Otherwise exit codes: 1 for a subcommand, 2 for a usage error, an unreadable current folder or a folder
 // that cannot be resolved, 0 once a terminal launch has started its detached copy, 1 when that
 // fails; otherwise opens the log, installs the crash handler and answers what `run_gui` answers.
-// `search_path_change`, the line saying what start-up dropped from `PATH`, goes to the log (or,
-// for a terminal launch that detaches, to standard error).
+// `environment_changes`, the lines saying what start-up dropped from the process environment, go
+// to the log (or, for a terminal launch that detaches, to standard error).
 int start_process(const std::vector<std::string>& argv, const GuiEntry& run_gui,
-                  const std::optional<std::string>& search_path_change);
+                  const std::vector<std::string>& environment_changes);
 
 }  // namespace korvane

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "log/app_log.h"
+#include "shell/desktop/remote_inspector_environment.h"
 #include "project/window_label.h"
 #include "support/eventually.h"
+#include "support/git_servers.h"
 #include "support/program_process.h"
 #include "support/temp_env.h"
 
@@ -21,6 +23,20 @@ namespace fs = std::filesystem;
 using testing::ProgramProcess;
 using namespace std::chrono_literals;
 
+// The environment of a desktop program run by a test: its core records what it receives.
+void isolate_desktop_program(testing::TempEnv& env) {
+  env.set("KORVANE_CORE_LOG", (env.root() / "core-received.log").string());
+  env.set("KORVANE_CORE_SCENARIO", std::nullopt);
+  env.set("KORVANE_HARNESS_ROOT", (env.root() / "harness").string());
+  env.set("KORVANE_GUI_DETACHED", std::nullopt);
+}
+
+// Whether the page of the window `label` has started, as the program's log says.
+bool page_started(const fs::path& log, const std::string& label) {
+  return testing::eventually(
+      [&] { return testing::read_file_text(log).find("[ui] interface iniciada na janela " + label) != std::string::npos; },
+      120s);
+}
 
 // The names of every window on the screen, as the window system lists them.
 std::string window_names() {
@@ -34,32 +50,25 @@ std::string window_names() {
 TEST(DesktopProgram, OpensItsFolderTakesALaterLaunchsFolderAndLeavesNothingAtExit) {
   if (std::getenv("KORVANE_DESKTOP_SMOKE") == nullptr) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/desktop-smoke";
   testing::TempEnv env;
+  isolate_desktop_program(env);
   const fs::path core_log = env.root() / "core-received.log";
-  env.set("KORVANE_CORE_LOG", core_log.string());
-  env.set("KORVANE_CORE_SCENARIO", std::nullopt);
-  env.set("KORVANE_HARNESS_ROOT", (env.root() / "harness").string());
-  env.set("KORVANE_GUI_DETACHED", std::nullopt);
   fs::create_directories(env.root() / "projeto");
   fs::create_directories(env.root() / "outra");
   const fs::path project = fs::canonical(env.root() / "projeto");
   const fs::path other = fs::canonical(env.root() / "outra");
   const fs::path program = fs::path(KORVANE_BUILD_DIR) / "korvane";
   const fs::path log = app_log_path(env.data_dir());
-  const auto page_started = [&](const std::string& label) {
-    return testing::eventually([&] { return testing::read_file_text(log).find("[ui] interface iniciada na janela " + label) != std::string::npos; },
-                               120s);
-  };
 
   ProgramProcess running(program, {project.string()});
   ASSERT_TRUE(running.started());
-  ASSERT_TRUE(page_started("main")) << running.err() << testing::read_file_text(log);
+  ASSERT_TRUE(page_started(log, "main")) << running.err() << testing::read_file_text(log);
   EXPECT_TRUE(testing::eventually([&] { return window_names().find("\"" + project.string() + " — Korvane\"") != std::string::npos; }))
       << window_names();
   EXPECT_EQ(testing::read_file_text(env.data_dir() / "gui.pid"), std::to_string(running.pid()) + "\n");
 
   ProgramProcess later(program, {"outra"}, env.root());
   EXPECT_EQ(later.wait_exit(), 0) << later.err();
-  EXPECT_TRUE(page_started(project_window_base_label(other.string()))) << running.err() << testing::read_file_text(log);
+  EXPECT_TRUE(page_started(log, project_window_base_label(other.string()))) << running.err() << testing::read_file_text(log);
   EXPECT_TRUE(testing::eventually([&] { return window_names().find("\"" + other.string() + " — Korvane\"") != std::string::npos; }))
       << window_names();
 
@@ -73,6 +82,42 @@ TEST(DesktopProgram, OpensItsFolderTakesALaterLaunchsFolderAndLeavesNothingAtExi
   EXPECT_FALSE(fs::exists(env.data_dir() / "gui.pid"));
   for (pid_t child : children)
     EXPECT_TRUE(testing::eventually([&] { return !testing::process_alive(child); })) << "process " << child;
+}
+
+// A WebKitGTK variable a developer exported for another program, or that a WebDriver sets, would
+// open an inspector port through which any local user drives the page and its bridge.
+TEST(DesktopProgram, OpensNoRemoteInspectorPortWhateverItsEnvironmentSays) {
+  if (std::getenv("KORVANE_DESKTOP_SMOKE") == nullptr) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/desktop-smoke";
+  for (const auto name : kRemoteInspectorVariables) {
+    const std::string variable(name);
+    SCOPED_TRACE(variable);
+    testing::TempEnv env;
+    isolate_desktop_program(env);
+    const std::string address = "127.0.0.1:" + std::to_string(testing::free_loopback_port());
+    env.set(variable, address);
+    fs::create_directories(env.root() / "projeto");
+    const fs::path project = fs::canonical(env.root() / "projeto");
+    const fs::path log = app_log_path(env.data_dir());
+
+    ProgramProcess running(fs::path(KORVANE_BUILD_DIR) / "korvane", {project.string()});
+    ASSERT_TRUE(running.started());
+    ASSERT_TRUE(page_started(log, "main")) << running.err() << testing::read_file_text(log);
+    EXPECT_TRUE(testing::eventually([&] { return window_names().find("\"" + project.string() + " — Korvane\"") != std::string::npos; }))
+        << window_names();
+    const int port = std::stoi(address.substr(address.rfind(':') + 1));
+    EXPECT_FALSE(testing::accepts_loopback_connections(port)) << "an inspector listens on " << address;
+    const std::string logged = testing::read_file_text(log);
+    EXPECT_NE(logged.find("[korvane] inspetor remoto não aberto: ignoradas " + variable + "\n"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find(address), std::string::npos) << "the variable's value is logged";
+    // WebKit's own processes and the core inherit nothing that opens one either.
+    for (pid_t child : running.descendants()) {
+      const std::string entries = '\0' + testing::read_file_text("/proc/" + std::to_string(child) + "/environ");
+      EXPECT_EQ(entries.find('\0' + variable + "="), std::string::npos) << "process " << child;
+    }
+
+    running.signal(SIGTERM);
+    EXPECT_EQ(running.wait_exit(), 0) << running.err();
+  }
 }
 
 }  // namespace

@@ -112,16 +112,17 @@ TEST_F(EnginesCommands, ReloadReadsTheLoginShellAgain) {
 TEST_F(EnginesCommands, SearchPathPiecesAreTrimmedAndUnquotedBeforeTheLookup) {
   file(dir("a") + "/claude", true);
   const std::string relative_a = std::filesystem::relative(dir("a"), std::filesystem::current_path()).string();
-  // `reported` is the search path as kept: a piece naming no fixed folder once cleaned is dropped.
+  // `reported` is the search path as kept and handed on: each piece cleaned, and a piece naming no
+  // fixed folder once cleaned dropped.
   const struct {
     std::string path;
     std::string reported;
     json claude;
   } cases[] = {
-      {" " + dir("a"), " " + dir("a"), dir("a") + "/claude"},
-      {dir("a") + "\t ", dir("a") + "\t ", dir("a") + "/claude"},
-      {"\"" + dir("a") + "\"", "\"" + dir("a") + "\"", dir("a") + "/claude"},
-      {" \"\"" + dir("a") + "\" ", " \"\"" + dir("a") + "\" ", dir("a") + "/claude"},
+      {" " + dir("a"), dir("a"), dir("a") + "/claude"},
+      {dir("a") + "\t ", dir("a"), dir("a") + "/claude"},
+      {"\"" + dir("a") + "\"", dir("a"), dir("a") + "/claude"},
+      {" \"\"" + dir("a") + "\" ", dir("a"), dir("a") + "/claude"},
       {"\" \":" + dir("b"), dir("b"), nullptr},
       // A relative folder names one under wherever a program starts: never searched.
       {relative_a, "", nullptr},

@@ -22,7 +22,7 @@ TEST(SearchPath, MergeKeepsTheFirstOfEachEntryLoginShellFirst) {
       {"login entries first, duplicates by trailing slash dropped", "/usr/local/sbin:/opt/tools/::  :/usr/bin",
        "/opt/tools:/usr/bin/:/home/u/bin", "/usr/local/sbin:/opt/tools/:/usr/bin:/home/u/bin"},
       {"names differing in letter case are two folders", "/Opt", "/opt:/Opt/", "/Opt:/opt"},
-      {"entries are kept as written", "/x :/y", "/y/", "/x :/y"},
+      {"entries are handed on trimmed and unquoted", "/x :/y", "/y/", "/x:/y"},
       {"no login entry leaves the process path's absolute entries, repeats included", std::nullopt, "/a::bin:/a",
        "/a:/a"},
       {"blank login entries count as none", " : ", "/bin::/bin", "/bin:/bin"},
@@ -56,6 +56,23 @@ TEST(SearchPath, MergeTakesOnlyFoldersThatDoNotDependOnTheWorkingFolder) {
   for (const auto& c : cases) EXPECT_EQ(merge_search_paths(c.login, c.process), c.merged) << c.title;
 }
 
+// A piece written by hand is judged trimmed and unquoted, and handed on in that form: as written,
+// ` /usr/bin` or `"/usr/bin` is a relative folder named " " or `"` under wherever a program runs.
+TEST(SearchPath, MergeHandsOnEachFolderInTheFormItWasJudgedIn) {
+  const MergeCase cases[] = {
+      {"a leading space", " /usr/bin", "/bin", "/usr/bin:/bin"},
+      {"a trailing tab", "/usr/bin\t", "/bin", "/usr/bin:/bin"},
+      {"an opening quote only", "\"/usr/bin", "/bin", "/usr/bin:/bin"},
+      {"a closing quote only", "/usr/bin\"", "/bin", "/usr/bin:/bin"},
+      {"quoted and spaced", "  \"/opt/my tools\"  ", "/bin", "/opt/my tools:/bin"},
+      {"doubled quotes", "\"\"/opt/x\"\"", std::nullopt, "/opt/x"},
+      {"in the inherited path too", std::nullopt, " /usr/bin:\"/bin\"", "/usr/bin:/bin"},
+      {"a written form repeats the clean one", " /usr/bin:\"/usr/bin/\"", "/usr/bin", "/usr/bin"},
+      {"quotes around a relative folder", "\" bin\":/usr/bin", "\".\"", "/usr/bin"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(merge_search_paths(c.login, c.process), c.merged) << c.title;
+}
+
 TEST(SearchPath, EffectivePathIsTheCacheWhenItHoldsTextElseThisProcessPath) {
   TempStore temp;
   struct Case {
@@ -64,7 +81,8 @@ TEST(SearchPath, EffectivePathIsTheCacheWhenItHoldsTextElseThisProcessPath) {
     std::optional<std::string> process;
     std::string effective;
   } cases[] = {
-      {"cache as stored", "/a :/b/", "/p", "/a :/b/"},
+      {"cache as stored", "/a:/b/", "/p", "/a:/b/"},
+      {"a cache of an earlier version with entries as written", " /a:\"/b/\":/c ", "/p", "/a:/b/:/c"},
       {"a cache of an earlier version without its relative entries", ".:/a:bin:/proc/self/cwd/bin:/b", "/p", "/a:/b"},
       {"blank cache", "   ", "/p", "/p"},
       {"a cache of relative entries only", ".:bin", "/p", "/p"},

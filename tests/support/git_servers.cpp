@@ -40,16 +40,8 @@ int port_of(int fd) {
   return ntohs(address.sin_port);
 }
 
-bool accepts_connections(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = loopback(port);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return ok;
-}
-
 void wait_until_listening(int port) {
-  if (!eventually([port] { return accepts_connections(port); }, std::chrono::seconds(20)))
+  if (!eventually([port] { return accepts_loopback_connections(port); }, std::chrono::seconds(20)))
     throw std::runtime_error("the server did not start listening");
 }
 
@@ -100,6 +92,14 @@ int free_loopback_port() {
   const int port = port_of(fd);
   ::close(fd);
   return port;
+}
+
+bool accepts_loopback_connections(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = loopback(port);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
 }
 
 GitDaemonServer::GitDaemonServer(const fs::path& base) : port_(free_loopback_port()) {

@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 // A free TCP port on 127.0.0.1 at the moment of the call.
 int free_loopback_port();
 
+// Whether something listens on 127.0.0.1:`port` now.
+bool accepts_loopback_connections(int port);
+
 class GitDaemonServer {
  public:
   explicit GitDaemonServer(const fs::path& base);  // serves every repository under `base`, push allowed

@@ -125,10 +125,12 @@ std::optional<std::string> DesktopHost::build_window(const WindowRecord& record)
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 
+  WebKitSettings* settings = webkit_settings_new();
+  // No inspector is ever opened on the page: it would run any script with the page's bridge.
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
   // Without a GPU, accelerated compositing draws the page's layers with OpenGL run on the CPU: it
   // costs the page's process some 100 MiB and a slower start, and draws no smoother than painting
   // the page directly, which the page is then left to do.
-  WebKitSettings* settings = webkit_settings_new();
   if (!has_gpu_render_node())
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   window->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings,
