@@ -118,7 +118,7 @@ export function ModelSelect({ label, value, models, status, reason, disabledReas
         aria-expanded={open}
         aria-label={accessible}
         disabled={blocked !== null}
-        title={shown}
+        title={blocked ? translate("modelSelect.blockedTitle", { value: shown, reason: blocked }) : shown}
         onClick={() => (open ? close(false) : openList())}
       >
         <span className="model-select-value">{shown}</span>
