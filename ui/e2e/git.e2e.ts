@@ -10,7 +10,8 @@ import { e2eSession } from "./support/session";
 import { git, gitRepo, writeFiles } from "./support/git_repo";
 import { until } from "./support/wait";
 import { playwrightDriver } from "./support/driver/playwright_driver";
-import { openGitView, stageAllAtCentre } from "./support/steps";
+import { openGitView, stageAllAtCentre, waitForBox } from "./support/steps";
+import { centre } from "./support/driver/ui_driver";
 
 const session = e2eSession();
 
@@ -113,6 +114,32 @@ describe("the git views", () => {
     const ui = playwrightDriver(page, { host, errors });
     await openGitView(ui);
     await stageAllAtCentre(ui, folder, ["a.txt", "b.txt", "novo.txt"]);
+    expect(errors).toEqual([]);
+  });
+
+  it("a change's row opens its diff wherever it is clicked: at its status letter and at its right end", async (context) => {
+    const folder = session.projectFolder();
+    gitRepo(folder, { "a.txt": "um\n", "b.txt": "dois\n" });
+    writeFiles(folder, { "a.txt": "um\nmudou\n", "b.txt": "dois\nmudou\n" });
+    const { host, page, errors } = await start(context, folder);
+    const ui = playwrightDriver(page, { host, errors });
+    await openGitView(ui);
+    const row = (path: string) => `[data-testid="git-status-tree"] [data-path="${path}"][data-mode="unstaged"]`;
+    const clicks = [
+      { path: "a.txt", at: async () => centre(await waitForBox(ui, { css: `${row("a.txt")} .git-letter` })) },
+      {
+        path: "b.txt",
+        at: async () => {
+          const box = await waitForBox(ui, { css: row("b.txt") });
+          return { x: box.left + box.width - 2, y: box.top + box.height / 2 };
+        },
+      },
+    ];
+    for (const { path, at } of clicks) {
+      const { x, y } = await at();
+      await ui.clickAt(x, y);
+      await waitForBox(ui, { css: `[data-testid="git-diff-view"][data-path="${path}"]` }, 10_000);
+    }
     expect(errors).toEqual([]);
   });
 

@@ -1,7 +1,8 @@
 // Controls that keep their place while the state beside them changes: the mode buttons when
 // Conversar's dot, Revisar's count and Construir's dot appear, the status bar's items when a build
-// run starts, the start composer's text box when the assistants' check and the reason worktrees
-// cannot be used arrive after it is painted.
+// run starts, the run's figures in the top bar and the status bar as its phase changes, the start
+// composer's text box when the assistants' check and the reason worktrees cannot be used arrive
+// after it is painted.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { gitRepo, writeFiles } from "./support/git_repo";
@@ -75,6 +76,25 @@ describe.each([
     expect(await boxes(page, MODE_BUTTONS)).toEqual(modes);
     expect(await boxes(page, STATUS_ITEMS)).toEqual(items);
     await page.screenshot({ path: session.screenshot(`steady-bars-${size.width}.png`) });
+    expect(errors).toEqual([]);
+  });
+
+  it("the run pill and the status bar's run text keep their boxes as the build goes from phase 1 to phase 2", async () => {
+    const { host, page, errors } = await start(size);
+    expect((await host.call("core_request", { payload: { type: "sim.mode", delayMs: 1_000 } })).status).toBe(200);
+    await goTo(page, "Construir");
+    await page.waitForFunction(() => document.querySelector('[data-testid="run-submit"]')?.getAttribute("aria-disabled") !== "true", undefined, { timeout: WAIT_MS });
+    await page.getByTestId("run-submit").click();
+    const figures = async (phase: number) => {
+      await expect.poll(() => page.getByTestId("status-run").textContent(), { timeout: WAIT_MS }).toMatch(new RegExp(`fase ${phase} `));
+      await expect.poll(() => page.getByTestId("run-pill").textContent(), { timeout: WAIT_MS }).toMatch(new RegExp(`fase ${phase}/\\d+ · \\d`));
+      return { pill: await page.evaluate(settledBoxInPage, '[data-testid="run-pill"]'), status: await page.evaluate(settledBoxInPage, '[data-testid="status-run"]') };
+    };
+    const first = await figures(1);
+    await page.screenshot({ path: session.screenshot(`steady-run-figures-${size.width}-1.png`) });
+    const second = await figures(2);
+    await page.screenshot({ path: session.screenshot(`steady-run-figures-${size.width}-2.png`) });
+    expect(second).toEqual(first);
     expect(errors).toEqual([]);
   });
 

@@ -10,7 +10,7 @@ import { ReplyComposer } from "./ReplyComposer";
 import { StartComposer } from "./StartComposer";
 import { cancelSession, endSession, setSessionModel } from "./session_actions";
 import { isResuming } from "./session_reducer";
-import { canContinueEnded, canEndGracefully, commandLabel, modelLockReason, sessionStatus } from "./session_selectors";
+import { canContinueEnded, canEndGracefully, commandLabel, modelLockReason, sessionModel, sessionStatus } from "./session_selectors";
 import type { SessionState } from "./session_state";
 
 /** Whether the reply composer is the one shown (else the start composer). */
@@ -47,13 +47,14 @@ function StatusRow({ session }: { session: SessionState }) {
         : translate(status === "error" ? "conv.status.error" : "conv.status.done");
   const tooltip = tasks.map((task) => String(task.description ?? task.id ?? "")).join("\n");
   const graceful = canEndGracefully(session);
+  const model = sessionModel(session);
   return (
     <div className="composer-status text-12">
       <span className="status-pill rounded-sm" data-testid="planejamento-session-status" data-status={status} aria-label={translate("conv.status")} title={tooltip || undefined}>
         {text}
       </span>
       {session.command && <span className="text-3">{commandLabel(session.command)}</span>}
-      {(session.selectedModel ?? session.model) && <span className="font-mono text-3">{session.selectedModel ?? session.model}</span>}
+      {model !== null && <span className="font-mono text-3">{model}</span>}
       <span className="composer-spacer" />
       {session.active && (
         <Button
@@ -79,6 +80,10 @@ function ControlsRow({ session }: { session: SessionState }) {
   const blocker = engineBlocker(state, engine);
   const value = busy ? session.selectedModel : modelForNextSession(engine);
   const props = modelSelectProps(state.models[engine], value, blocker ?? modelLockReason(session));
+  const engineLabel = (id: EngineId) => {
+    const reason = engineBlocker(state, id);
+    return reason ? translate("conv.engine.blocked", { name: id, reason }) : id;
+  };
   return (
     <div className="composer-controls" data-testid="composer-controls">
       <select
@@ -87,17 +92,14 @@ function ControlsRow({ session }: { session: SessionState }) {
         aria-label={translate("conv.engine.label")}
         value={engine}
         disabled={busy}
-        title={engineBlocked ?? undefined}
+        title={engineBlocked ?? engineLabel(engine)}
         onChange={(event) => uiStore.setSlice("ui", { sessionEngine: event.target.value })}
       >
-        {UI_ENGINE_IDS.map((id) => {
-          const reason = engineBlocker(state, id);
-          return (
-            <option key={id} value={id} disabled={reason !== null}>
-              {reason ? translate("conv.engine.blocked", { name: id, reason }) : id}
-            </option>
-          );
-        })}
+        {UI_ENGINE_IDS.map((id) => (
+          <option key={id} value={id} disabled={engineBlocker(state, id) !== null}>
+            {engineLabel(id)}
+          </option>
+        ))}
       </select>
       <div data-testid="planejamento-model-select">
         <ModelSelect label={translate("conv.model.label")} {...props} onChange={(model) => void setSessionModel(model)} />

@@ -7,7 +7,7 @@ import { conversationDocuments, type DocumentKind } from "./conversation_documen
 import type { EventWindow } from "./event_window";
 import { costText } from "./conversation_format";
 import { readFromHistory } from "./conversation_persistence";
-import { commandLabel, conversationDisplayTitle } from "./session_selectors";
+import { commandLabel, conversationDisplayTitle, sessionModel } from "./session_selectors";
 import type { SessionState } from "./session_state";
 
 export type StepState = "done" | "current" | "pending";
@@ -67,7 +67,7 @@ export function ConversationHeader({ session, existing, documentsToggle }: Props
         <dt>{translate("conv.header.engine")}</dt>
         <dd>{session.engine ?? "—"}</dd>
         <dt>{translate("conv.header.model")}</dt>
-        <dd>{session.selectedModel ?? session.model ?? translate("conv.header.model.default")}</dd>
+        <dd>{sessionModel(session) ?? translate("conv.header.model.default")}</dd>
         <dt>{translate("conv.header.cost")}</dt>
         <dd>{costText(headerCost(session.events))}</dd>
       </dl>

@@ -1,6 +1,6 @@
 import { render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { headerCost, planningPipeline } from "./ConversationHeader";
+import { ConversationHeader, headerCost, planningPipeline } from "./ConversationHeader";
 import { EventWindow } from "./event_window";
 import { LogEventRow, type LogContext } from "./LogEventRow";
 import { emptySession } from "./session_state";
@@ -14,6 +14,16 @@ describe("conversation header", () => {
     { name: "everything", existing: ["spec", "plan", "phases"], asked: false, states: ["done", "done", "done", "done", "done"] },
   ] as const)("pipeline with $name", ({ existing, asked, states }) => {
     expect(planningPipeline(new Set(existing), asked).map((step) => step.state)).toEqual(states);
+  });
+
+  it.each([
+    { name: "the model chosen for the session", session: { selectedModel: "sim-opus", model: "sim-default" }, shown: "sim-opus" },
+    { name: "the model the core named", session: { model: "sim-default" }, shown: "sim-default" },
+    { name: "the assistant's default for an empty model", session: { model: "" }, shown: "padrão do assistente" },
+    { name: "the assistant's default for no model", session: {}, shown: "padrão do assistente" },
+  ])("Modelo reads $name", ({ session, shown }) => {
+    const { getByText } = render(<ConversationHeader session={{ ...emptySession(), ...session }} existing={new Set()} documentsToggle={null} />);
+    expect(getByText("Modelo").nextElementSibling?.textContent).toBe(shown);
   });
 
   it("takes the cost of the last turn or result, 0 without one", () => {

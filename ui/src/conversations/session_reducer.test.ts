@@ -59,6 +59,31 @@ const cases: Case[] = [
     expect: (s) => expect(s).toMatchObject({ active: false, resuming: null, composerInbox: ["continua daqui"], lastError: "sessão inválida" }),
   },
   {
+    name: "a start on the assistant's default (an empty model) names no model",
+    steps: [started("s1", { model: "" })],
+    expect: (s) => expect([s.model, s.selectedModel]).toEqual([null, null]),
+  },
+  {
+    name: "the result names the model the assistant answered with",
+    steps: [started("s1", { model: "" }), sessionEvent("s1", "session.result", { session_id: "assistente-s1", is_error: false, model: "sim-default" })],
+    expect: (s) => expect(s.model).toBe("sim-default"),
+  },
+  {
+    name: "a resume on the assistant's default keeps the model the conversation is known by",
+    steps: [...ended, resuming, started("r2", { model: "" })],
+    expect: (s) => expect(s).toMatchObject({ active: true, model: "sim-opus" }),
+  },
+  {
+    name: "a conversation taken up from the history keeps its recorded model when the core names none",
+    steps: [() => ({ appSessionId: "h1", active: true, project: PROJECT, sessionId: "assistente-antigo", model: "sim-default" }), started("h1", { model: "" })],
+    expect: (s) => expect(s).toMatchObject({ sessionId: "assistente-h1", model: "sim-default" }),
+  },
+  {
+    name: "a switch to the assistant's default (an empty model) names no model",
+    steps: [started("s1"), sessionEvent("s1", "session.model", { model: "" })],
+    expect: (s) => expect([s.model, s.selectedModel]).toEqual([null, null]),
+  },
+  {
     name: "a refused send returns both pending messages in their order",
     steps: [
       started("s1"),

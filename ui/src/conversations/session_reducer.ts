@@ -52,19 +52,27 @@ function stringOrNull(value: unknown): string | null {
   return typeof value === "string" ? value : null;
 }
 
+/** The model an event names; its empty text stands for the assistant's own default, which names none. */
+function modelOf(event: CoreEvent): string | null {
+  return typeof event.model === "string" && event.model !== "" ? event.model : null;
+}
+
 function started(state: SessionState, event: CoreEvent): SessionChange {
   const sameApp = state.appSessionId !== null && state.appSessionId === event.sessionId;
   if (state.appSessionId !== null && !sameApp && (state.starting || state.active)) return {};
   const fromEvent = {
     project: stringOrNull(event.project),
     sessionId: stringOrNull(event.session_id),
-    model: stringOrNull(event.model),
+    model: modelOf(event),
     engine: stringOrNull(event.engine) as SessionState["engine"],
     permissionMode: stringOrNull(event.permissionMode),
   };
+  // A session taken up again keeps the model it is known by when the core names none.
+  const model = fromEvent.model ?? state.model;
   if (isResuming(state) && sameApp) {
     return {
       ...fromEvent,
+      model,
       starting: false,
       active: true,
       busy: false,
@@ -83,7 +91,7 @@ function started(state: SessionState, event: CoreEvent): SessionChange {
   }
   if (state.active && state.sessionId !== null && state.sessionId === event.session_id && state.project === event.project) {
     const change: SessionChange = {};
-    if (typeof event.model === "string" && event.model !== "" && event.model !== state.model) change.model = event.model;
+    if (fromEvent.model !== null && fromEvent.model !== state.model) change.model = fromEvent.model;
     if (state.permissionMode === null && sameApp) {
       change.engine = fromEvent.engine;
       change.permissionMode = fromEvent.permissionMode;
@@ -91,7 +99,7 @@ function started(state: SessionState, event: CoreEvent): SessionChange {
     return change;
   }
   if (state.active && sameApp) {
-    return { ...fromEvent, command: state.command ?? stringOrNull(event.command) };
+    return { ...fromEvent, model, command: state.command ?? stringOrNull(event.command) };
   }
   const command = stringOrNull(event.command);
   const events: unknown[] = [event];
@@ -217,9 +225,9 @@ export function sessionReducer(state: SessionState, event: unknown): SessionChan
     case "session.tasks":
       return { tasks: Array.isArray(event.tasks) ? event.tasks : [] };
     case "session.model": {
-      const model = stringOrNull(event.model);
+      const model = modelOf(event);
       if (state.modelSwitch) return { model, modelSwitch: null, modelNotice: true };
-      return { model, selectedModel: model === "" ? null : model, modelNotice: false };
+      return { model, selectedModel: model, modelNotice: false };
     }
     case "message.text":
     case "tool.use":
@@ -268,6 +276,9 @@ export function sessionReducer(state: SessionState, event: unknown): SessionChan
         tasks: [],
         events: state.events.append([event]),
       };
+      // The result names the model the assistant answered with, which the start may have left to its default.
+      const answered = modelOf(event);
+      if (answered !== null) change.model = answered;
       if (state.returnedPending) {
         change.endedWithReturned = true;
         change.returnedPending = false;

@@ -143,6 +143,11 @@ export function sessionStartBlockedReason(state: StoreState, command: string): s
   return blocker ? translate("planejamento.reason.engine", { name: engine, reason: blocker }) : null;
 }
 
+/** The session's model: the one chosen for it, else the one the core named; null for the assistant's default (an empty name included). */
+export function sessionModel(session: SessionState): string | null {
+  return session.selectedModel || session.model || null;
+}
+
 export function modelLockReason(session: SessionState): string | null {
   if (session.starting) return translate("session.model.lock.starting");
   if (!session.active) return null;

@@ -77,9 +77,10 @@ describe("ModelSelect", () => {
     { name: "unsupported without reason", props: { status: "unsupported" }, reason: "A escolha de modelo não está disponível nesta engine." },
     { name: "unsupported with reason", props: { status: "unsupported", reason: "sem lista" }, reason: "sem lista" },
     { name: "a disabled reason", props: { disabledReason: "sem autenticação" }, reason: "sem autenticação" },
-  ])("is disabled when $name", ({ props, reason }) => {
+  ])("is disabled when $name, its tooltip holding its whole choice and the reason", ({ props, reason }) => {
     show(props);
     expect(screen.getByRole("button")).toHaveProperty("disabled", true);
+    expect(screen.getByRole("button").title).toBe(`Padrão da engine — ${reason}`);
     expect(screen.getByText(reason)).toBeTruthy();
   });
 

@@ -118,13 +118,17 @@ export function ModelSelect({ label, value, models, status, reason, disabledReas
         aria-expanded={open}
         aria-label={accessible}
         disabled={blocked !== null}
-        title={blocked ?? shown}
+        title={blocked ? translate("modelSelect.blockedTitle", { value: shown, reason: blocked }) : shown}
         onClick={() => (open ? close(false) : openList())}
       >
         <span className="model-select-value">{shown}</span>
         {unverified && <span className="model-select-unverified text-11 text-3">{translate("modelSelect.unverified")}</span>}
       </button>
-      {blocked && <span className="model-select-reason text-11.5 text-3">{blocked}</span>}
+      {blocked && (
+        <span className="model-select-reason text-11.5 text-3" title={blocked}>
+          {blocked}
+        </span>
+      )}
       {open && (
         <div className="model-select-popup bg-panel border rounded-sm">
           <input

@@ -9,4 +9,5 @@ export const modelSelectTexts: Readonly<Record<string, string>> = {
   "modelSelect.empty": "Nenhum modelo encontrado",
   "modelSelect.accessible": "{label}: {value}",
   "modelSelect.accessible.unverified": "{label}: {value}, não verificado",
+  "modelSelect.blockedTitle": "{value} — {reason}",
 };

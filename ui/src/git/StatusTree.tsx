@@ -1,7 +1,7 @@
 // The working-tree changes of the git tab: "Preparadas" and "Alterações", as a list or a tree.
 // Rows are virtualised, so a status of thousands of files keeps only what shows in the page.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useCallback, useMemo, useRef, type ReactNode } from "react";
+import { useCallback, useMemo, useRef, type MouseEvent, type ReactNode } from "react";
 import { plural, translate } from "../base/translate";
 import { FileIcon } from "../workspace/FileIcon";
 import type { GitStatus, WorkingMode } from "./git_types";
@@ -110,8 +110,19 @@ export function StatusTree(props: StatusTreeProps) {
     const letter = LETTERS[entry.kind];
     const isSelected = selected?.path === entry.path && selected.mode === entry.mode;
     const staged = entry.mode === "staged";
+    // The whole row opens the diff, its status letter and edges included; its own buttons do their own thing.
+    const openFromRow = (event: MouseEvent) => {
+      if (!(event.target as Element).closest("button")) props.onSelect(entry);
+    };
     return (
-      <div className="git-row" data-path={entry.path} data-mode={entry.mode} data-selected={isSelected || undefined} style={{ paddingLeft: view === "tree" && !staged ? row.depth * 12 : 0 }}>
+      <div
+        className="git-row"
+        data-path={entry.path}
+        data-mode={entry.mode}
+        data-selected={isSelected || undefined}
+        style={{ paddingLeft: view === "tree" && !staged ? row.depth * 12 : 0 }}
+        onClick={openFromRow}
+      >
         <button
           type="button"
           className="git-row-main"

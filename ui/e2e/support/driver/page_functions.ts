@@ -117,3 +117,29 @@ export function keepPaintingInPage() {
 export function stopPaintingInPage() {
   document.querySelectorAll("[data-capture-pixel]").forEach((pixel) => pixel.remove());
 }
+
+/**
+ * What the first element matching `css` shows of its text: the text, how many of its leading
+ * characters are drawn whole inside the element's box (leaving room for the "…" that marks a cut),
+ * and the tooltip around it; null when there is no such element.
+ */
+export function shownTextInPage(css: string) {
+  const element = document.querySelector(css);
+  if (!element) return null;
+  const text = element.textContent ?? "";
+  const node = [...element.childNodes].find((child) => child.nodeType === Node.TEXT_NODE);
+  const box = element.getBoundingClientRect();
+  const cut = element.scrollWidth > element.clientWidth + 1;
+  const context = document.createElement("canvas").getContext("2d")!;
+  context.font = getComputedStyle(element).font;
+  const right = box.right - (cut ? context.measureText("…").width : 0);
+  const range = document.createRange();
+  let shown = 0;
+  while (node && shown < text.length) {
+    range.setStart(node, shown);
+    range.setEnd(node, shown + 1);
+    if (range.getBoundingClientRect().right > right + 0.5) break;
+    shown += 1;
+  }
+  return { text, shown, cut, tooltip: element.closest("[title]")?.getAttribute("title") ?? null };
+}
