@@ -20,6 +20,7 @@ import {
   waitForBox,
   waitForPlan,
 } from "../e2e/support/steps";
+import { until } from "../e2e/support/wait";
 import { webkitSession } from "./support/webkit_session";
 
 const session = webkitSession();
@@ -37,6 +38,11 @@ const SCENES = [
 
 const STATUS_BAR = '[data-testid="status-bar"]';
 const PLANEJAMENTO = '[data-testid="planejamento-panel"]';
+
+/** The centre's width in CSS pixels. */
+function centreWidthInPage(): number {
+  return Math.round(document.querySelector('section[data-layout-panel="center"]')?.getBoundingClientRect().width ?? 0);
+}
 
 /** The status bar's branch name when an ellipsis stands for part of it; null when it reads whole. */
 function branchCutInPage(): string | null {
@@ -58,6 +64,7 @@ describe("the window laid out by WebKitGTK", () => {
     await ui.setSize(scene.width, scene.height);
     await openGitView(ui);
     await waitForBox(ui, testId("project-base-strip"));
+    await until("o centro na sua largura mínima ou mais", async () => ((await ui.evaluate(centreWidthInPage)) >= 200 ? true : undefined), 10_000);
     await waitForBox(ui, { css: `${STATUS_BAR} [data-engine="cursor"]` });
 
     const problems: string[] = [];
