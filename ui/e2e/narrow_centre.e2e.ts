@@ -7,7 +7,8 @@
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
-import { centreLayoutProblems, centreOf } from "./support/centre_layout";
+import { CENTRE, centreLayoutProblems, centreOf, layoutProblemsByScreenful } from "./support/centre_layout";
+import { playwrightDriver } from "./support/driver/playwright_driver";
 import { gitRepo, writeFiles } from "./support/git_repo";
 import { answerYes, beginPlanning } from "./support/planning";
 import { e2eSession } from "./support/session";
@@ -79,28 +80,10 @@ const labelsCut = (labels: Locator) =>
 
 const centreWidth = (page: Page) => centreOf(page).evaluate((centre) => Math.round(centre.getBoundingClientRect().width));
 
-/**
- * Scrolls the region's outermost vertical scroller with more to show to its next screenful;
- * answers false once it shows its end (or nothing scrolls).
- */
-const nextScreenful = (region: Locator) =>
-  region.evaluate((element) => {
-    const scroller = [element, ...element.querySelectorAll("*")].find(
-      (inner) => ["auto", "scroll"].includes(getComputedStyle(inner).overflowY) && inner.scrollHeight > inner.clientHeight + 1,
-    );
-    if (!scroller || scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1) return false;
-    scroller.scrollTop += scroller.clientHeight - 40;
-    return true;
-  });
-
 /** Checks a region (the centre unless given) screenful by screenful from its top, with a screenshot of each. */
-async function expectHolds(page: Page, name: string, region: Locator = centreOf(page)): Promise<void> {
-  await region.evaluate((element) => element.querySelectorAll("*").forEach((inner) => inner.scrollTo(0, 0)));
-  for (let screenful = 1; ; screenful += 1) {
-    await page.screenshot({ path: session.screenshot(`narrow-centre-${name}-${screenful}.png`) });
-    await expect.poll(() => centreLayoutProblems(page, region), { message: `${name}, tela ${screenful}` }).toEqual([]);
-    if (!(await nextScreenful(region))) break;
-  }
+async function expectHolds(page: Page, name: string, region = CENTRE): Promise<void> {
+  const ui = playwrightDriver(page, { screenshotPath: (file) => session.screenshot(`narrow-centre-${file}`) });
+  expect(await layoutProblemsByScreenful(ui, region, name)).toEqual([]);
 }
 
 /** Checks the centre once its width is in the scene's range. */
@@ -152,7 +135,7 @@ describe("the centre's screens", () => {
     await page.getByTestId("painel-overview").waitFor({ timeout: WAIT_MS });
     await page.locator('[data-testid="kpi-card"][data-kpi="totalCost"] [data-testid="kpi-value"]').filter({ hasText: "US$" }).waitFor({ timeout: WAIT_MS });
     await page.getByTestId("engine-row").first().waitFor({ timeout: WAIT_MS });
-    await expectHolds(page, `${sceneName(scene)}-painel`, page.getByTestId("screen-overlay"));
+    await expectHolds(page, `${sceneName(scene)}-painel`, '[data-testid="screen-overlay"]');
     expect(errors).toEqual([]);
   });
 });

@@ -19,8 +19,11 @@ export function screenshotPath(name: string): string {
 }
 
 export interface WebKitSession {
-  /** Starts the program (its arguments, then `folder`; fake assistants first on its PATH) and answers its window. */
-  start(folder: string, options?: { program?: string; args?: string[]; env?: Record<string, string>; sessionLimitMs?: number }): Promise<UiDriver>;
+  /**
+   * Starts the program (its arguments, then `folder`; fake assistants first on its PATH, all of
+   * them unless `engines` names some) and answers its window.
+   */
+  start(folder: string, options?: { program?: string; args?: string[]; env?: Record<string, string>; sessionLimitMs?: number; engines?: readonly string[] }): Promise<UiDriver>;
   /** A fresh temporary folder, removed after the test. */
   projectFolder(): string;
 }
@@ -36,7 +39,7 @@ export function webkitSession(): WebKitSession {
   });
   return {
     async start(folder, options = {}) {
-      const engines = fakeEngineFolder();
+      const engines = fakeEngineFolder(options.engines);
       folders.push(engines);
       window = await startWebKit(
         { program: options.program ?? AUTOMATION_PROGRAM, args: [...(options.args ?? []), folder], env: { PATH: `${engines}:${process.env.PATH ?? ""}`, ...options.env }, sessionLimitMs: options.sessionLimitMs },

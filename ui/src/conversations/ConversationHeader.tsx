@@ -63,7 +63,7 @@ export function ConversationHeader({ session, existing, documentsToggle }: Props
       </div>
       <dl className="conversation-meta text-11.5">
         <dt>{translate("conv.header.type")}</dt>
-        <dd>{commandLabel(command)}</dd>
+        <dd title={commandLabel(command)}>{commandLabel(command)}</dd>
         <dt>{translate("conv.header.engine")}</dt>
         <dd>{session.engine ?? "—"}</dd>
         <dt>{translate("conv.header.model")}</dt>

@@ -5,6 +5,7 @@ import { engineBlocker, engineRecord, engineRequirement } from "../engines";
 import { coreRequest } from "../base/core/core_client";
 import { copyText } from "../base/adapter";
 import { Button } from "../base/dialogs/Button";
+import { SlashBreaks } from "../base/controls/SlashBreaks";
 import { openSettings, switchMode, focusCommandScreen } from "../base/navigation";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
@@ -190,7 +191,7 @@ function CommandPreview({ command }: { command: string }) {
     <section className="run-form-preview" aria-label={translate("run.form.preview")}>
       <h3 className="text-12 font-semibold">{translate("run.form.preview")}</h3>
       <pre className="font-mono text-12" data-testid="run-command">
-        $ {command}
+        $ <SlashBreaks text={command} />
       </pre>
       <Button variant="ghost" onClick={() => void copyText(command).then(setCopied)}>
         {copied ? translate("run.form.preview.copied") : translate("run.form.preview.copy")}

@@ -2,6 +2,7 @@
 // that starts the `init` conversation.
 import { useId } from "react";
 import { Button } from "../../base/dialogs/Button";
+import { SlashBreaks } from "../../base/controls/SlashBreaks";
 import { useUiState } from "../../base/store";
 import { translate } from "../../base/translate";
 import { baseCause, baseStepTitle, defaultInitSteps, nextInitStepIndex, readInitSteps, type InitStep } from "../../conversations";
@@ -77,7 +78,7 @@ export function ProjectBaseSteps({ header = true }: { header?: boolean }) {
               </span>
               <span className="base-step-title">
                 <span className="text-strong">{title}</span>
-                {technical && <span className="base-step-file font-mono text-3">{step.file}</span>}
+                {technical && <span className="base-step-file font-mono text-3"><SlashBreaks text={step.file} /></span>}
               </span>
               <span className="base-step-side">
                 <StepStatus step={step} known={known} />

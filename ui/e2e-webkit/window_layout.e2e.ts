@@ -1,0 +1,99 @@
+// The window laid out by WebKitGTK, the engine the desktop window ships in, on a project whose
+// only assistant is claude: at the window's default size and at its minimum with the sidebar's
+// git view and Planejamento open, and with the centre at its minimum width, the shared layout
+// check finds nothing in the centre (Início, with a planning going on and without; Construir's
+// form; Revisar with a file open), in Planejamento with the planning's files, nor in the status
+// bar, whose branch reads whole.
+import { describe, expect, it } from "vitest";
+import { CENTRE, layoutProblemsByScreenful } from "../e2e/support/centre_layout";
+import { gitRepo, writeFiles } from "../e2e/support/git_repo";
+import { testId } from "../e2e/support/driver/ui_driver";
+import {
+  beginPlanning,
+  buildNow,
+  chooseYes,
+  clickCentre,
+  openGitView,
+  openMode,
+  sendAnswer,
+  usePreferences,
+  waitForBox,
+  waitForPlan,
+} from "../e2e/support/steps";
+import { until } from "../e2e/support/wait";
+import { webkitSession } from "./support/webkit_session";
+
+const session = webkitSession();
+
+const PANELS_OPEN = { sidebar: "open", planejamento: "open" };
+/** Side panels stored wider than the window allows: the layout gives way down to the centre's minimum. */
+const SQUEEZED_SIZES = { sidebar: { size: 420 }, planejamento: { size: 520 } };
+const MODES = ["inicio", "conversar", "construir", "revisar"];
+
+const SCENES = [
+  { name: "at 1280×800", tag: "1280", width: 1280, height: 800, modes: {} },
+  { name: "at 960×600", tag: "960", width: 960, height: 600, modes: { conversar: { planejamento: { size: 304 } } } },
+  { name: "at 960×600 with the centre at its minimum", tag: "min", width: 960, height: 600, modes: Object.fromEntries(MODES.map((mode) => [mode, SQUEEZED_SIZES])) },
+] as const;
+
+const STATUS_BAR = '[data-testid="status-bar"]';
+const PLANEJAMENTO = '[data-testid="planejamento-panel"]';
+
+/** The centre's width in CSS pixels. */
+function centreWidthInPage(): number {
+  return Math.round(document.querySelector('section[data-layout-panel="center"]')?.getBoundingClientRect().width ?? 0);
+}
+
+/** The status bar's branch name when an ellipsis stands for part of it; null when it reads whole. */
+function branchCutInPage(): string | null {
+  const name = document.querySelector(".statusbar-git-branch-name");
+  return name && name.scrollWidth > name.clientWidth ? name.textContent : null;
+}
+
+describe("the window laid out by WebKitGTK", () => {
+  it.each(SCENES)("$name: the centre, Planejamento and the status bar hold together", async (scene) => {
+    const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n", "src/loja.ts": "export const loja = 1;\n" });
+    writeFiles(folder, { "README.md": "# loja nova\n", "src/loja.ts": "export const loja = 2;\n" });
+    const ui = await session.start(folder, { engines: ["claude"] });
+    await usePreferences(ui, {
+      "ui.profile": "desenvolvedor",
+      "ui.technicalDetails": true,
+      "ui.startMode": "inicio",
+      layout: { version: 2, panels: PANELS_OPEN, modes: scene.modes },
+    });
+    await ui.setSize(scene.width, scene.height);
+    await openGitView(ui);
+    await waitForBox(ui, testId("project-base-strip"));
+    await until("o centro na sua largura mínima ou mais", async () => ((await ui.evaluate(centreWidthInPage)) >= 200 ? true : undefined), 10_000);
+    await waitForBox(ui, { css: `${STATUS_BAR} [data-engine="cursor"]` });
+
+    const problems: string[] = [];
+    const check = async (css: string, name: string) => problems.push(...(await layoutProblemsByScreenful(ui, css, `layout-${scene.tag}-${name}`)));
+    await check(CENTRE, "inicio");
+    await check(STATUS_BAR, "status");
+    expect.soft(await ui.evaluate(branchCutInPage), "o ramo na barra de estado").toBeNull();
+
+    await openMode(ui, "conversar");
+    await beginPlanning(ui, "adicionar uma opção de exportar relatórios");
+    await waitForBox(ui, testId("ask-form"));
+    await openMode(ui, "inicio");
+    await check(CENTRE, "inicio-conversa");
+
+    await openMode(ui, "conversar");
+    await chooseYes(ui);
+    await sendAnswer(ui);
+    await waitForPlan(ui);
+    await waitForBox(ui, { css: ".artifact-list summary" });
+    await check(PLANEJAMENTO, "planejamento");
+
+    await buildNow(ui);
+    await waitForBox(ui, testId("run-command"));
+    await check(CENTRE, "construir");
+
+    await openMode(ui, "revisar");
+    await clickCentre(ui, { css: '[data-testid="review-list"] button[data-path="README.md"]' });
+    await waitForBox(ui, { css: '[data-testid="review-diff"] .cm-editor' });
+    await check(CENTRE, "revisar");
+    expect(problems).toEqual([]);
+  });
+});
