@@ -1,8 +1,10 @@
 // The workspace in Chromium against the test host, each figure beside its bare counterpart in
-// the same page and run: opening a 5 MB TypeScript file and typing in its middle against a bare
-// CodeMirror view (at most 1.5x), "Expandir tudo" over 100 000 files against 1 000 (at most
-// 3x, scroll frames p95 under 16 ms), and 50 MB from `cat` in a terminal tab against the same
-// bytes written straight into a second xterm.js (at least 50% of its rate, last line shown).
+// the same page and run: opening a 5 MB TypeScript file against a bare CodeMirror view (at most
+// 1.5x) and typing in its middle against that view given the interface editor's own set-up (at
+// most 1.3x: what the interface adds to a keystroke), "Expandir tudo" over 100 000 files against
+// 1 000 (at most 3x, scroll frames p95 under 12 ms), and 50 MB from `cat` in a terminal tab
+// against the same bytes written straight into a second xterm.js (at least 50% of its rate,
+// last line shown).
 // Bundled and run by scripts/run-bench; the page's bare components come from workspace_page.ts.
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -135,6 +137,9 @@ async function editorFigures(): Promise<void> {
       const bare = await timeToFirstLine(page, "#bare-editor", call);
       report("editor: abrir 5 MB, interface / componente puro", app / bare, "<= 1.5", app / bare <= 1.5);
 
+      if (!(await page.evaluate(() => window.withEditorSetUp(document.querySelector("#bare-editor .cm-editor") as HTMLElement)))) {
+        throw new Error("o editor puro não foi encontrado");
+      }
       await page.evaluate(() => {
         const scroller = document.querySelector("#bare-editor .cm-scroller") as HTMLElement;
         scroller.scrollTop = scroller.scrollHeight / 2;
@@ -151,7 +156,7 @@ async function editorFigures(): Promise<void> {
       await parsedToViewEnd(page, `.file-view[data-path="${big}"]`);
       const appTyping = p95(await typingFrames(page, 200));
       console.log(`  digitar no meio de 5 MB, p95: interface ${appTyping.toFixed(1)} ms, componente puro ${bareTyping.toFixed(1)} ms`);
-      report("editor: digitar 200 caracteres, p95 interface / componente puro", appTyping / bareTyping, "<= 1.5", appTyping / bareTyping <= 1.5);
+      report("editor: digitar 200 caracteres, p95 interface / componente puro", appTyping / bareTyping, "<= 1.3", appTyping / bareTyping <= 1.3);
     });
   } finally {
     rmSync(folder, { recursive: true, force: true });
@@ -295,7 +300,7 @@ async function main(): Promise<void> {
   const large = await treeFigures(100_000);
   const small = await treeFigures(1_000);
   report("árvore: Expandir tudo, 100 000 / 1 000 arquivos", large.expand / small.expand, "<= 3", large.expand / small.expand <= 3);
-  report("árvore: rolagem, p95 do quadro em ms (100 000 arquivos)", large.scrollP95, "< 16", large.scrollP95 < 16);
+  report("árvore: rolagem, p95 do quadro em ms (100 000 arquivos)", large.scrollP95, "< 12", large.scrollP95 < 12);
   await terminalFigures();
   process.exitCode = figures.every((figure) => figure.ok) ? 0 : 1;
 }

@@ -1,24 +1,45 @@
 // The bare components the workspace benchmark measures the interface against, put on the
 // page's window: a CodeMirror view with the TypeScript mode, as tall as its holder so that it
-// scrolls itself as the interface's editor does, and an xterm.js terminal; and the parse of
-// either editor brought to the end of its viewport before typing is timed.
+// scrolls itself as the interface's editor does, and an xterm.js terminal; the interface
+// editor's own set-up given to the bare view before typing is timed; and the parse of either
+// editor brought to the end of its viewport before typing is timed.
 import { javascript } from "@codemirror/lang-javascript";
-import { EditorState } from "@codemirror/state";
+import { Compartment, EditorState } from "@codemirror/state";
 import { EditorView, lineNumbers } from "@codemirror/view";
 import { Terminal } from "@xterm/xterm";
+import { editorExtensions } from "../ui/src/workspace/editor_extensions";
 
 declare global {
   interface Window {
     bareEditor(text: string, parent: HTMLElement): EditorView;
+    withEditorSetUp(editor: HTMLElement): boolean;
     parseToViewEnd(editor: HTMLElement): boolean;
     bareTerminal(parent: HTMLElement): Terminal;
   }
 }
 
 const fillHolder = EditorView.theme({ "&": { height: "100%" } });
+const setUp = new Compartment();
 
 window.bareEditor = (text, parent) =>
-  new EditorView({ parent, state: EditorState.create({ doc: text, extensions: [lineNumbers(), javascript({ typescript: true }), fillHolder] }) });
+  new EditorView({
+    parent,
+    state: EditorState.create({ doc: text, extensions: [setUp.of(lineNumbers()), javascript({ typescript: true }), fillHolder] }),
+  });
+
+/**
+ * Gives the bare view in `editor` the interface editor's own set-up (highlighting, active line,
+ * drawn selection, history, bracket matching, find, keys) in place of its line numbers alone, so
+ * that a key typed in either editor does the same editor work and the figure weighs what the
+ * interface adds around it. Answers whether the view was found.
+ */
+window.withEditorSetUp = (editor) => {
+  const view = EditorView.findFromDOM(editor);
+  if (!view) return false;
+  const hooks = { save: () => undefined, openFind: () => false, onFindHost: () => undefined, onFindUpdate: () => undefined };
+  view.dispatch({ effects: setUp.reconfigure(editorExtensions(hooks)) });
+  return true;
+};
 
 interface ParseContextLike {
   work(until: number, upto?: number): boolean;

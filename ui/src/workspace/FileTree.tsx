@@ -1,7 +1,8 @@
 // The tree's rows, virtualised: only the rows in view (and a few around them) are in the page,
-// so a tree of any size scrolls and expands at the cost of what shows. An entry row is one
-// element placed by `top` (a transform would give each row its own paint chunk to sort out on
-// every scroll step).
+// so a tree of any size scrolls and expands at the cost of what shows. The rows follow one
+// another in the page's flow below the room of the rows above them, and an entry row is one
+// element: a scroll step lays out and paints the rows it brings in, with no layer of its own
+// per row to place, paint and sort (as rows placed by `top` or a transform each are).
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, type KeyboardEvent, type MouseEvent, type Ref } from "react";
 import { translate } from "../base/translate";
@@ -57,6 +58,7 @@ export function FileTree({ rows, selected, fieldProps, onRowClick, onRowMenu, on
     getItemKey,
     overscan: 12,
   });
+  const items = virtualizer.getVirtualItems();
 
   const tryFocus = () => {
     const path = pendingFocus.current;
@@ -86,14 +88,13 @@ export function FileTree({ rows, selected, fieldProps, onRowClick, onRowMenu, on
 
   return (
     <div ref={scroller} className="tree-scroller" role="tree" aria-label={translate("files.tree")} onClick={onClick} onKeyDown={onKeyDown}>
-      <div className="tree-sizer" style={{ height: virtualizer.getTotalSize() }}>
-        {virtualizer.getVirtualItems().map((item) => {
+      <div className="tree-sizer" style={{ height: virtualizer.getTotalSize(), paddingTop: items[0]?.start ?? 0 }}>
+        {items.map((item) => {
           const row = rows.at(item.index);
           if (row.type === "entry") {
             return (
               <TreeEntryRow
                 key={item.key}
-                top={item.start}
                 node={row.node}
                 depth={row.depth}
                 open={row.open}
@@ -105,8 +106,7 @@ export function FileTree({ rows, selected, fieldProps, onRowClick, onRowMenu, on
           return (
             <div
               key={item.key}
-              className="tree-row-slot"
-              style={{ top: item.start, minHeight: ROW_HEIGHT }}
+              style={{ minHeight: ROW_HEIGHT }}
               data-index={item.index}
               ref={row.type === "field" ? virtualizer.measureElement : undefined}
             >
@@ -137,8 +137,6 @@ interface RowActions {
 }
 
 interface TreeEntryRowProps {
-  /** Its place in the tree's full height, in pixels. */
-  top: number;
   node: TreeNode;
   depth: number;
   open: boolean;
@@ -146,39 +144,37 @@ interface TreeEntryRowProps {
   actions: RowActions;
 }
 
-const TreeEntryRow = memo(function TreeEntryRow({ top, node, depth, open, selected, actions }: TreeEntryRowProps) {
+const TreeEntryRow = memo(function TreeEntryRow({ node, depth, open, selected, actions }: TreeEntryRowProps) {
   const folder = node.kind === "dir";
   const indent = depth * 12 + 4;
   return (
-    <div className="tree-row-slot tree-row" style={{ top }} role="none" data-kind={node.kind} data-ignored={node.ignored ? "true" : undefined}>
-      <button
-        type="button"
-        role="treeitem"
-        aria-selected={selected}
-        aria-expanded={folder ? open : undefined}
-        aria-level={depth + 1}
-        className={`tree-row-button text-12.5${node.ignored ? " tree-row-ignored" : ""}`}
-        style={{ paddingLeft: indent }}
-        data-path={node.path}
-        title={node.path}
-        onClick={() => actions.click(node)}
-        onFocus={() => actions.focus(node.path)}
-        onContextMenu={(event) => {
+    <button
+      type="button"
+      role="treeitem"
+      aria-selected={selected}
+      aria-expanded={folder ? open : undefined}
+      aria-level={depth + 1}
+      className={`tree-row-button text-12.5${node.ignored ? " tree-row-ignored" : ""}`}
+      style={{ paddingLeft: indent }}
+      data-path={node.path}
+      title={node.path}
+      onClick={() => actions.click(node)}
+      onFocus={() => actions.focus(node.path)}
+      onContextMenu={(event) => {
+        event.preventDefault();
+        actions.menu(node, event.clientX, event.clientY);
+      }}
+      onKeyDown={(event) => {
+        if (event.key === "ContextMenu" || (event.key === "F10" && event.shiftKey)) {
           event.preventDefault();
-          actions.menu(node, event.clientX, event.clientY);
-        }}
-        onKeyDown={(event) => {
-          if (event.key === "ContextMenu" || (event.key === "F10" && event.shiftKey)) {
-            event.preventDefault();
-            event.stopPropagation();
-            const box = event.currentTarget.getBoundingClientRect();
-            actions.menu(node, box.left + indent, box.bottom);
-          }
-        }}
-      >
-        <FileIcon name={node.name} folder={folder} open={open} />
-        <span className="tree-row-name">{node.name}</span>
-      </button>
-    </div>
+          event.stopPropagation();
+          const box = event.currentTarget.getBoundingClientRect();
+          actions.menu(node, box.left + indent, box.bottom);
+        }
+      }}
+    >
+      <FileIcon name={node.name} folder={folder} open={open} />
+      <span className="tree-row-name">{node.name}</span>
+    </button>
   );
 });

@@ -56,13 +56,24 @@ export function docOf(text: string): Text {
   return Text.of(text.split(/\r\n|\r|\n/));
 }
 
+/** Whether a content's text holds CRs, found once per content: a keystroke never scans the text. */
+const withCR = new WeakMap<FileContent, boolean>();
+function holdsCR(content: FileContent): boolean {
+  let found = withCR.get(content);
+  if (found === undefined) {
+    found = content.text.includes("\r");
+    withCR.set(content, found);
+  }
+  return found;
+}
+
 /**
  * Whether the edited document differs from the content's text. Unedited, it is the content's
  * own text; a text that keeps CRs differs once edited (the editor writes every break as LF).
  */
 export function isDirty(content: FileContent | null, base: Text | null, doc: Text | null, edited: boolean): boolean {
   if (!content || !base || !doc || !edited) return false;
-  if (content.text.includes("\r")) return true;
+  if (holdsCR(content)) return true;
   return !doc.eq(base);
 }
 
