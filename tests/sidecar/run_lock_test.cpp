@@ -133,6 +133,8 @@ TEST(RunLock, AHeldLockWithoutRecordStaysHeld) {
 
 TEST(RunLock, ARunStartBlockedByTheCommandLineToolReachesOnlyItsWindow) {
   StandInCore core;
+  // The core's greeting arrives on its own time; it must not be counted among the run's events.
+  ASSERT_TRUE(core.wait_core_event("core.ready"));
   const auto project = make_temp_dir("korvane-project-");
   const std::string record = run_lock_path(core.sidecar()->data_dir, project.string());
   fs::create_directories(fs::path(record).parent_path());
