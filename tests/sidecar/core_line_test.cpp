@@ -10,6 +10,13 @@
 namespace korvane::testing {
 namespace {
 
+// One engine for the whole test program, kept to its end: an engine's teardown runs the
+// engine library's code against this program's sanitizer-checked standard library.
+JSCVirtualMachine* shared_engine() {
+  static JSCVirtualMachine* const engine = jsc_virtual_machine_new();
+  return engine;
+}
+
 // A page's script context in the engine the desktop windows run, with the page's event entry
 // point recording what it receives (each payload as JSON.stringify writes it).
 class PageScript {
@@ -54,7 +61,7 @@ class PageScript {
   }
 
  private:
-  JSCContext* context_ = jsc_context_new();
+  JSCContext* context_ = jsc_context_new_with_virtual_machine(shared_engine());
 };
 
 TEST(CoreLine, ALineReachesTheDesktopPageAsDataNeverAsScript) {
