@@ -1,9 +1,10 @@
 // Core lines forwarded to the event layer per second: the stand-in core floods 300-byte
-// run.log lines; the core link reads, frames, parses and routes each one as `core://event`.
+// run.log lines; the core link reads and frames them, checks and reads each line once and routes
+// its own text as `core://event`.
 // Measured side by side with a no-op reader of the same pipe (it only counts line feeds), five
 // runs of each, alternating, compared by their medians: one run of each swings with the
-// scheduler by more than the margin. Targets: at least 50,000 lines/s, at most 3 times the
-// no-op reader's time.
+// scheduler by more than the margin. Targets: at least 50,000 lines/s, at most 2 times the
+// no-op reader's time (what is left is the pipe itself).
 
 #include <algorithm>
 #include <atomic>
@@ -115,9 +116,9 @@ int main() {
   std::printf("core_forwarding: %ld lines of %d bytes, medians of %d runs\n", kLines, kBytes, kRuns);
   std::printf("  no-op reader of the pipe: %.3f s (%.0f lines/s)\n", noop, kLines / noop);
   std::printf("  forwarded as core://event: %.3f s (%.0f lines/s)\n", forwarded, rate);
-  std::printf("  ratio forwarded/no-op: %.2fx (target <= 3x); rate target >= 50000 lines/s: %s\n", ratio,
+  std::printf("  ratio forwarded/no-op: %.2fx (target <= 2x); rate target >= 50000 lines/s: %s\n", ratio,
               rate >= 50000 ? "met" : "NOT met");
-  bench::print_figure("core_forwarding.ratio_to_noop_reader", ratio, "x", "<=", 3);
+  bench::print_figure("core_forwarding.ratio_to_noop_reader", ratio, "x", "<=", 2);
   bench::print_figure("core_forwarding.rate", rate, "lines/s", ">=", 50000);
   return 0;
 }

@@ -87,7 +87,9 @@ Inputs core_lines() {
   std::string all;
   for (const auto& m : messages) all += m.dump() + "\r\n";
   return {"\x07\x00"s + all, "\x00\x01"s + all, "\x03\x00not json\n\n  \n{\"type\":1}\n{\"type\":\"run.started\"}"s,
-          "\x10\x03"s + std::string(300, 'x') + "\n" + messages[0].dump()};
+          "\x10\x03"s + std::string(300, 'x') + "\n" + messages[0].dump(),
+          "\x05\x00{\"type\":\"run.log\",\r\"n\":18446744073709551616,\"line\":\"</script>\xE2\x80\xA8\"}\n[\"\\ud800\"]\n"
+          "[{\"__proto__\":1,\"__proto__\":2}]\n{\"type\":\"run.state\",\"run\":{\"meta\":{\"pid\":\" 77\",\"run\":\"r\"}}}"s};
 }
 
 Inputs lock_info() {

@@ -19,6 +19,13 @@ std::string json_string(std::string_view text) { return json_text(nlohmann::json
 
 }  // namespace
 
+std::string event_script(std::string_view name, std::string_view payload_json) {
+  std::string script = "window.__KORVANE_EVENT__ && window.__KORVANE_EVENT__(" + json_string(name) + ", ";
+  script.append(payload_json);
+  script += ");";
+  return script;
+}
+
 CommandCall ipc_call(std::string name, std::string body, Headers headers, std::optional<std::string> label) {
   CommandCall call;
   call.name = std::move(name);

@@ -39,6 +39,10 @@ IpcResponse ipc_not_found(std::string_view name);
 // 403 with the refusal text as a JSON string.
 IpcResponse ipc_refused(std::string_view text);
 
+// The script a desktop window runs to receive event `name`: the payload's JSON text stands in it
+// as a script expression, so it must be JSON that script text reads as the same value.
+std::string event_script(std::string_view name, std::string_view payload_json);
+
 // The text a script-message call resolves with: {"ok": <result>} or {"err": <error value>}.
 std::string message_reply(const CommandAnswer& answer);
 std::string message_ok(const std::string& result_json);

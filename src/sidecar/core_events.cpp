@@ -5,6 +5,7 @@
 #include "attachments/attachment_cleanup.h"
 #include "lifecycle/lifecycle_state.h"
 #include "lifecycle/window_routing.h"
+#include "sidecar/core_line.h"
 #include "sidecar/run_lock_events.h"
 #include "sidecar/sidecar_state.h"
 #include "trello/automation_feed.h"
@@ -14,37 +15,33 @@ namespace korvane {
 
 namespace {
 
-using nlohmann::json;
-
-std::optional<std::string> text_field(const json& message, const char* key) {
-  if (!message.is_object()) return std::nullopt;
-  auto found = message.find(key);
-  if (found == message.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
+std::string text_or(const std::optional<std::string_view>& text, std::string_view fallback) {
+  return std::string(text.value_or(fallback));
 }
 
-std::string session_key(const json& message) {
-  if (auto id = text_field(message, "sessionId")) return *id;
-  return text_field(message, "session_id").value_or("");
+std::string session_key(const CoreMessage& message) {
+  return text_or(message.session_id ? message.session_id : message.assistant_session_id, "");
 }
 
-void track_active_executions(LifecycleState& lifecycle, const std::string& type, const json& message) {
-  const std::string project = text_field(message, "project").value_or("");
+void track_active_executions(LifecycleState& lifecycle, std::string_view type, const CoreMessage& message) {
+  if (type != "run.started" && type != "run.finished" && type != "session.started" && type != "session.result") return;
+  const std::string project = text_or(message.project, "");
   if (type == "run.started") {
-    const std::string run = text_field(message, "run").value_or("");
+    const std::string run = text_or(message.run, "");
     lifecycle.put_run(project, ActiveExecution{"vizorurur.ir (run " + run + ") em " + project, project, std::nullopt, "run"});
   } else if (type == "run.finished") {
     lifecycle.remove_run(project);
   } else if (type == "session.started") {
-    const std::string command = text_field(message, "command").value_or("sessão");
-    lifecycle.put_session(session_key(message),
-                          ActiveExecution{"/" + command + " em " + project, project, text_field(message, "sessionId"), "sessão"});
+    const std::string command = text_or(message.command, "sessão");
+    std::optional<std::string> session_id;
+    if (message.session_id) session_id.emplace(*message.session_id);
+    lifecycle.put_session(session_key(message), ActiveExecution{"/" + command + " em " + project, project, session_id, "sessão"});
   } else if (type == "session.result") {
     lifecycle.remove_session(session_key(message));
   }
 }
 
-std::optional<std::uint8_t> command_kind(const std::optional<std::string>& command) {
+std::optional<std::uint8_t> command_kind(const std::optional<std::string_view>& command) {
   if (!command) return std::nullopt;
   static const char* kinds[] = {"init", "planning", "ai-context", "chat"};
   for (std::uint8_t i = 0; i < 4; ++i)
@@ -52,22 +49,24 @@ std::optional<std::uint8_t> command_kind(const std::optional<std::string>& comma
   return std::nullopt;
 }
 
-void feed_automation(AutomationFeed& feed, const std::string& type, const json& message) {
+void feed_automation(AutomationFeed& feed, std::string_view type, const CoreMessage& message) {
+  if (type != "run.started" && type != "run.finished" && type != "session.turn" && type != "session.started" &&
+      type != "session.result")
+    return;
   std::optional<AutomationEvent> event;
-  const std::string session_id = text_field(message, "sessionId").value_or("");
-  const bool is_error = message.is_object() && message.value("is_error", json()).is_boolean() && message["is_error"].get<bool>();
+  const std::string session_id = text_or(message.session_id, "");
   {
     auto marks = feed.lock_marks();
     if (type == "run.started") {
       event = AutomationEvent{"", kCommandRun, kMomentStarted};
     } else if (type == "run.finished") {
-      const bool finished = text_field(message, "status").value_or("") == "finished";
+      const bool finished = message.status == "finished";
       event = AutomationEvent{"", kCommandRun, finished ? kMomentSucceeded : kMomentFailed};
     } else if (type == "session.turn") {
       auto found = marks->find(session_id);
       if (!session_id.empty() && found != marks->end()) found->second.busy = 0;
     } else if (type == "session.started") {
-      if (auto kind = command_kind(text_field(message, "command"))) {
+      if (auto kind = command_kind(message.command)) {
         if (!session_id.empty()) (*marks)[session_id] = SessionMark{1, 0, *kind};
         event = AutomationEvent{"", *kind, kMomentStarted};
       }
@@ -76,64 +75,62 @@ void feed_automation(AutomationFeed& feed, const std::string& type, const json& 
       if (found != marks->end()) {
         const SessionMark mark = found->second;
         marks->erase(found);
-        event = AutomationEvent{"", mark.kind, mark.cancel_requested || is_error ? kMomentFailed : kMomentSucceeded};
+        event = AutomationEvent{"", mark.kind, mark.cancel_requested || message.is_error ? kMomentFailed : kMomentSucceeded};
       }
     }
   }
-  auto project = text_field(message, "project");
-  if (event && project && !project->empty()) {
-    event->project = *project;
+  if (event && message.project && !message.project->empty()) {
+    event->project = *message.project;
     feed.send(std::move(*event));
   }
 }
 
 // A finished session's attachments go on a thread of their own.
-void remove_finished_attachments(AppHandle& app, const json& message) {
+void remove_finished_attachments(AppHandle& app, const CoreMessage& message) {
   auto attachments = app.state<AttachmentsState>();
-  const std::string session_id = text_field(message, "sessionId").value_or("");
+  const std::string session_id = text_or(message.session_id, "");
   if (attachments && !session_id.empty()) remove_session_attachments(attachments, session_id);
 }
 
-void route(AppHandle& app, const json& message) {
-  auto project = text_field(message, "project");
-  if (!project) {
-    emit_core_event_all(app, message);
+void emit_core_text_all(AppHandle& app, const std::string& text) { app.shell().emit(EventTarget::all(), "core://event", text); }
+
+void route(AppHandle& app, const CoreMessage& message, const std::string& text) {
+  if (!message.project) {
+    emit_core_text_all(app, text);
     return;
   }
-  WindowRoute target = window_for_project(app, *project);
-  if (target.kind == WindowRoute::Kind::Unknown) emit_core_event_all(app, message);
-  else if (target.kind == WindowRoute::Kind::Window) emit_core_event_to(app, target.label, message);
+  WindowRoute target = window_for_project(app, std::string(*message.project));
+  if (target.kind == WindowRoute::Kind::Unknown) emit_core_text_all(app, text);
+  else if (target.kind == WindowRoute::Kind::Window) app.shell().emit(EventTarget::window(target.label), "core://event", text);
 }
 
 }  // namespace
 
-void emit_core_event_all(AppHandle& app, const json& message) { app.emit_all("core://event", message); }
+void emit_core_event_all(AppHandle& app, const nlohmann::json& message) { app.emit_all("core://event", message); }
 
-void emit_core_event_to(AppHandle& app, const std::string& label, const json& message) {
+void emit_core_event_to(AppHandle& app, const std::string& label, const nlohmann::json& message) {
   app.emit_to(label, "core://event", message);
 }
 
 void emit_transport_error(AppHandle& app, const std::string& message) {
-  emit_core_event_all(app, json{{"type", "error"}, {"context", "transport"}, {"message", message}});
+  emit_core_event_all(app, nlohmann::json{{"type", "error"}, {"context", "transport"}, {"message", message}});
 }
 
-void handle_core_line(AppHandle& app, const std::string& line) {
-  json message;
-  try {
-    message = json::parse(line);
-  } catch (const json::exception& error) {  // a syntax error, or a number beyond a double's range
-    emit_transport_error(app, std::string("linha inválida do sidecar: ") + error.what());
+void handle_core_line(AppHandle& app, std::string line) {
+  auto message = read_core_line(line);
+  if (!message) {
+    emit_transport_error(app, "linha inválida do sidecar: " + message.error());
     return;
   }
-  const auto type = text_field(message, "type");
-  if (type) {
-    if (auto lifecycle = app.state<LifecycleState>()) track_active_executions(*lifecycle, *type, message);
-    track_worktree_event(app, *type, message);
-    if (auto feed = app.state<AutomationFeed>()) feed_automation(*feed, *type, message);
-    if (*type == "session.result") remove_finished_attachments(app, message);
-    if (auto sidecar = app.state<SidecarState>()) track_run_lock_event(*sidecar, *type, message);
+  if (const auto type = message->type) {
+    if (auto lifecycle = app.state<LifecycleState>()) track_active_executions(*lifecycle, *type, *message);
+    track_worktree_event(app, *message);
+    if (auto feed = app.state<AutomationFeed>()) feed_automation(*feed, *type, *message);
+    if (*type == "session.result") remove_finished_attachments(app, *message);
+    if (auto sidecar = app.state<SidecarState>()) track_run_lock_event(*sidecar, *message);
   }
-  route(app, message);
+  make_page_safe(line);
+  route(app, *message, line);
 }
 
 }  // namespace korvane

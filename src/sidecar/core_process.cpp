@@ -47,7 +47,7 @@ void start_restart(AppHandle& app, const std::shared_ptr<SidecarState>& state);
 void handle_termination(AppHandle& app, const std::shared_ptr<SidecarState>& state,
                         const std::shared_ptr<CoreConnection>& connection, LineFramer& framer, const ExitStatus& status) {
   std::string rest = framer.finish();
-  if (!rest.empty()) handle_core_line(app, rest);
+  if (!rest.empty()) handle_core_line(app, std::move(rest));
   {
     std::lock_guard lock(state->child_mutex);
     if (state->child == connection) state->child.reset();
@@ -73,7 +73,7 @@ void core_reader_task(AppHandle& app, std::shared_ptr<SidecarState> state, std::
   CoreOutput output;
   output.stdout_bytes = [&](std::string_view bytes) {
     std::size_t dropped = framer.feed(bytes, lines);
-    for (auto& line : lines) handle_core_line(app, line);
+    for (auto& line : lines) handle_core_line(app, std::move(line));
     lines.clear();
     for (; dropped > 0; --dropped) emit_transport_error(app, "linha do sidecar maior que 16 MiB descartada");
   };

@@ -1,14 +1,26 @@
 #include "sidecar/line_framer.h"
 
+#include <simdjson.h>
+
 #include "util/utf8.h"
 #include "util/white_space.h"
 
 namespace korvane {
 
+namespace {
+
+// The bytes as UTF-8 text: as they are when well-formed, which the JSON parser's vectorised
+// check tells at the pipe's pace, else with every ill-formed sequence replaced.
+std::string as_utf8(std::string_view bytes) {
+  return simdjson::validate_utf8(bytes.data(), bytes.size()) ? std::string(bytes) : repair_utf8(bytes);
+}
+
+}  // namespace
+
 void LineFramer::take_line(std::string_view bytes, std::vector<std::string>& lines) {
   if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
   if (is_blank(bytes)) return;
-  lines.push_back(is_valid_utf8(bytes) ? std::string(bytes) : repair_utf8(bytes));
+  lines.push_back(as_utf8(bytes));
 }
 
 std::size_t LineFramer::feed(std::string_view chunk, std::vector<std::string>& lines) {
@@ -49,7 +61,7 @@ std::string LineFramer::finish() {
   discarding_ = false;
   std::string_view trimmed = trim_white_space(rest);
   if (trimmed.empty()) return {};
-  return is_valid_utf8(trimmed) ? std::string(trimmed) : repair_utf8(trimmed);
+  return as_utf8(trimmed);
 }
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 
 #include "lifecycle/lifecycle_state.h"
 #include "sidecar/core_events.h"
+#include "sidecar/core_line.h"
 #include "sidecar/run_lock_events.h"
 #include "support/stand_in_core.h"
 #include "trello/automation_feed.h"
@@ -137,8 +138,10 @@ TEST(CoreEvents, ReadsTheRunProcessIdOnlyFromDecimalText) {
                         {"12a", std::nullopt}, {"", std::nullopt}, {1234, std::nullopt}, {"++3", std::nullopt},
                         {"99999999999999999999", std::nullopt}};
   for (const auto& c : cases) {
-    json message{{"type", "run.state"}, {"run", {{"meta", {{"pid", c.pid}}}}}};
-    EXPECT_EQ(run_state_pid(message), c.expected) << c.pid.dump();
+    const json line{{"type", "run.state"}, {"run", {{"meta", {{"pid", c.pid}}}}}};
+    auto message = read_core_line(line.dump());
+    ASSERT_TRUE(message) << message.error();
+    EXPECT_EQ(run_state_pid(*message), c.expected) << c.pid.dump();
   }
 }
 

@@ -133,6 +133,8 @@ TEST(RunLock, AHeldLockWithoutRecordStaysHeld) {
 
 TEST(RunLock, ARunStartBlockedByTheCommandLineToolReachesOnlyItsWindow) {
   StandInCore core;
+  // The core's greeting arrives on its own time; it must not be counted among the run's events.
+  ASSERT_TRUE(core.wait_core_event("core.ready"));
   const auto project = make_temp_dir("korvane-project-");
   const std::string record = run_lock_path(core.sidecar()->data_dir, project.string());
   fs::create_directories(fs::path(record).parent_path());
@@ -180,20 +182,20 @@ TEST(RunLock, ARunnerErrorReleasesOnlyItsOwnProjectsLockBeforeTheRunStarted) {
         acquire_run_lock(state->held_locks_mutex, state->held_locks, state->data_dir, projects.back().string())));
   }
   const std::string started = projects[0].string(), waiting = projects[1].string(), other = projects[2].string();
-  track_run_lock_event(*state, "run.started", {{"type", "run.started"}, {"project", started}, {"run", "r1"}});
+  track_run_lock_event(*state, {.type = "run.started", .project = started, .run = "r1"});
   struct Case {
     const char* title;
-    json message;
+    CoreMessage message;
     std::set<std::string> held_after;
   };
   const Case cases[] = {
-      {"another context", {{"type", "error"}, {"context", "session"}, {"project", waiting}}, {started, waiting, other}},
-      {"no project", {{"type", "error"}, {"context", "runner"}}, {started, waiting, other}},
-      {"a started run", {{"type", "error"}, {"context", "runner"}, {"project", started}}, {started, waiting, other}},
-      {"its own project", {{"type", "error"}, {"context", "runner"}, {"project", waiting}}, {started, other}},
+      {"another context", {.type = "error", .project = waiting, .context = "session"}, {started, waiting, other}},
+      {"no project", {.type = "error", .context = "runner"}, {started, waiting, other}},
+      {"a started run", {.type = "error", .project = started, .context = "runner"}, {started, waiting, other}},
+      {"its own project", {.type = "error", .project = waiting, .context = "runner"}, {started, other}},
   };
   for (const Case& c : cases) {
-    track_run_lock_event(*state, "error", c.message);
+    track_run_lock_event(*state, c.message);
     std::set<std::string> held;
     for (const auto& [project, entry] : state->held_locks) held.insert(project);
     EXPECT_EQ(held, c.held_after) << c.title;

@@ -18,7 +18,7 @@ FakeShell::FakeShell() {
 void FakeShell::emit(const EventTarget& target, const std::string& name, const std::string& payload_json) {
   std::lock_guard lock(mutex_);
   if (target.label && !windows_.count(*target.label)) return;
-  events_.push_back({target.label, name, nlohmann::json::parse(payload_json)});
+  events_.push_back({target.label, name, nlohmann::json::parse(payload_json), payload_json});
 }
 
 void FakeShell::post_to_main(std::function<void()> task) {

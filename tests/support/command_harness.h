@@ -24,6 +24,7 @@ struct RecordedEvent {
   std::optional<std::string> label;  // none: sent to every window
   std::string name;
   nlohmann::json payload;
+  std::string payload_text;  // the JSON text as the host was handed it
 };
 
 // A window system without windows on screen: it records events and window operations and

@@ -167,8 +167,7 @@ void DesktopHost::on_window_destroyed(Window& window) {
 }
 
 void DesktopHost::emit(const EventTarget& target, const std::string& name, const std::string& payload_json) {
-  const std::string script = "window.__KORVANE_EVENT__ && window.__KORVANE_EVENT__(" +
-                             json_text(nlohmann::json(name)) + ", " + payload_json + ");";
+  const std::string script = event_script(name, payload_json);
   post_to_main([this, target, script] {
     for (const auto& window : windows_) {
       if (target.label && *target.label != window->label) continue;
