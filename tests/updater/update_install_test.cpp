@@ -38,6 +38,14 @@ class UpdateInstall : public testing::UpdaterTest {
     harness_.add_state(updater_);
     harness_.add_state(pending_);
   }
+  // Whether the server is asked for `package` before the wait's limit.
+  bool download_begins(const fs::path& package) {
+    return testing::eventually([&] {
+      for (const auto& request : server_.requests())
+        if (request["path"] == "/files/" + package.filename().string()) return true;
+      return false;
+    });
+  }
   int manifest_requests() {
     int count = 0;
     for (const auto& request : server_.requests()) count += request["path"] == manifest_path();
@@ -395,11 +403,7 @@ TEST_F(UpdateInstall, ACheckDuringADownloadLeavesThatDownloadAlone) {
   server_.route({{"path", "/files/" + package.filename().string()}, {"bodyFile", package.string()}, {"stallMs", 60000}});
   const auto beside = testing::names_in(install_.parent_path());
   auto installing = std::async(std::launch::async, [&] { return install_update(*updater_, *pending_); });
-  ASSERT_TRUE(testing::eventually([&] {
-    for (const auto& request : server_.requests())
-      if (request["path"] == "/files/" + package.filename().string()) return true;
-    return false;
-  })) << "the download has begun";
+  ASSERT_TRUE(download_begins(package)) << "the download has begun";
   ASSERT_EQ(update_scratch_beside(install_).size(), 1u);
 
   ASSERT_TRUE(check_for_update(*updater_, *std::make_shared<PendingUpdate>()));
@@ -469,7 +473,8 @@ TEST_F(UpdateInstall, TheUninstallRemovesTheTemporaryFolderAnUpdateMade) {
   const fs::path package = offer("2.1.0");
   server_.route({{"path", "/files/" + package.filename().string()}, {"bodyFile", package.string()}, {"stallMs", 60000}});
   auto installing = std::async(std::launch::async, [&] { return install_update(updater, *pending_); });
-  ASSERT_TRUE(testing::eventually([&] { return update_scratch_beside(installation).size() == 1; }));
+  ASSERT_TRUE(download_begins(package)) << "the download has begun in the temporary folder";
+  ASSERT_EQ(update_scratch_beside(installation).size(), 2u) << "the update's and the user's";
 
   const CapturedRun uninstalled = run_captured(
       ChildSpec{(fs::path(KORVANE_SOURCE_DIR) / "packaging/linux/uninstall").string(), {prefix.string()}},
