@@ -428,19 +428,17 @@ TEST_F(UpdateInstall, AnotherProcessLeavesAnUpdateUnderWayAlone) {
   offer_folder("2.1.0", folder);
   auto installing = std::async(std::launch::async, [&] { return install_update(*updater_, *pending_); });
   ASSERT_TRUE(testing::eventually([&] { return fs::exists(started); })) << "the new core has started";
-  const auto beside = testing::names_in(install_.parent_path());
-  const auto unpacked = testing::snapshot(update_scratch_beside(install_).at(0));
+  const auto during = testing::snapshot(install_.parent_path());
 
   Updater other(config());
   PendingUpdate other_pending;
   auto found = check_for_update(other, other_pending);
   ASSERT_TRUE(found && *found) << (found ? "no update" : found.error());
-  EXPECT_EQ(testing::names_in(install_.parent_path()), beside) << "the check removed nothing";
+  EXPECT_EQ(testing::snapshot(install_.parent_path()), during) << "the check removed nothing";
   auto refused = install_update(other, other_pending);
   EXPECT_EQ(refused ? "installed" : refused.error(),
             "atualização 2.1.0 recusada: outra atualização desta instalação já está em andamento");
-  EXPECT_EQ(testing::names_in(install_.parent_path()), beside) << "the refused update changed nothing";
-  EXPECT_EQ(testing::snapshot(update_scratch_beside(install_).at(0)), unpacked);
+  EXPECT_EQ(testing::snapshot(install_.parent_path()), during) << "the refused update changed nothing";
 
   {
     // The core opens its end of the pipe after saying it started.
