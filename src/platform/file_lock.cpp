@@ -9,14 +9,14 @@ namespace korvane {
 
 namespace {
 
-LockAttempt set_lock(int fd, short type, std::string& error) {
+LockAttempt set_lock(int fd, short type, std::string& error, off_t offset = 0, int command = F_OFD_SETLK) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
+  lock.l_start = offset;
   lock.l_len = 1;
   lock.l_pid = 0;
-  while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+  while (::fcntl(fd, command, &lock) != 0) {
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EACCES) return LockAttempt::Busy;
     error = std::strerror(errno);
@@ -27,7 +27,11 @@ LockAttempt set_lock(int fd, short type, std::string& error) {
 
 }  // namespace
 
-LockAttempt try_lock_first_byte(int fd, std::string& error) { return set_lock(fd, F_WRLCK, error); }
+LockAttempt try_lock_byte(int fd, off_t offset, std::string& error) { return set_lock(fd, F_WRLCK, error, offset); }
+
+LockAttempt wait_for_lock_byte(int fd, off_t offset, std::string& error) {
+  return set_lock(fd, F_WRLCK, error, offset, F_OFD_SETLKW);
+}
 
 LockAttempt probe_first_byte(int fd, std::string& error) {
   LockAttempt attempt = set_lock(fd, F_RDLCK, error);

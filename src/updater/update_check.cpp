@@ -9,6 +9,7 @@
 #include "platform/machine_architecture.h"
 #include "updater/semantic_version.h"
 #include "updater/update_leftovers.h"
+#include "updater/update_lock.h"
 
 namespace korvane {
 namespace {
@@ -30,13 +31,12 @@ std::optional<std::string> url_problem(const std::string& text) {
   return std::nullopt;
 }
 
-// An installation the updater manages may hold what an interrupted update left beside it; one
-// under way in this process is using its own.
-void remove_leftovers_unless_installing(const Updater& updater) {
-  const fs::path dir = updater.config().install_dir;
+// An installation the updater manages may hold what an interrupted update left beside it; an
+// update under way, in this process or another, holds the lock and is using its own.
+void remove_leftovers_of_ended_updates(const fs::path& dir) {
   std::error_code error;
   if (dir.empty() || !fs::is_regular_file(dir / "korvane-install.json", error)) return;
-  if (const auto scratch = updater.try_hold_scratch(); scratch.owns_lock()) remove_update_leftovers(dir);
+  if (const auto lock = UpdateLock::for_sweep(dir)) remove_update_leftovers(dir, *lock);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ Result<std::string> update_endpoint(const UpdaterConfig& config) {
 
 Result<std::optional<AvailableUpdate>> check_for_update(const Updater& updater, PendingUpdate& pending) {
   const UpdaterConfig& config = updater.config();
-  remove_leftovers_unless_installing(updater);
+  remove_leftovers_of_ended_updates(config.install_dir);
   auto endpoint = update_endpoint(config);
   if (!endpoint) return endpoint.failure();
   if (endpoint->rfind("https://", 0) != 0) return Failure{"endpoint de atualização sem https: `" + *endpoint + "`"};

@@ -27,7 +27,8 @@ Result<std::optional<AvailableUpdate>> read_update_manifest(const std::string& b
 // Asks the server (https only, 30 s) and stores the answer in `pending`, also when there is
 // no update. Answers the update found, none, or the failure's text; a failure leaves `pending`
 // as it was. First removes what an interrupted installation left beside the installation
-// folder (update_leftovers.h), unless an installation of this process is under way.
+// folder (update_leftovers.h), unless an update of it, in this process or another, holds its
+// lock (update_lock.h).
 Result<std::optional<AvailableUpdate>> check_for_update(const Updater& updater, PendingUpdate& pending);
 
 // A check as `UpdateInfo`: {available, version?, notes?} or {available: false, reason}. A

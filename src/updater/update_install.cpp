@@ -1,12 +1,10 @@
 #include "updater/update_install.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +20,7 @@
 #include "updater/release_binding.h"
 #include "updater/update_check.h"
 #include "updater/update_leftovers.h"
+#include "updater/update_lock.h"
 
 namespace korvane {
 namespace {
@@ -96,19 +95,12 @@ Result<> check_described_version(const fs::path& folder, const std::string& vers
   return {};
 }
 
-Result<fs::path> make_temp_file(const fs::path& beside) {
-  std::string pattern = download_pattern(beside);
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return Failure{"não foi possível criar o arquivo do download: " + std::generic_category().message(errno)};
-  ::close(fd);
-  return fs::path(pattern);
-}
-
-Result<fs::path> make_temp_folder(const fs::path& beside) {
-  std::string pattern = unpacked_pattern(beside);
-  if (::mkdtemp(pattern.data()) == nullptr)
+// The unpacked version's folder inside the temporary folder; it starts private.
+Result<fs::path> make_unpack_folder(const fs::path& scratch) {
+  const fs::path folder = scratch / "new";
+  if (::mkdir(folder.c_str(), 0700) != 0)
     return Failure{"não foi possível criar a pasta da nova versão: " + std::generic_category().message(errno)};
-  return fs::path(pattern);
+  return folder;
 }
 
 Result<> download(const Updater& updater, const std::string& url, const fs::path& file) {
@@ -153,35 +145,38 @@ Result<> download_and_install(const Updater& updater, const AvailableUpdate& upd
   if (auto exchangeable = check_exchangeable(config); !exchangeable) return exchangeable;
   auto key = parse_signing_key(config.public_key);
   if (!key) return key.failure();
+  // Another process of this installation may be updating it: everything beside D waits for
+  // the lock, which also keeps every sweep away from this update's temporary folder.
+  auto lock = UpdateLock::for_update(dir);
+  if (!lock) return lock.failure();
   // A version still kept from an earlier update is a leftover: this program has started, so
   // that update was confirmed or undone.
   if (auto discarded = discard_previous_installation(dir); !discarded)
     return Failure{"não foi possível remover a versão anterior guardada: " + discarded.error()};
-  const auto scratch = updater.hold_scratch();
-  remove_update_leftovers(dir);
+  remove_update_leftovers(dir, *lock);
 
-  auto package_path = make_temp_file(dir);
-  if (!package_path) return package_path.failure();
-  Leftover package(*package_path);
-  if (auto fetched = download(updater, update.url, package.path()); !fetched) return fetched;
-  auto trusted_comment = verify_package_signature(package.path(), update.signature, *key);
+  auto scratch_path = make_update_scratch(dir, *lock);
+  if (!scratch_path) return scratch_path.failure();
+  Leftover scratch(*scratch_path);
+  const fs::path package = scratch.path() / "package.tar.gz";
+  if (auto fetched = download(updater, update.url, package); !fetched) return fetched;
+  auto trusted_comment = verify_package_signature(package, update.signature, *key);
   if (!trusted_comment) return trusted_comment.failure();
   if (auto bound = check_release_binding(*trusted_comment, update.version); !bound) return bound;
 
-  auto fresh_path = make_temp_folder(dir);
-  if (!fresh_path) return fresh_path.failure();
-  Leftover fresh(*fresh_path);
-  if (auto extracted = extract_tar_gz(package.path(), fresh.path(), config.extract_limits); !extracted) return extracted;
-  if (!holds_installation_files(fresh.path())) return Failure{"pacote sem korvane, korvane-core e korvane-install.json"};
-  if (auto described = check_described_version(fresh.path(), update.version); !described) return described;
+  auto fresh = make_unpack_folder(scratch.path());
+  if (!fresh) return fresh.failure();
+  if (auto extracted = extract_tar_gz(package, *fresh, config.extract_limits); !extracted) return extracted;
+  if (!holds_installation_files(*fresh)) return Failure{"pacote sem korvane, korvane-core e korvane-install.json"};
+  if (auto described = check_described_version(*fresh, update.version); !described) return described;
   // Once in place, only the new version itself could confirm or undo the update: one that
   // cannot even load would leave the installation unable to start.
-  if (auto started = check_programs_start(fresh.path(), config.start_check_limit); !started)
+  if (auto started = check_programs_start(*fresh, config.start_check_limit); !started)
     return Failure{"a nova versão não inicia neste sistema: " + started.error()};
   // The new folder takes the old one's permissions (a temporary folder starts private).
   struct stat old_folder{};
-  if (::stat(dir.c_str(), &old_folder) == 0) ::chmod(fresh.path().c_str(), old_folder.st_mode & 07777);
-  return swap_in(config, fresh.path(), update.version);
+  if (::stat(dir.c_str(), &old_folder) == 0) ::chmod(fresh->c_str(), old_folder.st_mode & 07777);
+  return swap_in(config, *fresh, update.version);
 }
 
 Result<std::optional<std::string>> install_update(const Updater& updater, PendingUpdate& pending) {

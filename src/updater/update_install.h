@@ -11,14 +11,16 @@ namespace korvane {
 
 // Replaces the installation folder D with the update's package and keeps the old version
 // beside it (see previous_installation.h). Refuses before downloading when D holds no
-// `korvane-install.json`, its parent cannot be written, or its file system cannot exchange two
-// folders in one step. The package is downloaded beside D and its signature checked before
-// anything is extracted; its trusted comment must be exactly the release comment of the
-// offered version for this machine. It is extracted beside D, where its korvane-install.json
-// must name that version too and its programs must show that they start on this machine
-// (program_start_check.h), synced, and exchanged with D in one step; the old version stays as
-// `.<D's name>.previous`. On failure D is untouched and nothing is left beside it. Leftovers of
-// an interrupted installation beside D are removed first.
+// `korvane-install.json`, its parent cannot be written, its file system cannot exchange two
+// folders in one step, or another update of D is under way (update_lock.h: the lock is held
+// to the end). The package is downloaded into a marked temporary folder beside D
+// (update_leftovers.h) and its signature checked before anything is extracted; its trusted
+// comment must be exactly the release comment of the offered version for this machine. It is
+// extracted there, where its korvane-install.json must name that version too and its programs
+// must show that they start on this machine (program_start_check.h), synced, and exchanged with
+// D in one step; the old version stays as `.<D's name>.previous`. On failure D is untouched and
+// nothing is left beside it. Leftovers of an interrupted installation beside D are removed
+// first.
 Result<> download_and_install(const Updater& updater, const AvailableUpdate& update);
 
 // Takes the pending update (or checks for one when none is pending) and installs it. Answers

@@ -70,12 +70,6 @@ class Updater {
   bool begin_install() { return !installing_.exchange(true); }
   void end_install() { installing_ = false; }
 
-  // Held by an installation for as long as its download or unpacked version may lie beside the
-  // installation folder; leftovers there are removed only by whoever holds it. `try_hold_scratch`
-  // answers a lock that owns nothing while an installation holds it.
-  std::unique_lock<std::mutex> hold_scratch() const { return std::unique_lock(scratch_mutex_); }
-  std::unique_lock<std::mutex> try_hold_scratch() const { return std::unique_lock(scratch_mutex_, std::try_to_lock); }
-
   // Waits up to `duration`; answers false as soon as the updater is stopping.
   bool wait(std::chrono::milliseconds duration);
   // Stops the loop's waits and aborts transfers in flight; for the exit path.
@@ -86,7 +80,6 @@ class Updater {
   UpdaterConfig config_;
   std::atomic<bool> installing_{false};
   std::atomic<bool> stopping_{false};
-  mutable std::mutex scratch_mutex_;
   std::mutex wait_mutex_;
   std::condition_variable wake_;
 };

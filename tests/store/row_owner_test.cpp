@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "store/history_list.h"
 #include "store/row_owner.h"
 #include "support/raw_database.h"

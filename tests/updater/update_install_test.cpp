@@ -3,13 +3,18 @@
 // swap, leftovers of interrupted installations, and the background loop.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
 #include <future>
 
 #include "commands/all_commands.h"
 #include "lifecycle/lifecycle_state.h"
 #include "platform/child_process.h"
+#include "platform/owned_fd.h"
 #include "support/command_harness.h"
 #include "support/crafted_archive.h"
 #include "support/eventually.h"
@@ -32,6 +37,14 @@ class UpdateInstall : public testing::UpdaterTest {
     updater_ = std::make_shared<Updater>(config());
     harness_.add_state(updater_);
     harness_.add_state(pending_);
+  }
+  // Whether the server is asked for `package` before the wait's limit.
+  bool download_begins(const fs::path& package) {
+    return testing::eventually([&] {
+      for (const auto& request : server_.requests())
+        if (request["path"] == "/files/" + package.filename().string()) return true;
+      return false;
+    });
   }
   int manifest_requests() {
     int count = 0;
@@ -303,55 +316,176 @@ TEST_F(UpdateInstall, TheKeptPreviousVersionIsRemovedWhateverItsFoldersModes) {
   EXPECT_EQ(testing::read_file_text(previous / "korvane"), "#!/bin/sh\necho 2.2.0\n");
 }
 
-// What an installation killed during its download or unpacking left beside the installation
-// goes at the next check; other names stay.
-TEST_F(UpdateInstall, TheNextCheckRemovesLeftoversOfAnInterruptedInstallation) {
+// The mark the updater writes first into each of its temporary folders, as documented.
+constexpr const char* kScratchMarkText = "Pasta temporária de uma atualização do Korvane\n";
+void write_scratch_mark(const fs::path& folder, const std::string& text = kScratchMarkText) {
+  fs::create_directories(folder);
+  std::ofstream(folder / "korvane-update-scratch", std::ios::binary) << text;
+}
+
+// What an update killed during its download or unpacking left beside the installation goes at
+// the next check: its marked temporary folders. Anything else stays, whatever its name: the
+// user's folders, folders of the earlier unmarked layout, and names of the form without the mark.
+TEST_F(UpdateInstall, TheNextCheckRemovesOnlyTheMarkedLeftoversOfAnInterruptedUpdate) {
   if (testing::rerun_as_unprivileged_user()) return;
   const fs::path parent = install_.parent_path();
-  std::ofstream(parent / ".Korvane-update-Ab12Cd") << "partial download";
-  fs::create_directories(parent / ".Korvane-new-Xy34Zw" / "locked");
-  std::ofstream(parent / ".Korvane-new-Xy34Zw" / "locked" / "file") << "partial";
-  fs::permissions(parent / ".Korvane-new-Xy34Zw" / "locked", fs::perms(0555));
-  fs::create_directories(parent / ".Korvane-new-Qw56Er" / "sealed");
-  fs::permissions(parent / ".Korvane-new-Qw56Er" / "sealed", fs::perms::none);
-  const std::set<std::string> kept = {
-      ".Korvane-update-Ab12C", ".Korvane-update-Ab12Cde", ".Korvane-update-Ab.2Cd", ".Other-update-Ab12Cd",
-      "Korvane-update-Ab12Cd",  ".Korvane-old-Ab12Cd",     ".korvane-update-Ab12Cd",
+  // The interrupted update left its lock file and two marked folders, one holding folders of
+  // modes 0555 and 0000 unpacked from its package.
+  std::ofstream(parent / ".Korvane.update-lock");
+  write_scratch_mark(parent / ".Korvane-scratch-Ab12Cd");
+  std::ofstream(parent / ".Korvane-scratch-Ab12Cd" / "package.tar.gz") << "partial download";
+  fs::create_directories(parent / ".Korvane-scratch-Xy34Zw" / "new" / "locked");
+  std::ofstream(parent / ".Korvane-scratch-Xy34Zw" / "new" / "locked" / "file") << "partial";
+  fs::create_directories(parent / ".Korvane-scratch-Xy34Zw" / "new" / "sealed");
+  write_scratch_mark(parent / ".Korvane-scratch-Xy34Zw");
+  fs::permissions(parent / ".Korvane-scratch-Xy34Zw" / "new" / "locked", fs::perms(0555));
+  fs::permissions(parent / ".Korvane-scratch-Xy34Zw" / "new" / "sealed", fs::perms::none);
+
+  const auto folder_with_a_file = [](const fs::path& path) {
+    fs::create_directories(path);
+    std::ofstream(path / "notas.txt") << "the user's";
   };
-  for (const auto& name : kept) std::ofstream(parent / name) << "not a leftover";
+  const auto marked = [](const fs::path& path) { write_scratch_mark(path); };
+  write_scratch_mark(env_.root() / "elsewhere");
+  struct Row {
+    const char* name;  // beside the installation
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Row> kept = {
+      {".Korvane-update-mynote", "a folder of the user's named like a download of old", folder_with_a_file},
+      {".Korvane-new-backup", "a folder of the user's named like an unpacked version of old", folder_with_a_file},
+      {".Korvane.previous.bak", "a copy of the user's of the kept version", folder_with_a_file},
+      {".Korvane-update-Ab12Cd", "a download of the unmarked layout", [](const fs::path& path) { std::ofstream(path) << "partial"; }},
+      {".Korvane-new-Qw56Er", "an unpacked version of the unmarked layout", folder_with_a_file},
+      {".Korvane-scratch-Zx78Cv", "the name without the mark", folder_with_a_file},
+      {".Korvane-scratch-Mn90Bv", "a mark with another text", [](const fs::path& path) { write_scratch_mark(path, "mine\n"); }},
+      {".Korvane-scratch-Lk12Jh", "a mark that is a link to one", [&](const fs::path& path) {
+         fs::create_directories(path);
+         fs::create_symlink(env_.root() / "elsewhere" / "korvane-update-scratch", path / "korvane-update-scratch");
+       }},
+      {".Korvane-scratch-Po34Iu", "a file, not a folder", [](const fs::path& path) { std::ofstream(path) << kScratchMarkText; }},
+      {".Korvane-scratch-Ab12C", "five characters after the form", marked},
+      {".Korvane-scratch-Ab.2Cd", "a dot among the six", marked},
+      {".Other-scratch-Ab12Cd", "another installation's name", marked},
+      {"Korvane-scratch-Ab12Cd", "without the leading dot", marked},
+  };
+  for (const auto& row : kept) row.make(parent / row.name);
+  const auto user_tree = testing::snapshot(parent / ".Korvane-update-mynote");
   auto beside = testing::names_in(parent);
-  for (const char* gone : {".Korvane-update-Ab12Cd", ".Korvane-new-Xy34Zw", ".Korvane-new-Qw56Er"}) beside.erase(gone);
+  for (const char* gone : {".Korvane-scratch-Ab12Cd", ".Korvane-scratch-Xy34Zw"}) beside.erase(gone);
   answer_manifest(204, "");
 
   ASSERT_TRUE(harness_.call("update_check").ok());
   EXPECT_EQ(testing::names_in(parent), beside);
+  for (const auto& row : kept) EXPECT_TRUE(fs::exists(fs::symlink_status(parent / row.name))) << row.what;
+  EXPECT_EQ(testing::snapshot(parent / ".Korvane-update-mynote"), user_tree) << "the user's folder is whole";
+
+  // Beside a folder that is not an installation the updater made, not even a marked folder goes.
+  fs::remove(install_ / "korvane-install.json");
+  write_scratch_mark(parent / ".Korvane-scratch-Rt56Yu");
+  beside = testing::names_in(parent);
+  ASSERT_TRUE(harness_.call("update_check").ok());
+  EXPECT_EQ(testing::names_in(parent), beside);
+}
+
+// The names beside the installation that belong to an update's temporary folder.
+std::vector<fs::path> update_scratch_beside(const fs::path& install) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(install.parent_path()))
+    if (entry.path().filename().string().rfind("." + install.filename().string() + "-scratch-", 0) == 0)
+      found.push_back(entry.path());
+  return found;
 }
 
 TEST_F(UpdateInstall, ACheckDuringADownloadLeavesThatDownloadAlone) {
   const fs::path package = offer("2.1.0");
   server_.route({{"path", "/files/" + package.filename().string()}, {"bodyFile", package.string()}, {"stallMs", 60000}});
   const auto beside = testing::names_in(install_.parent_path());
-  const auto downloads = [&] {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(install_.parent_path()))
-      if (entry.path().filename().string().rfind(".Korvane-update-", 0) == 0) found.push_back(entry.path());
-    return found;
-  };
   auto installing = std::async(std::launch::async, [&] { return install_update(*updater_, *pending_); });
-  ASSERT_TRUE(testing::eventually([&] {
-    for (const auto& request : server_.requests())
-      if (request["path"] == "/files/" + package.filename().string()) return true;
-    return false;
-  })) << "the download has begun";
-  ASSERT_EQ(downloads().size(), 1u);
+  ASSERT_TRUE(download_begins(package)) << "the download has begun";
+  ASSERT_EQ(update_scratch_beside(install_).size(), 1u);
 
   ASSERT_TRUE(check_for_update(*updater_, *std::make_shared<PendingUpdate>()));
-  EXPECT_EQ(downloads().size(), 1u) << "the download in use stays";
+  EXPECT_EQ(update_scratch_beside(install_).size(), 1u) << "the download in use stays";
 
   updater_->stop();
   ASSERT_EQ(installing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_FALSE(installing.get());
   EXPECT_EQ(testing::names_in(install_.parent_path()), beside);
+}
+
+// Two processes on one installation, as two updaters whose locks are open file descriptions of
+// their own: while the first checks that its new version's core starts, the second's check
+// leaves the first's temporary folder alone and its update is refused, changing nothing; the
+// first then installs.
+TEST_F(UpdateInstall, AnotherProcessLeavesAnUpdateUnderWayAlone) {
+  const fs::path started = env_.root() / "core-started";
+  const fs::path go = env_.root() / "core-go";
+  ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+  const fs::path folder = package_folder("2.1.0", "package-slow-core");
+  std::ofstream(folder / "korvane-core") << "#!/bin/sh\n: >'" << started.string() << "'\nread line <'" << go.string() << "'\n";
+  offer_folder("2.1.0", folder);
+  auto installing = std::async(std::launch::async, [&] { return install_update(*updater_, *pending_); });
+  ASSERT_TRUE(testing::eventually([&] { return fs::exists(started); })) << "the new core has started";
+  const auto during = testing::snapshot(install_.parent_path());
+
+  Updater other(config());
+  PendingUpdate other_pending;
+  auto found = check_for_update(other, other_pending);
+  ASSERT_TRUE(found && *found) << (found ? "no update" : found.error());
+  EXPECT_EQ(testing::snapshot(install_.parent_path()), during) << "the check removed nothing";
+  auto refused = install_update(other, other_pending);
+  EXPECT_EQ(refused ? "installed" : refused.error(),
+            "atualização 2.1.0 recusada: outra atualização desta instalação já está em andamento");
+  EXPECT_EQ(testing::snapshot(install_.parent_path()), during) << "the refused update changed nothing";
+
+  {
+    // The core opens its end of the pipe after saying it started.
+    int writer = -1;
+    ASSERT_TRUE(testing::eventually([&] { return (writer = ::open(go.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }));
+    const OwnedFd release{writer};
+    ASSERT_EQ(::write(release.fd, "go\n", 3), 3);
+  }
+  ASSERT_EQ(installing.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  auto installed = installing.get();
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho 2.1.0\n");
+}
+
+// The uninstall script knows the updater's temporary folder by the mark the updater wrote in
+// it, and the user's folders named like one stay.
+TEST_F(UpdateInstall, TheUninstallRemovesTheTemporaryFolderAnUpdateMade) {
+  const fs::path prefix = env_.root() / "prefix";
+  const fs::path installation = prefix / "lib" / "korvane";
+  fs::create_directories(installation.parent_path());
+  fs::rename(install_, installation);
+  for (const char* name : {".korvane-update-mynote", ".korvane-new-backup", ".korvane.previous.bak", ".korvane-scratch-minhas"}) {
+    fs::create_directories(prefix / "lib" / name);
+    std::ofstream(prefix / "lib" / name / "notas.txt") << "the user's";
+  }
+  const auto users = testing::names_in(prefix / "lib");
+  UpdaterConfig there = config();
+  there.install_dir = installation;
+  Updater updater(there);
+  const fs::path package = offer("2.1.0");
+  server_.route({{"path", "/files/" + package.filename().string()}, {"bodyFile", package.string()}, {"stallMs", 60000}});
+  auto installing = std::async(std::launch::async, [&] { return install_update(updater, *pending_); });
+  ASSERT_TRUE(download_begins(package)) << "the download has begun in the temporary folder";
+  ASSERT_EQ(update_scratch_beside(installation).size(), 2u) << "the update's and the user's";
+
+  const CapturedRun uninstalled = run_captured(
+      ChildSpec{(fs::path(KORVANE_SOURCE_DIR) / "packaging/linux/uninstall").string(), {prefix.string()}},
+      std::chrono::seconds(60));
+  EXPECT_TRUE(uninstalled.status.success()) << uninstalled.out << uninstalled.err;
+  EXPECT_EQ(uninstalled.out, "Korvane removido de " + prefix.string() + "\n");
+  auto left = users;
+  left.erase("korvane");
+  EXPECT_EQ(testing::names_in(prefix / "lib"), left) << "the installation, its lock and its temporary folder went";
+
+  updater.stop();
+  ASSERT_EQ(installing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_FALSE(installing.get());
 }
 
 TEST_F(UpdateInstall, RefusesBeforeDownloadingWhereTheFolderCannotBeExchangedAtOnce) {
