@@ -15,8 +15,8 @@ namespace korvane {
 // folders in one step. The package is downloaded beside D and its signature checked before
 // anything is extracted; its trusted comment must be exactly the release comment of the
 // offered version for this machine. It is extracted beside D, where its korvane-install.json
-// must name that version too and its programs must show that they start on this machine
-// (program_start_check.h), synced, and exchanged with D in one step; the old version stays as
+// must name that version too and its programs must show that they start on this machine, the
+// program's self-check naming that version as well (program_start_check.h), synced, and exchanged with D in one step; the old version stays as
 // `.<D's name>.previous`. On failure D is untouched and nothing is left beside it. Leftovers of
 // an interrupted installation beside D are removed first.
 Result<> download_and_install(const Updater& updater, const AvailableUpdate& update);
