@@ -2,6 +2,7 @@
 // Reading the PATH that the user's login shell sets up.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
