@@ -40,7 +40,9 @@ TEST(StartConfirmation, OnlyTheWritingEndOfAPipeIsTakenAndNothingStartedLaterInh
     const auto channel = take_confirmation_channel(kVariable);
     EXPECT_EQ(std::getenv(kVariable), nullptr) << "the variable goes in every case";
     EXPECT_EQ(channel.has_value(), row.taken);
-    if (channel) EXPECT_EQ(::fcntl(*channel, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    if (channel) {
+      EXPECT_EQ(::fcntl(*channel, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    }
   }
   EXPECT_FALSE(take_confirmation_channel(kVariable)) << "unset";
 
