@@ -1,7 +1,9 @@
 // korvane-testhost: the backend behind the loopback host, for browser tests only.
 // Usage: korvane-testhost [FOLDER]. It runs the desktop program's single-instance step (under
 // its own name), set-up and exit path; prints one READY line with its address and token when
-// it serves; SIGTERM, SIGINT and SIGHUP run the normal exit path.
+// it serves; SIGTERM, SIGINT and SIGHUP run the normal exit path. After an update it prints
+// KORVANE_TESTHOST_RESTART and ends, or, with KORVANE_TEST_RESTART_INSTALLED set, restarts into
+// the installation's `korvane` as the desktop program does.
 
 #include <signal.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/configuration.h"
 #include "app/embedded_assets.h"
 #include "app/exit_cleanup.h"
 #include "app/second_instance.h"
@@ -47,14 +50,22 @@ std::optional<std::string> env_text(const char* name) {
   return std::string(value);
 }
 
+// Whether the test asks the restart after an update to start the installed program as the
+// desktop program's does (KORVANE_TEST_RESTART_INSTALLED non-empty).
+bool restarts_installed() { return env_text("KORVANE_TEST_RESTART_INSTALLED").has_value(); }
+
 // The desktop program's updater, with the key, CA file and installation folder that a test
-// gives. Its restart ends the host after the exit path instead of starting another program.
+// gives. Its restart ends the host after the exit path instead of starting another program,
+// unless the test asks for the desktop program's restart into the installation.
 std::shared_ptr<korvane::Updater> test_updater(korvane::AppHandle& app) {
   korvane::UpdaterConfig config = korvane::desktop_updater_config(app);
   if (auto key = env_text("KORVANE_TEST_UPDATE_KEY")) config.public_key = *key;
   config.ca_file = env_text("KORVANE_TEST_CA_FILE");
   if (auto dir = env_text("KORVANE_TEST_INSTALL_DIR")) config.install_dir = *dir;
-  config.restart = [&app] { korvane::request_restart(app, "korvane-testhost"); };
+  const std::filesystem::path program = restarts_installed()
+                                           ? config.install_dir / korvane::app_configuration().main_binary_name
+                                           : std::filesystem::path("korvane-testhost");
+  config.restart = [&app, program] { korvane::request_restart(app, program); };
   return std::make_shared<korvane::Updater>(std::move(config));
 }
 
@@ -128,6 +139,7 @@ int main(int argc, char** argv) {
   TerminationSignals signals([&host] { host.quit(0); });
 
   int code = 1;
+  std::optional<Restart> restart;
   if (setup_app(app.handle(), folder)) {
     if (auto error = host.start()) {
       fail(*error);
@@ -138,15 +150,17 @@ int main(int argc, char** argv) {
       code = host.run();
       listener.reset();
       exit_cleanup(app.handle());
-      auto restart = app.handle().state<RestartRequest>();
-      if (restart && restart->program()) {
+      restart = requested_restart(app.handle());
+      if (restart && !restarts_installed()) {
         std::printf("KORVANE_TESTHOST_RESTART\n");
         std::fflush(stdout);
+        restart.reset();
       }
     }
   }
   host.stop();
   listener.reset();
   assembly.app.reset();
+  if (restart && !restart_into_installed_program(*restart)) return 1;
   return code;
 }

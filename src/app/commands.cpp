@@ -1,4 +1,6 @@
-// The application frame's commands: the interface's log line and the project of a window.
+// The application frame's commands: the interface's log line, its word that a page has shown, and
+// the project of a window.
+#include "app/update_confirmation.h"
 #include "commands/all_commands.h"
 #include "log/app_log.h"
 #include "log/log_format.h"
@@ -14,6 +16,13 @@ namespace {
 // log is unavailable).
 CommandAnswer gui_log(CommandContext& ctx) {
   app_log("[ui] " + log_flatten(ctx.text("message")));
+  return CommandAnswer::null();
+}
+
+// A window's page has shown: the desktop program's start is confirmed (update_confirmation.h).
+// Elsewhere nothing waits for it.
+CommandAnswer app_page_shown(CommandContext& ctx) {
+  if (auto confirmation = ctx.app().state<StartConfirmation>()) confirmation->confirm();
   return CommandAnswer::null();
 }
 
@@ -49,6 +58,7 @@ CommandAnswer project_git_init(CommandContext& ctx) {
 std::vector<CommandSpec> app_commands() {
   using namespace param;
   return {
+      {"app_page_shown", CommandMode::Async, {}, app_page_shown},
       {"gui_log", CommandMode::Sync, {text("message")}, gui_log},
       {"project_current", CommandMode::Sync, {window(), state<WindowProjects>("state", "WindowProjects")}, project_current},
       {"project_git_init", CommandMode::Sync, {window(), text("path")}, project_git_init},

@@ -1,6 +1,7 @@
 #pragma once
-// Restarting the program after an update: the main loop quits, the whole exit path runs, and
-// then the installed `korvane` replaces this process with the same arguments.
+// Restarting the program after an update: the main loop quits, the whole exit path runs, the
+// windows go, and then the installed `korvane` starts with the same arguments while this process
+// waits until it says it has started (update_confirmation.h).
 
 #include <filesystem>
 #include <mutex>
@@ -30,10 +31,23 @@ class RestartRequest {
 // Records the restart into `program` and ends the main loop (from any thread).
 void request_restart(AppHandle& app, const std::filesystem::path& program);
 
-// After the exit path: when a restart was asked for, replaces this process with it (never
-// returns on success) and otherwise answers true. When the installed program cannot be
-// started, the previous version kept beside it is put back and started instead. Every failure
-// is reported; the answer is false when no program could be started.
-bool restart_if_requested(AppHandle& app);
+// A restart asked for: the installed program, and how this process is replaced by the
+// previous version when the new one does not start.
+struct Restart {
+  std::filesystem::path program;
+  ProgramExec exec;
+};
+
+// The restart asked for, none when there was none.
+std::optional<Restart> requested_restart(AppHandle& app);
+
+// After the exit path, with the windows gone and the single-instance claim released: starts
+// the installed program with this process's arguments and waits until it says it has started,
+// then answers true (this process then ends and the new one runs on). When it ends before that
+// while the update that put it in place still awaits its confirmation, or cannot be started at
+// all, the version kept beside it is put back and started in place of this process, with a
+// notice naming the version that did not start. Every failure is reported; the answer is false
+// when no program could be started.
+bool restart_into_installed_program(const Restart& restart);
 
 }  // namespace korvane

@@ -116,12 +116,12 @@ int open_exit_fd(pid_t pid) {
   return -1;
 }
 
+}  // namespace
+
 ExitStatus from_wait_status(int raw) {
   if (WIFSIGNALED(raw)) return {128 + WTERMSIG(raw), WTERMSIG(raw)};
   return {WEXITSTATUS(raw), 0};
 }
-
-}  // namespace
 
 std::string describe_exit(const ExitStatus& status) {
   if (status.signal == 0) return "exit code: " + std::to_string(status.code);

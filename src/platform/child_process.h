@@ -46,6 +46,9 @@ struct ExitStatus {
   bool success() const { return signal == 0 && code == 0; }
 };
 
+// How a child ended, from the status waitpid gave.
+ExitStatus from_wait_status(int raw);
+
 // "exit code: N", or "signal: N (SIGNAME)" for a child ended by a signal.
 std::string describe_exit(const ExitStatus& status);
 

@@ -6,11 +6,10 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
 namespace korvane {
 
-std::string exec_with_own_arguments(const std::filesystem::path& program) {
+std::vector<std::string> own_arguments() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -22,8 +21,13 @@ std::string exec_with_own_arguments(const std::filesystem::path& program) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  if (args.empty()) args.push_back(program.string());
-  args[0] = program.string();
+  if (!args.empty()) args.erase(args.begin());
+  return args;
+}
+
+std::string exec_with_own_arguments(const std::filesystem::path& program) {
+  std::vector<std::string> args = own_arguments();
+  args.insert(args.begin(), program.string());
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -46,7 +46,11 @@ std::string ending_text(const std::string& name, const ExitStatus& status) {
   return text;
 }
 
-Result<> check_one(const std::string& name, ChildSpec spec, std::chrono::milliseconds limit) {
+// Answers the first line the program wrote on standard output.
+Result<std::string> check_one(const std::string& name, ChildSpec spec, std::chrono::milliseconds limit) {
+  // A symbol missing from a library that is present fails here, as a missing library does,
+  // rather than at the first call of it in a real start.
+  spec.env.emplace_back("LD_BIND_NOW", "1");
   CapturedRun run;
   try {
     run = run_captured(std::move(spec), limit);
@@ -54,20 +58,30 @@ Result<> check_one(const std::string& name, ChildSpec spec, std::chrono::millise
     return Failure{name + " não pôde ser executado: " + error.code().message()};
   }
   if (run.timed_out) return Failure{name + " não terminou em " + limit_text(limit)};
-  if (run.status.success()) return {};
+  if (run.status.success()) return first_line(run.out);
   const std::string said = first_line(run.err);
   return Failure{said.empty() ? ending_text(name, run.status) : said};
 }
 
 }  // namespace
 
-Result<> check_programs_start(const fs::path& folder, std::chrono::milliseconds limit) {
+Result<std::string> check_programs_start(const fs::path& folder, std::chrono::milliseconds limit) {
   ChildSpec program{(folder / "korvane").string(), {}, folder.string(), {{kSelfCheckVariable, "1"}}};
-  if (auto started = check_one("korvane", program, limit); !started) return started;
+  auto said = check_one("korvane", program, limit);
+  if (!said) return said;
   // The core serves requests on its input until it ends: closed at once, it ends at once.
   ChildSpec core{(folder / "korvane-core").string(), {}, folder.string(), {}};
   core.stdin_mode = StdioMode::Null;
-  return check_one("korvane-core", core, limit);
+  if (auto started = check_one("korvane-core", core, limit); !started) return started;
+  return said;
+}
+
+Result<> check_self_check_version(const std::string& said, const std::string& version) {
+  if (said == self_check_line(version)) return {};
+  if (said.empty()) return Failure{"o programa novo não disse sua versão"};
+  const std::string prefix = self_check_line("");
+  const std::string named = said.rfind(prefix, 0) == 0 ? said.substr(prefix.size()) : said;
+  return Failure{"o programa novo diz ser a versão " + named};
 }
 
 }  // namespace korvane

@@ -170,9 +170,11 @@ Result<> download_and_install(const Updater& updater, const AvailableUpdate& upd
   if (!holds_installation_files(*fresh)) return Failure{"pacote sem korvane, korvane-core e korvane-install.json"};
   if (auto described = check_described_version(*fresh, update.version); !described) return described;
   // Once in place, only the new version itself could confirm or undo the update: one that
-  // cannot even load would leave the installation unable to start.
-  if (auto started = check_programs_start(*fresh, config.start_check_limit); !started)
-    return Failure{"a nova versão não inicia neste sistema: " + started.error()};
+  // cannot even load would leave the installation unable to start, and one that says it is
+  // another version would claim the signed one's name.
+  auto said = check_programs_start(*fresh, config.start_check_limit);
+  if (!said) return Failure{"a nova versão não inicia neste sistema: " + said.error()};
+  if (auto named = check_self_check_version(*said, update.version); !named) return named;
   // The new folder takes the old one's permissions (a temporary folder starts private).
   struct stat old_folder{};
   if (::stat(dir.c_str(), &old_folder) == 0) ::chmod(fresh->c_str(), old_folder.st_mode & 07777);

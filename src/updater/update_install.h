@@ -17,10 +17,10 @@ namespace korvane {
 // (update_leftovers.h) and its signature checked before anything is extracted; its trusted
 // comment must be exactly the release comment of the offered version for this machine. It is
 // extracted there, where its korvane-install.json must name that version too and its programs
-// must show that they start on this machine (program_start_check.h), synced, and exchanged with
-// D in one step; the old version stays as `.<D's name>.previous`. On failure D is untouched and
-// nothing is left beside it. Leftovers of an interrupted installation beside D are removed
-// first.
+// must show that they start on this machine, the program's self-check naming that version as
+// well (program_start_check.h), synced, and exchanged with D in one step; the old version stays
+// as `.<D's name>.previous`. On failure D is untouched and nothing is left beside it. Leftovers
+// of an interrupted installation beside D are removed first.
 Result<> download_and_install(const Updater& updater, const AvailableUpdate& update);
 
 // Takes the pending update (or checks for one when none is pending) and installs it. Answers

@@ -177,6 +177,19 @@ std::optional<httplib::Result> check_and_install() {
   return installed;
 }
 
+// Waits for the test host `host` to serve, checks for an update (which must be found) and asks
+// to install it.
+void ask_to_install(ProgramProcess& host) {
+  const auto ready = host.wait_out_line("KORVANE_TESTHOST_READY");
+  ASSERT_TRUE(ready) << host.err();
+  TestHostClient served(*ready);
+  ASSERT_TRUE(served.client);
+  auto checked = served.call("update_check", json::object());
+  ASSERT_TRUE(checked);
+  ASSERT_EQ(json::parse(checked->body)["available"], true) << checked->body;
+  served.call("update_install", json::object());
+}
+
 // A signed 9.9.9 whose program needs a library this machine lacks (as a release built on a newer
 // system does) is refused before it replaces anything: the installation stays as it was, with
 // nothing beside it.
@@ -224,6 +237,71 @@ TEST(InstalledKorvane, RefusesAReleaseWhoseProgramCannotStartOnThisMachine) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(*prefix / "lib/.korvane.previous")));
 }
 
+// A signed 9.9.9 whose program passes the self-check (it names 9.9.9) but dies at its real start,
+// as one whose window cannot start on this machine does: the test host, restarting as the
+// desktop program does, waits for the new version's word, puts the version it replaced back when
+// the new one ends without it, and becomes that version, which runs.
+TEST(InstalledKorvane, UpdatesToAReleaseThatDiesAtItsRealStartAndRunsTheEarlierVersionAgain) {
+  const auto prefix = env_path("KORVANE_INSTALLED_PREFIX");
+  const auto release = env_path("KORVANE_RELEASE_BUILD");
+  if (!prefix || !release || std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/install";
+  testing::TempEnv env;
+  testing::FakeHttpsServer server;
+  ASSERT_TRUE(server.ready());
+  const testing::MinisignKeys keys = testing::make_minisign_keys(env.root(), "release");
+  const fs::path folder = *prefix / "lib/korvane";
+  const std::string installed_version = app_configuration().version;
+  ASSERT_NE(installed_version, "9.9.9");
+
+  // The release's core, and a program that answers the self-check as 9.9.9 and otherwise dies as
+  // a crash in the window system's start does. Packed and signed here: `package` reads the
+  // version from a built program, which this one is not.
+  const fs::path packed = env.root() / "packed";
+  fs::create_directories(packed);
+  fs::copy_file(*release / "korvane-core", packed / "korvane-core");
+  std::ofstream(packed / "korvane") << "#!/bin/sh\n"
+                                       "if [ -n \"$KORVANE_SELF_CHECK\" ]; then echo 'korvane 9.9.9'; exit 0; fi\n"
+                                       "kill -SEGV $$\n";
+  fs::permissions(packed / "korvane", fs::perms(0755));
+  std::ofstream(packed / "korvane-install.json") << R"({"version": "9.9.9"})";
+  const std::string name = "korvane-9.9.9-linux-" + machine() + ".tar.gz";
+  const fs::path package = env.root() / name;
+  ProgramProcess tar("/usr/bin/tar", {"-czf", package.string(), "-C", packed.string(), "korvane", "korvane-core",
+                                      "korvane-install.json"});
+  ASSERT_EQ(tar.wait_exit(), 0) << tar.err();
+  const json latest{{"version", "9.9.9"},
+                    {"url", server.origin() + "/files/" + name},
+                    {"signature", testing::minisign_sign(package, keys, testing::release_comment("9.9.9"))}};
+  const std::string updates = "/harness/linux/" + machine() + "/";
+  server.route({{{"path", "/files/" + name}, {"bodyFile", package.string()}},
+                {{"path", updates + installed_version}, {"contentType", "application/json"}, {"body", latest.dump()}}});
+  update_through_server(env, server, keys, folder);
+  env.set("KORVANE_TEST_RESTART_INSTALLED", "1");
+  env.set("KORVANE_HARNESS_ROOT", (env.root() / "harness").string());
+  env.set("KORVANE_GUI_DETACHED", std::nullopt);
+
+  ProgramProcess host(kBuild / "korvane-testhost", {});
+  ask_to_install(host);
+  if (HasFatalFailure()) return;
+
+  const fs::path log = app_log_path(env.data_dir());
+  ASSERT_TRUE(logged_after(env, 0, "[updater] a versão 9.9.9 não iniciou; voltando à versão anterior"))
+      << host.err() << testing::read_file_text(log);
+  const std::size_t restored = testing::read_file_text(log).size();
+  ASSERT_TRUE(logged_after(env, restored, "[ui] interface iniciada na janela main"))
+      << host.err() << testing::read_file_text(log);
+  EXPECT_NE(testing::read_file_text(log).find("[updater] a versão 9.9.9 terminou antes de mostrar a janela (signal: 11"),
+            std::string::npos)
+      << testing::read_file_text(log);
+  EXPECT_EQ(json::parse(testing::read_file_text(folder / "korvane-install.json"))["version"], installed_version);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(*prefix / "lib/.korvane.previous")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(*prefix / "lib/.korvane.previous.json")));
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(host.pid()) + "/exe"), fs::canonical(folder / "korvane"))
+      << "the earlier version runs in the process that installed the update";
+  host.signal(SIGTERM);
+  EXPECT_EQ(host.wait_exit(), 0) << host.err();
+}
+
 // A Release build made as 9.9.9 (KORVANE_RELEASE_BUILD) is packaged and signed, and the
 // installation of this build's version takes it through the test host's updater: the programs
 // inside then report 9.9.9, ask for 9.9.9's updates, confirm themselves when they start, and put
@@ -264,14 +342,8 @@ TEST(InstalledKorvane, UpdatesToAReleaseOfAnotherVersionThatRunsAsThatVersion) {
   // This build's test host updates the installation; it ends instead of restarting.
   const auto update_installation = [&] {
     ProgramProcess host(kBuild / "korvane-testhost", {});
-    const auto ready = host.wait_out_line("KORVANE_TESTHOST_READY");
-    ASSERT_TRUE(ready) << host.err();
-    TestHostClient served(*ready);
-    ASSERT_TRUE(served.client);
-    auto checked = served.call("update_check", json::object());
-    ASSERT_TRUE(checked);
-    EXPECT_EQ(json::parse(checked->body)["available"], true) << checked->body;
-    served.call("update_install", json::object());
+    ask_to_install(host);
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(host.wait_out_line("KORVANE_TESTHOST_RESTART")) << host.err();
     EXPECT_EQ(host.wait_exit(), 0) << host.err();
   };

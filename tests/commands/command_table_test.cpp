@@ -43,9 +43,9 @@ TEST(CommandTable, GoldenListHoldsEveryCommandWithItsModeAndParameters) {
   std::set<std::string> expected;
   for (std::string line; std::getline(golden, line);)
     if (!line.empty()) expected.insert(line);
-  EXPECT_EQ(expected.size(), 117u);
+  EXPECT_EQ(expected.size(), 118u);
   EXPECT_EQ(sync, 51);
-  EXPECT_EQ(async, 66);
+  EXPECT_EQ(async, 67);
   for (const auto& line : expected) EXPECT_TRUE(actual.count(line)) << "missing or changed: " << line;
   for (const auto& line : actual) EXPECT_TRUE(expected.count(line)) << "not in the golden list: " << line;
 }

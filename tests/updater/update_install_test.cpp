@@ -181,30 +181,64 @@ void write_program_needing_a_missing_library(const fs::path& file) {
   ASSERT_TRUE(patched.status.success()) << patched.err;
 }
 
+// A program that says it is 2.1.0 and links a library of its package that lacks one of the
+// symbols it calls, as a program built against a newer library does: it runs until the call.
+void write_program_missing_a_symbol(const fs::path& file) {
+  const fs::path sources = file.parent_path() / "sources";
+  fs::create_directories(sources);
+  std::ofstream(sources / "program.c") << "#include <stdio.h>\n"
+                                          "void korvane_missing_symbol(void);\n"
+                                          "int main(int argc, char** argv) {\n"
+                                          "  puts(\"korvane 2.1.0\");\n"
+                                          "  if (argc > 1) korvane_missing_symbol();\n"
+                                          "  return 0;\n"
+                                          "}\n";
+  std::ofstream(sources / "with.c") << "void korvane_missing_symbol(void) {}\n";
+  std::ofstream(sources / "without.c") << "void korvane_other_symbol(void) {}\n";
+  const fs::path library = file.parent_path() / "libkorvane-stub.so";
+  const auto compile = [](const std::vector<std::string>& args) {
+    const CapturedRun compiled = run_captured(ChildSpec{"cc", args}, std::chrono::seconds(60));
+    ASSERT_TRUE(compiled.status.success()) << compiled.err;
+  };
+  compile({"-shared", "-fPIC", "-o", library.string(), (sources / "with.c").string()});
+  compile({"-o", file.string(), (sources / "program.c").string(), "-L" + file.parent_path().string(), "-lkorvane-stub",
+           "-Wl,-rpath,$ORIGIN"});
+  compile({"-shared", "-fPIC", "-o", library.string(), (sources / "without.c").string()});
+  fs::remove_all(sources);
+}
+
 TEST_F(UpdateInstall, RefusesANewVersionWhoseProgramsDoNotStartHere) {
   struct Row {
     const char* name;
     const char* program;  // replaced in the package of 2.1.0
     std::function<void(const fs::path&)> write;
-    std::string said;  // what follows "a nova versão não inicia neste sistema: "; "*x": contains x
+    std::string said;  // what follows "atualização 2.1.0 recusada: "; "*x": contains x
     std::chrono::milliseconds limit = std::chrono::seconds(60);
   };
   const auto script = [](const std::string& text) {
     return [text](const fs::path& file) { std::ofstream(file) << "#!/bin/sh\n" << text << "\n"; };
   };
+  const std::string not_starting = "a nova versão não inicia neste sistema: ";
   const std::vector<Row> rows = {
       {"a program that needs a missing library", "korvane", write_program_needing_a_missing_library,
        "*/korvane: error while loading shared libraries: libkorvane-missing.so.1: cannot open shared object file"},
       {"a core that needs a missing library", "korvane-core", write_program_needing_a_missing_library,
        "*/korvane-core: error while loading shared libraries: libkorvane-missing.so.1"},
-      {"a program that fails without a word", "korvane", script("exit 3"), "korvane terminou com código 3"},
-      {"a program that ends by a signal", "korvane", script("kill -SEGV $$"), "korvane terminou pelo sinal 11 (SIGSEGV)"},
+      {"a program that misses a symbol of a library that is present", "korvane", write_program_missing_a_symbol,
+       "*: undefined symbol: korvane_missing_symbol"},
+      {"a program that fails without a word", "korvane", script("exit 3"), not_starting + "korvane terminou com código 3"},
+      {"a program that ends by a signal", "korvane", script("kill -SEGV $$"),
+       not_starting + "korvane terminou pelo sinal 11 (SIGSEGV)"},
       {"a core that says why it fails", "korvane-core", script("echo >&2\necho '  core: sem memória  ' >&2\nexit 1"),
-       "core: sem memória"},
-      {"a program that does not end", "korvane", script("exec sleep 60"), "korvane não terminou em 300 ms",
+       not_starting + "core: sem memória"},
+      {"a program that does not end", "korvane", script("exec sleep 60"), not_starting + "korvane não terminou em 300 ms",
        std::chrono::milliseconds(300)},
       {"a program of another format", "korvane", [](const fs::path& file) { std::ofstream(file) << "MZ not for this machine"; },
-       "korvane não pôde ser executado: Exec format error"},
+       not_starting + "korvane não pôde ser executado: Exec format error"},
+      {"a program that ends at once without a word", "korvane", script("exit 0"), "o programa novo não disse sua versão"},
+      {"a program that says it is another version", "korvane", script("echo korvane 2.0.0"),
+       "o programa novo diz ser a versão 2.0.0"},
+      {"a program that says something else", "korvane", script("echo 2.1.0"), "o programa novo diz ser a versão 2.1.0"},
   };
   const auto before = testing::snapshot(install_);
   const auto beside = testing::names_in(install_.parent_path());
@@ -220,7 +254,7 @@ TEST_F(UpdateInstall, RefusesANewVersionWhoseProgramsDoNotStartHere) {
 
     auto installed = install_update(updater, *pending_);
     ASSERT_FALSE(installed);
-    const std::string prefix = "atualização 2.1.0 recusada: a nova versão não inicia neste sistema: ";
+    const std::string prefix = "atualização 2.1.0 recusada: ";
     ASSERT_EQ(installed.error().rfind(prefix, 0), 0u) << installed.error();
     const std::string said = installed.error().substr(prefix.size());
     if (row.said.front() == '*') EXPECT_NE(said.find(row.said.substr(1)), std::string::npos) << said;
@@ -256,7 +290,7 @@ TEST_F(UpdateInstall, ARefusedPackageWithFoldersItsOwnerMayNotWriteLeavesNothing
                                                {"locked", row.mode, true},
                                                {"locked/inner", row.mode, true},
                                                {"locked/inner/data", 0444, false, "data"},
-                                               {"korvane", 0755, false, "#!/bin/sh\n"},
+                                               {"korvane", 0755, false, "#!/bin/sh\necho korvane 2.1.0\n"},
                                                {"korvane-core", 0755, false, "#!/bin/sh\n"},
                                                {"korvane-install.json", 0644, false, R"({"version":"2.1.0"})"},
                                            });
@@ -290,7 +324,7 @@ TEST_F(UpdateInstall, TheKeptPreviousVersionIsRemovedWhateverItsFoldersModes) {
 
   const fs::path package = env_.root() / "with-locked-folders.tar.gz";
   testing::write_crafted_tar_gz(package, {
-                                             {"korvane", 0755, false, "#!/bin/sh\n"},
+                                             {"korvane", 0755, false, "#!/bin/sh\necho korvane 2.1.0\n"},
                                              {"korvane-core", 0755, false, "#!/bin/sh\n"},
                                              {"korvane-install.json", 0644, false, R"({"version":"2.1.0"})"},
                                              {"read-only", 0555, true},
@@ -312,8 +346,8 @@ TEST_F(UpdateInstall, TheKeptPreviousVersionIsRemovedWhateverItsFoldersModes) {
     auto next = install_update(*updater_, *pending_);
     ASSERT_TRUE(next) << next.error();
   }
-  EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho 2.3.0\n");
-  EXPECT_EQ(testing::read_file_text(previous / "korvane"), "#!/bin/sh\necho 2.2.0\n");
+  EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho korvane 2.3.0\n");
+  EXPECT_EQ(testing::read_file_text(previous / "korvane"), "#!/bin/sh\necho korvane 2.2.0\n");
 }
 
 // The mark the updater writes first into each of its temporary folders, as documented.
@@ -540,7 +574,7 @@ TEST_F(UpdateInstall, SwapsInTheNewVersionAndKeepsTheOldOneBesideIt) {
     auto installed = install_update(*updater_, *pending_);
     ASSERT_TRUE(installed) << installed.error();
     EXPECT_EQ(*installed, std::optional<std::string>(row.version));
-    EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho " + row.version + "\n");
+    EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho korvane " + row.version + "\n");
     EXPECT_EQ(fs::status(install_ / "korvane").permissions() & fs::perms::all, fs::perms(0755));
     EXPECT_EQ(fs::status(install_ / "korvane-core").permissions() & fs::perms::all, fs::perms(0750));
     EXPECT_EQ(fs::status(install_ / "resources" / "notes.txt").permissions() & fs::perms::all, fs::perms(0600));
@@ -572,7 +606,7 @@ TEST_F(UpdateInstall, RestartsAfterInstalling) {
   // The program ends instead of answering, so the call never gets its reply.
   EXPECT_THROW(harness.call("update_install"), std::future_error);
   EXPECT_EQ(restarts.load(), 1);
-  EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho 2.1.0\n");
+  EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho korvane 2.1.0\n");
 }
 
 TEST_F(UpdateInstall, TheLoopChecksAfterEachWaitUntilStopped) {

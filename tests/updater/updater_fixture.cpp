@@ -104,7 +104,7 @@ void UpdaterTest::answer_manifest(int status, const std::string& body) {
 fs::path UpdaterTest::package_folder(const std::string& version, const std::string& name) {
   const fs::path folder = env_.root() / name;
   fs::remove_all(folder);
-  write_file(folder / "korvane", "#!/bin/sh\necho " + version + "\n", fs::perms(0755));
+  write_file(folder / "korvane", "#!/bin/sh\necho korvane " + version + "\n", fs::perms(0755));
   write_file(folder / "korvane-core", "#!/bin/sh\necho core " + version + "\n", fs::perms(0750));
   write_file(folder / "korvane-install.json", "{\"version\":\"" + version + "\"}", fs::perms(0644));
   write_file(folder / "resources" / "notes.txt", "notes", fs::perms(0600));

@@ -51,7 +51,7 @@ class UpdaterTest : public ::testing::Test {
   // `version` on the server; answers the package path.
   std::filesystem::path offer(const std::string& version, const std::string& signature_override = "");
   // Writes the new installation folder of `version` afresh (its programs, scripts that start and
-  // end at once, a korvane-install.json that names it, a resource) as `name` under the test's root, for a test to change; answers it.
+  // end at once, the program's self-check naming `version`, a korvane-install.json that names it, a resource) as `name` under the test's root, for a test to change; answers it.
   std::filesystem::path package_folder(const std::string& version, const std::string& name);
   // Packs `folder` as .tar.gz (with `tar_options`), signs it as the release of `version` and
   // offers it as `version`; answers the package path.

@@ -22,7 +22,7 @@ import "./styles/trello.css";
 // Before any other module of the interface: installs what the ground needs from the workbench.
 import "./workbench/ground_setup";
 import { designTokens } from "./base/theme/tokens";
-import { logToBackend, ownWindowLabel } from "./base/adapter";
+import { logToBackend, ownWindowLabel, reportPageShown } from "./base/adapter";
 import { App } from "./workbench/App";
 import { preloadWorkbenchPanels } from "./workbench/layout/Workbench";
 
@@ -38,6 +38,7 @@ function startPage(): void {
     </StrictMode>,
   );
   logToBackend(`interface iniciada na janela ${ownWindowLabel()}`);
+  reportPageShown();
   preloadWorkbenchPanels().catch(() => undefined);
 }
 

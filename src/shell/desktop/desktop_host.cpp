@@ -46,6 +46,9 @@ DesktopHost::~DesktopHost() {
   set_window_event_handlers({});
   tearing_down_ = true;
   while (!windows_.empty()) destroy_window(windows_.back()->label);
+  // The windows leave the screen now, even when this process goes on without a loop (a restart
+  // waits for the program it started).
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
   {
     std::lock_guard lock(main_mutex_);
     if (drain_source_ != 0) g_source_remove(drain_source_);

@@ -29,10 +29,11 @@ function run(program: string, args: string[]): string {
 }
 
 // An installation folder of `version`: programs that end at once (the updater starts them
-// before installing a package) and the description that names the version.
+// before installing a package), the main one saying its version as a self-check does, and the
+// description that names the version.
 function writeTree(root: string, version: string): void {
   mkdirSync(root, { recursive: true });
-  writeFileSync(join(root, "korvane"), `#!/bin/sh\necho ${version}\n`, { mode: 0o755 });
+  writeFileSync(join(root, "korvane"), `#!/bin/sh\necho korvane ${version}\n`, { mode: 0o755 });
   writeFileSync(join(root, "korvane-core"), `#!/bin/sh\necho core ${version}\n`, { mode: 0o755 });
   writeFileSync(join(root, "korvane-install.json"), JSON.stringify({ version }), { mode: 0o644 });
 }

@@ -247,13 +247,23 @@ export function notifySound(): Promise<unknown> {
   return invokeCommand("notify_sound");
 }
 
+/** Calls a command whose answer nobody waits for; a failure, or no host, is dropped silently. */
+function sendWithoutWaiting(command: string, args: CommandArgs = {}): void {
+  try {
+    invokeCommand(command, args).catch(() => undefined);
+  } catch {
+    // No host: there is no one to tell.
+  }
+}
+
 /** Sends a line to the application log without waiting; a failure is dropped silently. */
 export function logToBackend(message: string): void {
-  try {
-    invokeCommand("gui_log", { message }).catch(() => undefined);
-  } catch {
-    // No host: there is nowhere to log to.
-  }
+  sendWithoutWaiting("gui_log", { message });
+}
+
+/** Tells the backend that this window's page has shown (an updated program's start waits for it). */
+export function reportPageShown(): void {
+  sendWithoutWaiting("app_page_shown");
 }
 
 export function windowHasFocus(): boolean {
