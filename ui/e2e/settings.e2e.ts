@@ -239,7 +239,7 @@ describe("updates", () => {
         .toContain("Falha ao instalar a atualização: atualização 9.9.9 recusada:");
       // The build was cancelled, nothing was installed, and the program keeps answering.
       expect((await host.call("app_active_processes")).body).toEqual([]);
-      expect(readFileSync(join(updates.installDir, "korvane"), "utf8")).toBe("#!/bin/sh\necho 2.0.0\n");
+      expect(readFileSync(join(updates.installDir, "korvane"), "utf8")).toBe("#!/bin/sh\necho korvane 2.0.0\n");
       expect((await host.call("project_current")).status).toBe(200);
       expect(errors).toEqual([]);
     } finally {

@@ -47,7 +47,7 @@ describe("the update confirmation", () => {
       await first.page.screenshot({ path: session.screenshot("update-confirm-unsaved.png") });
       await dialog.getByRole("button", { name: "Cancelar", exact: true }).click();
       await dialog.waitFor({ state: "detached" });
-      expect(readFileSync(join(updates.installDir, "korvane"), "utf8")).toBe("#!/bin/sh\necho 2.0.0\n");
+      expect(readFileSync(join(updates.installDir, "korvane"), "utf8")).toBe("#!/bin/sh\necho korvane 2.0.0\n");
       expect(readFileSync(notes, "utf8")).toBe("rascunho\n");
       expect([...first.errors, ...second.errors]).toEqual([]);
     } finally {
