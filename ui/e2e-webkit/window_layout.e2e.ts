@@ -55,13 +55,14 @@ describe("the window laid out by WebKitGTK", () => {
     const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n", "src/loja.ts": "export const loja = 1;\n" });
     writeFiles(folder, { "README.md": "# loja nova\n", "src/loja.ts": "export const loja = 2;\n" });
     const ui = await session.start(folder, { engines: ["claude"] });
+    // The window takes its size first, so the stored layout is read at that size.
+    await ui.setSize(scene.width, scene.height);
     await usePreferences(ui, {
       "ui.profile": "desenvolvedor",
       "ui.technicalDetails": true,
       "ui.startMode": "inicio",
       layout: { version: 2, panels: PANELS_OPEN, modes: scene.modes },
     });
-    await ui.setSize(scene.width, scene.height);
     await openGitView(ui);
     await waitForBox(ui, testId("project-base-strip"));
     await until("o centro na sua largura mínima ou mais", async () => ((await ui.evaluate(centreWidthInPage)) >= 200 ? true : undefined), 10_000);
