@@ -484,7 +484,7 @@ TEST_F(UpdateInstall, AnotherProcessLeavesAnUpdateUnderWayAlone) {
   ASSERT_EQ(installing.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   auto installed = installing.get();
   ASSERT_TRUE(installed) << installed.error();
-  EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho 2.1.0\n");
+  EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho korvane 2.1.0\n");
 }
 
 // The uninstall script knows the updater's temporary folder by the mark the updater wrote in
