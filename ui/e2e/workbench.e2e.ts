@@ -50,6 +50,18 @@ function shownPanels(page: Page): Promise<string[]> {
   );
 }
 
+/** Código's side panels stored wider than a 960-pixel window leaves them beside the center's minimum. */
+const WIDE_SIDES = { version: 2, panels: { sidebar: "open", planejamento: "open" }, modes: { codigo: { sidebar: { size: 420 }, planejamento: { size: 520 } } } };
+
+/** The widths of the horizontal panels, rounded. */
+function shownWidths(page: Page): Promise<Record<string, number>> {
+  return page.evaluate(() =>
+    Object.fromEntries(
+      ["sidebar", "center", "planejamento"].map((panel) => [panel, Math.round(document.querySelector(`[data-layout-panel="${panel}"]`)!.getBoundingClientRect().width)]),
+    ),
+  );
+}
+
 describe("the welcome screen", () => {
   it("opens a folder chosen in the dialog; the window is titled with its path", async (context) => {
     const folder = projectFolder();
@@ -144,6 +156,22 @@ describe("the workbench", () => {
     await expect
       .poll(async () => ((await host.call("prefs_get", { key: "layout" })).body as { modes?: Record<string, unknown> } | null)?.modes?.conversar)
       .toMatchObject({ sidebar: { size: 300 }, planejamento: { size: 480 } });
+  });
+
+  it("a window narrowed below the stored side panels keeps the center at its minimum; the side panels give way, their stored widths stay", async (context) => {
+    const folder = projectFolder();
+    const { host, browser } = await start(context, folder);
+    await host.call("prefs_set", { key: "layout", value: WIDE_SIDES });
+    const { page, errors } = await browser.open(host.pageUrl(), { clock: true });
+    const writes = layoutWrites(page);
+    await expect.poll(() => shownWidths(page)).toEqual({ sidebar: 420, center: 280, planejamento: 520 });
+
+    await page.setViewportSize({ width: 960, height: 600 });
+    await passTime(page, 1000);
+    await expect.poll(() => shownWidths(page)).toEqual({ sidebar: 420, center: 200, planejamento: 280 });
+    await page.screenshot({ path: session.screenshot("narrowed-window.png") });
+    expect(writes).toEqual([]);
+    expect(errors).toEqual([]);
   });
 
   it("focus mode shows one panel, restores the sizes and writes nothing", async (context) => {

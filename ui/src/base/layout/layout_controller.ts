@@ -62,6 +62,8 @@ export class LayoutController {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private driver: PanelDriver | null = null;
   private reapplied = 0;
+  /** The window's size when the layout was last brought to the panels. */
+  private appliedAt: { width: number; height: number } | null = null;
   private settlingPanels = new Set<PanelName>();
   private listeners = new Set<() => void>();
   private snapshot: LayoutSnapshot;
@@ -198,6 +200,7 @@ export class LayoutController {
     const layout = this.snapshot.layout;
     if (!this.stored || !layout) return;
     const bound = panel === "terminal" ? window.innerHeight : window.innerWidth;
+    const windowResized = this.appliedAt?.width !== window.innerWidth || this.appliedAt?.height !== window.innerHeight;
     const outcome = readResizeReport(size, {
       focused: this.focused !== null,
       userDrag: this.env.userDrag(),
@@ -206,6 +209,7 @@ export class LayoutController {
       settling: this.settlingPanels.has(panel),
       dependent,
       fills: fillingPanel(visibleOf(layout)) === panel,
+      windowResized,
     });
     switch (outcome.kind) {
       case "ignore":
@@ -227,6 +231,8 @@ export class LayoutController {
         this.changed(false);
         return;
       case "reapply":
+        // Each new window size gets its own fit.
+        if (windowResized) this.reapplied = 0;
         if (this.reapplied >= MAX_REAPPLY) return;
         this.reapplied += 1;
         this.applyToPanels();
@@ -338,6 +344,8 @@ export class LayoutController {
   }
 
   private applyToPanels(): void {
-    if (this.driver && this.snapshot.layout) this.driver.apply(this.snapshot.layout);
+    if (!this.driver || !this.snapshot.layout) return;
+    this.appliedAt = { width: window.innerWidth, height: window.innerHeight };
+    this.driver.apply(this.snapshot.layout);
   }
 }

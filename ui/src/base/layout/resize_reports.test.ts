@@ -9,6 +9,7 @@ const BASE: ReportContext = {
   settling: false,
   dependent: false,
   fills: false,
+  windowResized: false,
 };
 
 describe("readResizeReport", () => {
@@ -27,6 +28,8 @@ describe("readResizeReport", () => {
     ["dragged to 0 closes the panel", 0, { userDrag: true }, { kind: "manual", value: "closed" }],
     ["dragged out of 0 opens it with its size", 222.2, { userDrag: true, collapsed: true }, { kind: "manual", value: "open", size: 222 }],
     ["collapsed by the component on its own: hidden for now", 0, {}, { kind: "autoHide" }],
+    ["collapsed by the component in a window that changed size: fitted again", 0, { windowResized: true }, { kind: "reapply" }],
+    ["even while other panels settle", 0, { windowResized: true, settling: true }, { kind: "reapply" }],
     ["shown by the component against the layout: apply again", 240, { collapsed: true }, { kind: "reapply" }],
   ])("%s", (_name, size, context, expected) => expect(readResizeReport(size, { ...BASE, ...context })).toEqual(expected));
 });

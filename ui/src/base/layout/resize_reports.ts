@@ -16,6 +16,8 @@ export interface ReportContext {
   dependent: boolean;
   /** The side panel fills the width of the hidden column: its size there is no one's choice. */
   fills: boolean;
+  /** The window has changed size since the layout was last fitted to it. */
+  windowResized: boolean;
 }
 
 export type ReportOutcome =
@@ -33,7 +35,12 @@ const IGNORE: ReportOutcome = { kind: "ignore" };
  * would replace the mode's size with one nobody chose.
  */
 export function readResizeReport(size: number, context: ReportContext): ReportOutcome {
-  if (context.focused || context.settling) return IGNORE;
+  if (context.focused) return IGNORE;
+  // A window made narrower leaves the panels less room than their sizes, and the component
+  // squeezes one out: the layout is fitted to the window again, so the side panels give way down
+  // to their minimums rather than that panel hiding, whatever else is settling meanwhile.
+  if (context.windowResized && !context.userDrag && !context.collapsed && size <= 0) return { kind: "reapply" };
+  if (context.settling) return IGNORE;
   if (size > context.bound) return IGNORE;
   if (context.collapsed && size <= 0) return IGNORE;
   const rounded = Math.round(size);
