@@ -1,8 +1,9 @@
 // The window laid out by WebKitGTK, the engine the desktop window ships in, on a project whose
 // only assistant is claude: at the window's default size and at its minimum with the sidebar's
-// git view and Planejamento open, and with the centre at its minimum width, the shared layout
-// check finds nothing in the centre (Início, with a planning going on and without; Construir's
-// form; Revisar with a file open), in Planejamento with the planning's files, nor in the status
+// git view and Planejamento open, with the centre at its minimum width, and with the sidebar at
+// its own minimum beside it, the shared layout check finds nothing in the centre (Início, with a
+// planning going on, without, and with the planned feature in its list; Construir's form; Revisar
+// with a file open), in the git view, in Planejamento with the planning's files, nor in the status
 // bar, whose branch reads whole.
 import { describe, expect, it } from "vitest";
 import { CENTRE, layoutProblemsByScreenful } from "../e2e/support/centre_layout";
@@ -28,16 +29,20 @@ const session = webkitSession();
 const PANELS_OPEN = { sidebar: "open", planejamento: "open" };
 /** Side panels stored wider than the window allows: the layout gives way down to the centre's minimum. */
 const SQUEEZED_SIZES = { sidebar: { size: 420 }, planejamento: { size: 520 } };
+/** The sidebar at its minimum and Planejamento taking the rest beside the centre's minimum. */
+const NARROWEST_SIZES = { sidebar: { size: 160 }, planejamento: { size: 540 } };
 const MODES = ["inicio", "conversar", "construir", "revisar"];
 
 const SCENES = [
   { name: "at 1280×800", tag: "1280", width: 1280, height: 800, modes: {} },
   { name: "at 960×600", tag: "960", width: 960, height: 600, modes: { conversar: { planejamento: { size: 304 } } } },
   { name: "at 960×600 with the centre at its minimum", tag: "min", width: 960, height: 600, modes: Object.fromEntries(MODES.map((mode) => [mode, SQUEEZED_SIZES])) },
+  { name: "at 960×600 with the sidebar and the centre at their minimums", tag: "narrowest", width: 960, height: 600, modes: Object.fromEntries(MODES.map((mode) => [mode, NARROWEST_SIZES])) },
 ] as const;
 
 const STATUS_BAR = '[data-testid="status-bar"]';
 const PLANEJAMENTO = '[data-testid="planejamento-panel"]';
+const SIDEBAR = '[data-panel][data-layout-panel="sidebar"]';
 
 /** The centre's width in CSS pixels. */
 function centreWidthInPage(): number {
@@ -71,6 +76,7 @@ describe("the window laid out by WebKitGTK", () => {
     const problems: string[] = [];
     const check = async (css: string, name: string) => problems.push(...(await layoutProblemsByScreenful(ui, css, `layout-${scene.tag}-${name}`)));
     await check(CENTRE, "inicio");
+    await check(SIDEBAR, "git");
     await check(STATUS_BAR, "status");
     expect.soft(await ui.evaluate(branchCutInPage), "o ramo na barra de estado").toBeNull();
 
@@ -86,6 +92,9 @@ describe("the window laid out by WebKitGTK", () => {
     await waitForPlan(ui);
     await waitForBox(ui, { css: ".artifact-list summary" });
     await check(PLANEJAMENTO, "planejamento");
+    await openMode(ui, "inicio");
+    await waitForBox(ui, { css: '[data-testid="feature-list"] .feature-row' });
+    await check(CENTRE, "inicio-funcionalidade");
 
     await buildNow(ui);
     await waitForBox(ui, testId("run-command"));

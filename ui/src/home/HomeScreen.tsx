@@ -2,6 +2,7 @@
 import { lazy, Suspense, useId, useMemo } from "react";
 import { useHistory } from "../history";
 import { Button } from "../base/dialogs/Button";
+import { SlashBreaks } from "../base/controls/SlashBreaks";
 import { NoGitWarning } from "../git";
 import { changeCount, needsYou } from "../base/selectors";
 import { useUiState } from "../base/store";
@@ -87,7 +88,11 @@ function FeatureList({ features }: { features: readonly Feature[] | null }) {
             <li key={feature.slug} className="feature-row" data-slug={feature.slug} data-status={feature.status}>
               <span className="feature-row-name">
                 <span className="text-13 text-strong">{feature.slug}</span>
-                {technical && <span className="font-mono text-11 text-3">.spec/features/{feature.slug}/</span>}
+                {technical && (
+                  <span className="font-mono text-11 text-3">
+                    <SlashBreaks text={`.spec/features/${feature.slug}/`} />
+                  </span>
+                )}
               </span>
               <span className="status-pill rounded-full text-11" data-tone={TONES[feature.status]} data-testid="feature-status">
                 {translate(`feature.status.${feature.status}`)}
