@@ -67,6 +67,25 @@ describe("a planning conversation", () => {
   });
 });
 
+describe("the start composer's text box", () => {
+  it("keeps the keyboard when the intent changes under it: nothing typed on is lost", async () => {
+    const { page, errors } = await start();
+    const chat = page.getByTestId("planejamento-start-text");
+    await chat.click();
+    await page.keyboard.type("logi");
+    // The intent changes while the text box the pointer was in is still the chat's, as when a busy
+    // window draws the new intent only after the user went on typing.
+    await page.evaluate(() => {
+      const box = document.activeElement as HTMLElement;
+      Array.from(document.querySelectorAll<HTMLElement>('[data-testid="intent-cards"] .intent-card'))[0].click();
+      box.focus();
+    });
+    await page.keyboard.type("n com senha");
+    await expect(page.getByTestId("planning-description").inputValue()).resolves.toBe("login com senha");
+    expect(errors).toEqual([]);
+  });
+});
+
 describe("a chat", () => {
   it("asks a read-only permission, shows outside text as text and resumes from Recentes with its messages", async () => {
     const { host, page, coreLog } = await start();

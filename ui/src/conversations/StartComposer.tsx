@@ -25,6 +25,13 @@ export function intentLabel(intent: string, technical: boolean): string {
   return technical ? `${commandLabel(intent)} · ${TECHNICAL[intent]}` : commandLabel(intent);
 }
 
+/** The text box's own attributes for each intent that takes text. */
+function textBoxAttributes(intent: "planning" | "chat") {
+  return intent === "planning"
+    ? { "data-testid": "planning-description", "aria-label": translate("conv.planning.label"), placeholder: translate("conv.planning.placeholder"), rows: 2 }
+    : { "data-testid": "planejamento-start-text", "aria-label": translate("conv.chat.label"), placeholder: translate("conv.chat.placeholder"), rows: 1 };
+}
+
 export function StartComposer() {
   const chosen = useUiState((state) => state.ui.commandScreen);
   const intent = chosen && (INTENTS as readonly string[]).includes(chosen) ? chosen : "chat";
@@ -162,27 +169,13 @@ export function StartComposer() {
           <p className="text-11.5 text-3">{translate("conv.projectFile.hint")}</p>
         </div>
       )}
-      {intent === "planning" && !fileMode && (
+      {/* One text box for both intents that take text: a change of intent keeps the element, and
+          with it the keyboard, so keys typed on while the new intent is drawn are not lost. */}
+      {((intent === "planning" && !fileMode) || intent === "chat") && (
         <textarea
           ref={textBox}
           className="composer-text bg-input border rounded-sm text"
-          data-testid="planning-description"
-          aria-label={translate("conv.planning.label")}
-          placeholder={translate("conv.planning.placeholder")}
-          rows={2}
-          value={text}
-          onChange={(event) => setText(event.target.value)}
-          onKeyDown={onKeyDown}
-        />
-      )}
-      {intent === "chat" && (
-        <textarea
-          ref={textBox}
-          rows={1}
-          className="composer-text bg-input border rounded-sm text"
-          data-testid="planejamento-start-text"
-          aria-label={translate("conv.chat.label")}
-          placeholder={translate("conv.chat.placeholder")}
+          {...textBoxAttributes(intent)}
           value={text}
           onChange={(event) => setText(event.target.value)}
           onKeyDown={onKeyDown}
