@@ -4,7 +4,8 @@
 // its own minimum beside it, the shared layout check finds nothing in the centre (Início, with a
 // planning going on, without, and with the planned feature in its list; Construir's form; Revisar
 // with a file open), in the git view, in Planejamento with the planning's files, nor in the status
-// bar, whose branch reads whole.
+// bar, whose branch reads whole. A window made narrower keeps every open panel at its minimum or
+// more: the side panels give way.
 import { describe, expect, it } from "vitest";
 import { CENTRE, layoutProblemsByScreenful } from "../e2e/support/centre_layout";
 import { gitRepo, writeFiles } from "../e2e/support/git_repo";
@@ -105,5 +106,41 @@ describe("the window laid out by WebKitGTK", () => {
     await waitForBox(ui, { css: '[data-testid="review-diff"] .cm-editor' });
     await check(CENTRE, "revisar");
     expect(problems).toEqual([]);
+  });
+});
+
+/** The widths of the horizontal panels in CSS pixels, 0 for a panel not drawn. */
+function panelWidthsInPage(): Record<string, number> {
+  return Object.fromEntries(
+    ["sidebar", "center", "planejamento"].map((panel) => [panel, Math.round(document.querySelector(`[data-layout-panel="${panel}"]`)?.getBoundingClientRect().width ?? 0)]),
+  );
+}
+
+describe("the window made narrower in WebKitGTK", () => {
+  it("keeps every open panel at its minimum or more: the sidebar beside Planejamento in Conversar, the centre beside wide side panels in Código", async () => {
+    const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n" });
+    const ui = await session.start(folder, { engines: ["claude"] });
+    await ui.setSize(1280, 800);
+    await usePreferences(ui, { "ui.profile": "desenvolvedor", "ui.startMode": "conversar", layout: { version: 2, panels: PANELS_OPEN, modes: { codigo: SQUEEZED_SIZES } } });
+    await openGitView(ui);
+    /** Narrows the window and answers the open panels left narrower than their minimum, with their widths. */
+    const narrowed = async (least: Record<string, number>, name: string) => {
+      await ui.setSize(960, 600);
+      const squeezed = async () => {
+        const widths = await ui.evaluate(panelWidthsInPage);
+        return Object.keys(least).filter((panel) => widths[panel] < least[panel]).map((panel) => `${name}: ${panel} ${widths[panel]}`);
+      };
+      await until(`${name}: os painéis abertos na sua largura mínima ou mais`, async () => ((await squeezed()).length === 0 ? true : undefined), 10_000).catch(() => undefined);
+      await ui.screenshot(`narrowed-${name}`);
+      return squeezed();
+    };
+    await until("o Git ao lado do Planejamento", async () => ((await ui.evaluate(panelWidthsInPage)).sidebar >= 160 ? true : undefined), 10_000);
+    const squeezed = await narrowed({ sidebar: 160, planejamento: 200 }, "conversar");
+
+    await ui.setSize(1280, 800);
+    await openMode(ui, "codigo");
+    await until("o centro do Código aberto", async () => ((await ui.evaluate(panelWidthsInPage)).center >= 200 ? true : undefined), 10_000);
+    squeezed.push(...(await narrowed({ sidebar: 160, center: 200, planejamento: 200 }, "codigo")));
+    expect(squeezed).toEqual([]);
   });
 });
