@@ -1,6 +1,7 @@
 // Conversations through the real backend and the stand-in core: a planning that asks, writes its
-// documents and offers to build them; a chat that asks for a permission and shows outside text as
-// text; a codex start blocked on its plugin; attachments pasted and dropped.
+// documents and offers to build them; the start composer's text box, which keeps what is typed
+// while the intent changes; a chat that asks for a permission and shows outside text as text; a
+// codex start blocked on its plugin; attachments pasted and dropped.
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
@@ -87,7 +88,7 @@ describe("the start composer's text box", () => {
 });
 
 describe("a chat", () => {
-  it("asks a read-only permission, shows outside text as text and resumes from Recentes with its messages", async () => {
+  it("asks a read-only permission, shows outside text as text, resumes from Recentes with its messages and keeps a row's × beside it there", async () => {
     const { host, page, coreLog } = await start();
     await startChat(page, "/perm olá");
     const card = page.getByRole("region", { name: "Permissão para Bash" });
@@ -130,6 +131,19 @@ describe("a chat", () => {
     );
     expect(resumed.resumeSessionId).toMatch(/^sim-session-/);
     await log.getByText("/perm olá").first().waitFor({ timeout: WAIT_MS });
+
+    // In a narrow Planejamento the conversation's details wrap under its name, and its × stays on
+    // its first line, beside it.
+    await host.call("prefs_set", { key: "layout", value: { version: 2, panels: {}, modes: { inicio: { planejamento: { size: 240 } } } } });
+    await page.reload();
+    const row = page.getByTestId("conversation-list").locator(".recent-row").first();
+    await row.waitFor({ timeout: WAIT_MS });
+    const beside = () =>
+      row.evaluate((item) => {
+        const [resume, remove] = [".recent-resume", ".recent-delete"].map((css) => item.querySelector(css)!.getBoundingClientRect());
+        return { wraps: resume.height > 30, beside: remove.left >= resume.right - 1 && remove.top < resume.top + 20 };
+      });
+    await expect.poll(beside).toEqual({ wraps: true, beside: true });
   });
 
   it("attaches a pasted image and a dropped PNG, refuses a dropped folder and sends them under ## Anexos", async () => {
