@@ -2,7 +2,11 @@
 // so a tree of any size scrolls and expands at the cost of what shows. The rows follow one
 // another in the page's flow below the room of the rows above them, and an entry row is one
 // element: a scroll step lays out and paints the rows it brings in, with no layer of its own
-// per row to place, paint and sort (as rows placed by `top` or a transform each are).
+// per row to place, paint and sort (as rows placed by `top` or a transform each are). The
+// scroller is placed in a frame of its own rather than sized as a flex item: a box whose size
+// its flex container decides is laid out again with it, so rows brought in by a scroll step
+// would lay out the workbench around the tree; a positioned, fully contained scroller is laid
+// out alone.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, type KeyboardEvent, type MouseEvent, type Ref } from "react";
 import { translate } from "../base/translate";
@@ -87,44 +91,46 @@ export function FileTree({ rows, selected, fieldProps, onRowClick, onRowMenu, on
   };
 
   return (
-    <div ref={scroller} className="tree-scroller" role="tree" aria-label={translate("files.tree")} onClick={onClick} onKeyDown={onKeyDown}>
-      <div className="tree-sizer" style={{ height: virtualizer.getTotalSize(), paddingTop: items[0]?.start ?? 0 }}>
-        {items.map((item) => {
-          const row = rows.at(item.index);
-          if (row.type === "entry") {
+    <div className="tree-frame">
+      <div ref={scroller} className="tree-scroller" role="tree" aria-label={translate("files.tree")} onClick={onClick} onKeyDown={onKeyDown}>
+        <div className="tree-sizer" style={{ height: virtualizer.getTotalSize(), paddingTop: items[0]?.start ?? 0 }}>
+          {items.map((item) => {
+            const row = rows.at(item.index);
+            if (row.type === "entry") {
+              return (
+                <TreeEntryRow
+                  key={item.key}
+                  node={row.node}
+                  depth={row.depth}
+                  open={row.open}
+                  selected={row.node.path === selected}
+                  actions={actions}
+                />
+              );
+            }
             return (
-              <TreeEntryRow
+              <div
                 key={item.key}
-                node={row.node}
-                depth={row.depth}
-                open={row.open}
-                selected={row.node.path === selected}
-                actions={actions}
-              />
+                style={{ minHeight: ROW_HEIGHT }}
+                data-index={item.index}
+                ref={row.type === "field" ? virtualizer.measureElement : undefined}
+              >
+                {row.type === "field" && <NameField depth={row.depth} {...fieldProps(row)} />}
+                {row.type === "status" && (
+                  <p
+                    className={`tree-status text-12 ${row.listing.status === "error" ? "text-danger-fg" : "text-3"}`}
+                    style={{ paddingLeft: row.depth * 12 + 4 }}
+                    role={row.listing.status === "error" ? "alert" : "status"}
+                  >
+                    {row.listing.status === "error"
+                      ? translate("files.dir.error", { message: row.listing.message ?? "" })
+                      : translate("files.dir.loading")}
+                  </p>
+                )}
+              </div>
             );
-          }
-          return (
-            <div
-              key={item.key}
-              style={{ minHeight: ROW_HEIGHT }}
-              data-index={item.index}
-              ref={row.type === "field" ? virtualizer.measureElement : undefined}
-            >
-              {row.type === "field" && <NameField depth={row.depth} {...fieldProps(row)} />}
-              {row.type === "status" && (
-                <p
-                  className={`tree-status text-12 ${row.listing.status === "error" ? "text-danger-fg" : "text-3"}`}
-                  style={{ paddingLeft: row.depth * 12 + 4 }}
-                  role={row.listing.status === "error" ? "alert" : "status"}
-                >
-                  {row.listing.status === "error"
-                    ? translate("files.dir.error", { message: row.listing.message ?? "" })
-                    : translate("files.dir.loading")}
-                </p>
-              )}
-            </div>
-          );
-        })}
+          })}
+        </div>
       </div>
     </div>
   );
