@@ -3,9 +3,9 @@
 // git view and Planejamento open, with the centre at its minimum width, and with the sidebar at
 // its own minimum beside it, the shared layout check finds nothing in the centre (Início, with a
 // planning going on, without, and with the planned feature in its list; Construir's form; Revisar
-// with a file open), in the git view, in Planejamento with the planning's files, nor in the status
-// bar, whose branch reads whole. A window made narrower keeps every open panel at its minimum or
-// more: the side panels give way.
+// with a file open), in the git view, in Planejamento with a question waiting (the tab's state on
+// one line) and with the planning's files, nor in the status bar, whose branch reads whole. A
+// window made narrower keeps every open panel at its minimum or more: the side panels give way.
 import { describe, expect, it } from "vitest";
 import { CENTRE, layoutProblemsByScreenful } from "../e2e/support/centre_layout";
 import { gitRepo, writeFiles } from "../e2e/support/git_repo";
@@ -56,6 +56,13 @@ function branchCutInPage(): string | null {
   return name && name.scrollWidth > name.clientWidth ? name.textContent : null;
 }
 
+/** The conversation tabs' states that take more than one line. */
+function wrappedTabStatesInPage(): string[] {
+  return Array.from(document.querySelectorAll<HTMLElement>(".conversation-tab .tab-status"))
+    .filter((state) => state.getClientRects().length > 1 || state.getBoundingClientRect().height > 1.5 * parseFloat(getComputedStyle(state).lineHeight))
+    .map((state) => state.textContent ?? "");
+}
+
 describe("the window laid out by WebKitGTK", () => {
   it.each(SCENES)("$name: the centre, Planejamento and the status bar hold together", async (scene) => {
     const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n", "src/loja.ts": "export const loja = 1;\n" });
@@ -84,6 +91,8 @@ describe("the window laid out by WebKitGTK", () => {
     await openMode(ui, "conversar");
     await beginPlanning(ui, "adicionar uma opção de exportar relatórios");
     await waitForBox(ui, testId("ask-form"));
+    await check(PLANEJAMENTO, "planejamento-pergunta");
+    expect.soft(await ui.evaluate(wrappedTabStatesInPage), "o estado da conversa na sua aba, numa linha").toEqual([]);
     await openMode(ui, "inicio");
     await check(CENTRE, "inicio-conversa");
 
