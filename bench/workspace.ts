@@ -1,10 +1,10 @@
 // The workspace in Chromium against the test host, each figure beside its bare counterpart in
 // the same page and run: opening a 5 MB TypeScript file against a bare CodeMirror view (at most
-// 1.5x) and typing in its middle against that view given the interface editor's own set-up (at
-// most 1.3x: what the interface adds to a keystroke), "Expandir tudo" over 100 000 files against
-// 1 000 (at most 3x, scroll frames p95 under 12 ms), and 50 MB from `cat` in a terminal tab
-// against the same bytes written straight into a second xterm.js (at least 50% of its rate,
-// last line shown).
+// 1.5x) and typing in its middle against that view, in the page's React root and given the
+// interface editor's own set-up (at most 1.3x: what the interface adds to a keystroke),
+// "Expandir tudo" over 100 000 files against 1 000 (at most 3x, scroll frames p95 under 12 ms),
+// and 50 MB from `cat` in a terminal tab against the same bytes written straight into a second
+// xterm.js (at least 50% of its rate, last line shown).
 // Bundled and run by scripts/run-bench; the page's bare components come from workspace_page.ts.
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -123,11 +123,17 @@ async function editorFigures(): Promise<void> {
       await page.locator(`button[data-path="${join(folder, "pequeno.ts")}"]`).click();
       await page.locator(".cm-line").first().waitFor();
       const app = await timeToFirstLine(page, `.file-view[data-path="${big}"]`, `async () => document.querySelector('button[data-path="${big}"]').click()`);
+      // The bare view sits in the page's React root, as the interface's editor does. React
+      // listens for input events on its root, and any listener there makes the browser hand
+      // CodeMirror each typed character in the middle of its own editing (the listener's return
+      // runs the pending DOM-change callback), which costs a keystroke about 5 ms at the p95 in
+      // any page built on React. Outside the root the bare view would be spared that, and the
+      // figure would weigh the framework rather than what the interface adds around the editor.
       await page.evaluate(() => {
         const holder = document.createElement("div");
         holder.id = "bare-editor";
         holder.style.cssText = "position:fixed;left:0;top:0;width:700px;height:500px;z-index:9999;background:#111;overflow:auto";
-        document.body.append(holder);
+        document.getElementById("root")!.append(holder);
       });
       const call = `async () => {
         const response = await fetch("/ipc/file_read?label=main", { method: "POST", headers: { "Content-Type": "application/json", "X-Korvane-Token": ${JSON.stringify(host.token)} }, body: JSON.stringify({ path: ${JSON.stringify(big)} }) });
