@@ -1,8 +1,8 @@
 // What the palette's entries do, over the store, the layout and the editor.
-import { activeTabHasSession, selectFreeOrNewTab } from "../../conversations/tabs";
+import { showStartComposer } from "../../conversations/start_screen";
 import { openFile } from "../../workspace/editor_tabs";
 import type { LayoutController } from "../../base/layout/layout_controller";
-import { focusCommandScreen, goToMode, openSettings, setScreen, showHome, switchMode } from "../../base/navigation";
+import { goToMode, openSettings, setScreen, showHome, switchMode } from "../../base/navigation";
 import { uiStore } from "../../base/store";
 import type { ConversationIntent, PaletteActions } from "./palette_entries";
 
@@ -37,9 +37,8 @@ export function openProjectDocument(relativePath: string): void {
 /** Starts the screen of a kind of conversation, in a tab without a session. */
 function startIntent(layout: LayoutController | null, intent: ConversationIntent): void {
   if (layout?.getSnapshot().layout?.planejamento.collapsed) layout.show("planejamento");
-  if (activeTabHasSession()) selectFreeOrNewTab();
   if (intent !== "init") setScreen("project");
-  focusCommandScreen(intent);
+  showStartComposer(intent);
   if (intent === "init") showHome("list");
 }
 
