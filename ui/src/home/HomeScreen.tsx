@@ -35,10 +35,10 @@ function HomeActions() {
   const blocked = useUiState(newConversationBlockedReason);
   return (
     <div role="group" aria-label={translate("home.actions")} className="home-actions">
-      <Button reason={blocked} onClick={() => openConversation("chat")}>
+      <Button reason={blocked} title={translate("home.ask")} onClick={() => openConversation("chat")}>
         {translate("home.ask")}
       </Button>
-      <Button variant="primary" reason={blocked} onClick={() => openConversation("planning")}>
+      <Button variant="primary" reason={blocked} title={translate("home.newFeature")} onClick={() => openConversation("planning")}>
         {translate("home.newFeature")}
       </Button>
     </div>
@@ -79,7 +79,7 @@ function FeatureList({ features }: { features: readonly Feature[] | null }) {
     body = (
       <div className="home-card" data-testid="feature-list-empty">
         <p className="text-12">{translate("home.features.empty")}</p>
-        <Button variant="primary" reason={blocked} onClick={() => openConversation("planning")}>
+        <Button variant="primary" reason={blocked} title={translate("home.newFeature")} onClick={() => openConversation("planning")}>
           {translate("home.newFeature")}
         </Button>
       </div>
@@ -105,6 +105,7 @@ function FeatureList({ features }: { features: readonly Feature[] | null }) {
               <Button
                 variant={feature.action === "build" ? "primary" : "secondary"}
                 aria-label={translate("home.features.actionLabel", { action, slug: feature.slug })}
+                title={action}
                 onClick={() => runFeatureAction(feature.action, feature.slug)}
               >
                 {action}
@@ -135,7 +136,13 @@ function NextStepCard({ kind, slug }: { kind: ReturnType<typeof nextStepOf>["kin
       <p className="text-13 text-strong" data-testid="next-step-phrase">
         {translate(`nextStep.${kind}`)}
       </p>
-      <Button variant="primary" data-testid="next-step-action" reason={kind === "staleBase" ? reason : CONVERSATION_STEPS.has(kind) ? blocked : null} onClick={() => runNextStep(kind, slug, start)}>
+      <Button
+        variant="primary"
+        data-testid="next-step-action"
+        title={translate(`nextStep.${kind}.action`)}
+        reason={kind === "staleBase" ? reason : CONVERSATION_STEPS.has(kind) ? blocked : null}
+        onClick={() => runNextStep(kind, slug, start)}
+      >
         {translate(`nextStep.${kind}.action`)}
       </Button>
     </section>
