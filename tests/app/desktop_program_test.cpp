@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "log/app_log.h"
-#include "shell/desktop/remote_inspector_environment.h"
+#include "shell/desktop/inspector_environment.h"
 #include "project/window_label.h"
 #include "support/eventually.h"
 #include "support/git_servers.h"
@@ -118,6 +118,40 @@ TEST(DesktopProgram, OpensNoRemoteInspectorPortWhateverItsEnvironmentSays) {
     running.signal(SIGTERM);
     EXPECT_EQ(running.wait_exit(), 0) << running.err();
   }
+}
+
+// GTK's interactive inspector changes any property of the program's widgets, the web view's
+// settings (and with them WebKit's inspector) included; WebKit's web process, were it to inherit
+// the variables, would open one of its own.
+TEST(DesktopProgram, OpensNoGtkInspectorWhateverItsEnvironmentSays) {
+  if (std::getenv("KORVANE_DESKTOP_SMOKE") == nullptr) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/desktop-smoke";
+  const char* display = std::getenv("DISPLAY");
+  ASSERT_NE(display, nullptr);
+  testing::TempEnv env;
+  isolate_desktop_program(env);
+  env.set("GTK_DEBUG", "interactive");
+  env.set("GTK_INSPECTOR_DISPLAY", display);
+  fs::create_directories(env.root() / "projeto");
+  const fs::path project = fs::canonical(env.root() / "projeto");
+  const fs::path log = app_log_path(env.data_dir());
+
+  ProgramProcess running(fs::path(KORVANE_BUILD_DIR) / "korvane", {project.string()});
+  ASSERT_TRUE(running.started());
+  ASSERT_TRUE(page_started(log, "main")) << running.err() << testing::read_file_text(log);
+  EXPECT_TRUE(testing::eventually([&] { return window_names().find("\"" + project.string() + " — Korvane\"") != std::string::npos; }))
+      << window_names();
+  EXPECT_EQ(window_names().find("Inspector"), std::string::npos) << window_names();
+  const std::string logged = testing::read_file_text(log);
+  EXPECT_NE(logged.find("[korvane] inspetor do GTK não aberto: ignoradas GTK_DEBUG, GTK_INSPECTOR_DISPLAY\n"), std::string::npos)
+      << logged;
+  for (pid_t child : running.descendants()) {
+    const std::string entries = '\0' + testing::read_file_text("/proc/" + std::to_string(child) + "/environ");
+    for (const auto name : kGtkInspectorVariables)
+      EXPECT_EQ(entries.find('\0' + std::string(name) + "="), std::string::npos) << name << " in process " << child;
+  }
+
+  running.signal(SIGTERM);
+  EXPECT_EQ(running.wait_exit(), 0) << running.err();
 }
 
 }  // namespace
