@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,20 @@ std::string window_names() {
   char buffer[4096];
   while (list && fgets(buffer, sizeof buffer, list.get()) != nullptr) names += buffer;
   return names;
+}
+
+// The program's and WebKit's windows other than the one titled `title` and GDK's 10x10 leader
+// windows: the windows an inspector opens, one line each.
+std::string inspector_windows(const std::string& title) {
+  std::istringstream lines(window_names());
+  std::string line;
+  std::string found;
+  while (std::getline(lines, line)) {
+    const bool ours = line.find("(\"com.korvane.app\"") != std::string::npos || line.find("(\"WebKitWebProcess\"") != std::string::npos;
+    if (!ours || line.find("\"" + title + "\"") != std::string::npos || line.find(" 10x10+") != std::string::npos) continue;
+    found += line + "\n";
+  }
+  return found;
 }
 
 TEST(DesktopProgram, OpensItsFolderTakesALaterLaunchsFolderAndLeavesNothingAtExit) {
@@ -140,7 +155,7 @@ TEST(DesktopProgram, OpensNoGtkInspectorWhateverItsEnvironmentSays) {
   ASSERT_TRUE(page_started(log, "main")) << running.err() << testing::read_file_text(log);
   EXPECT_TRUE(testing::eventually([&] { return window_names().find("\"" + project.string() + " — Korvane\"") != std::string::npos; }))
       << window_names();
-  EXPECT_EQ(window_names().find("Inspector"), std::string::npos) << window_names();
+  EXPECT_EQ(inspector_windows(project.string() + " — Korvane"), "") << window_names();
   const std::string logged = testing::read_file_text(log);
   EXPECT_NE(logged.find("[korvane] inspetor do GTK não aberto: ignoradas GTK_DEBUG, GTK_INSPECTOR_DISPLAY\n"), std::string::npos)
       << logged;
