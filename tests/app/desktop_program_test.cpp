@@ -64,6 +64,12 @@ std::string inspector_windows(const std::string& title) {
   return found;
 }
 
+// The folder the program opens in a test: "projeto" in the test's own root, by its canonical path.
+fs::path project_folder(const testing::TempEnv& env) {
+  fs::create_directories(env.root() / "projeto");
+  return fs::canonical(env.root() / "projeto");
+}
+
 // Whether the program's window shows the page for `project`: the log says the page started and
 // the window system lists the window by its title.
 bool shows_its_page(const fs::path& log, const fs::path& project) {
@@ -133,8 +139,7 @@ TEST(DesktopProgram, OpensNoRemoteInspectorPortWhateverItsEnvironmentSays) {
     isolate_desktop_program(env);
     const std::string address = "127.0.0.1:" + std::to_string(testing::free_loopback_port());
     env.set(variable, address);
-    fs::create_directories(env.root() / "projeto");
-    const fs::path project = fs::canonical(env.root() / "projeto");
+    const fs::path project = project_folder(env);
     const fs::path log = app_log_path(env.data_dir());
 
     ProgramProcess running(fs::path(KORVANE_BUILD_DIR) / "korvane", {project.string()});
@@ -164,8 +169,7 @@ TEST(DesktopProgram, OpensNoGtkInspectorWhateverItsEnvironmentSays) {
   isolate_desktop_program(env);
   env.set("GTK_DEBUG", "interactive");
   env.set("GTK_INSPECTOR_DISPLAY", display);
-  fs::create_directories(env.root() / "projeto");
-  const fs::path project = fs::canonical(env.root() / "projeto");
+  const fs::path project = project_folder(env);
   const fs::path log = app_log_path(env.data_dir());
 
   ProgramProcess running(fs::path(KORVANE_BUILD_DIR) / "korvane", {project.string()});
