@@ -46,6 +46,16 @@ std::string size_text(std::uint64_t bytes) {
   return count_text(bytes) + " bytes";
 }
 
+// The mode an entry is written with: its own, without setuid, setgid or sticky bits (a program
+// that runs as whoever owns it, a folder that gives its files its group) and without write
+// permission for the group and others (anyone could change the programs). A folder keeps its
+// owner's read, write and search bits whatever it says: one its owner cannot write or search
+// could not be removed again by this program.
+mode_t unpacked_mode(mode_t packed, bool folder) {
+  const mode_t mode = packed & (S_IRWXU | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH);
+  return folder ? mode | S_IRWXU : mode;
+}
+
 void sync_path(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return;
@@ -99,8 +109,7 @@ Result<> extract_tar_gz(const fs::path& archive_file, const fs::path& destinatio
     if (bytes > limits.max_bytes) return Failure{"o pacote se expande além de " + size_text(limits.max_bytes)};
     const fs::path target = destination / *relative;
     archive_entry_set_pathname(entry, target.c_str());
-    // A folder its owner cannot write or search could not be removed again by this program.
-    if (type == AE_IFDIR) archive_entry_set_perm(entry, (archive_entry_perm(entry) & 07777) | S_IRWXU);
+    archive_entry_set_perm(entry, unpacked_mode(archive_entry_perm(entry), type == AE_IFDIR));
     if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
       return Failure{"não foi possível extrair " + relative->string() + ": " + archive_message(writer.get())};
     if (archive_entry_size(entry) > 0) {

@@ -18,10 +18,11 @@ struct ExtractLimits {
 };
 
 // Extracts every entry of `archive` under `destination` (an existing, empty folder), keeping
-// the entries' permission bits, except that a folder always keeps its owner's read, write and
-// search bits (so that whatever is unpacked can be removed again). Fails at the first refused or unreadable entry, or at the first
-// entry past `limits`, before writing it; what was written by then stays for the caller to
-// remove. Every file and folder written is synced.
+// the entries' permission bits but never a setuid, setgid or sticky bit nor write permission
+// for the group or others; a folder always keeps its owner's read, write and search bits (so
+// that whatever is unpacked can be removed again). Fails at the first refused or unreadable
+// entry, or at the first entry past `limits`, before writing it; what was written by then stays
+// for the caller to remove. Every file and folder written is synced.
 Result<> extract_tar_gz(const std::filesystem::path& archive, const std::filesystem::path& destination,
                         const ExtractLimits& limits = {});
 

@@ -2,14 +2,17 @@
 // Xvfb from scripts/tests.d/desktop-smoke (KORVANE_DESKTOP_SMOKE=1) and is skipped elsewhere.
 #include <signal.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "log/app_log.h"
-#include "shell/desktop/remote_inspector_environment.h"
+#include "shell/desktop/inspector_environment.h"
 #include "project/window_label.h"
 #include "support/eventually.h"
 #include "support/git_servers.h"
@@ -45,6 +48,47 @@ std::string window_names() {
   char buffer[4096];
   while (list && fgets(buffer, sizeof buffer, list.get()) != nullptr) names += buffer;
   return names;
+}
+
+// The program's and WebKit's windows other than the one titled `title` and GDK's 10x10 leader
+// windows: the windows an inspector opens, one line each.
+std::string inspector_windows(const std::string& title) {
+  std::istringstream lines(window_names());
+  std::string line;
+  std::string found;
+  while (std::getline(lines, line)) {
+    const bool ours = line.find("(\"com.korvane.app\"") != std::string::npos || line.find("(\"WebKitWebProcess\"") != std::string::npos;
+    if (!ours || line.find("\"" + title + "\"") != std::string::npos || line.find(" 10x10+") != std::string::npos) continue;
+    found += line + "\n";
+  }
+  return found;
+}
+
+// The folder the program opens in a test: "projeto" in the test's own root, by its canonical path.
+fs::path project_folder(const testing::TempEnv& env) {
+  fs::create_directories(env.root() / "projeto");
+  return fs::canonical(env.root() / "projeto");
+}
+
+// Whether the program's window shows the page for `project`: the log says the page started and
+// the window system lists the window by its title.
+bool shows_its_page(const fs::path& log, const fs::path& project) {
+  return page_started(log, "main") &&
+         testing::eventually([&] { return window_names().find("\"" + project.string() + " — Korvane\"") != std::string::npos; });
+}
+
+// The processes `running` started whose environment holds one of `variables`, one "NAME in
+// process PID" line each.
+template <std::size_t N>
+std::string inheriting(const ProgramProcess& running, const std::array<std::string_view, N>& variables) {
+  std::string found;
+  for (pid_t child : running.descendants()) {
+    const std::string entries = '\0' + testing::read_file_text("/proc/" + std::to_string(child) + "/environ");
+    for (const auto name : variables)
+      if (entries.find('\0' + std::string(name) + "=") != std::string::npos)
+        found += std::string(name) + " in process " + std::to_string(child) + "\n";
+  }
+  return found;
 }
 
 TEST(DesktopProgram, OpensItsFolderTakesALaterLaunchsFolderAndLeavesNothingAtExit) {
@@ -95,29 +139,50 @@ TEST(DesktopProgram, OpensNoRemoteInspectorPortWhateverItsEnvironmentSays) {
     isolate_desktop_program(env);
     const std::string address = "127.0.0.1:" + std::to_string(testing::free_loopback_port());
     env.set(variable, address);
-    fs::create_directories(env.root() / "projeto");
-    const fs::path project = fs::canonical(env.root() / "projeto");
+    const fs::path project = project_folder(env);
     const fs::path log = app_log_path(env.data_dir());
 
     ProgramProcess running(fs::path(KORVANE_BUILD_DIR) / "korvane", {project.string()});
     ASSERT_TRUE(running.started());
-    ASSERT_TRUE(page_started(log, "main")) << running.err() << testing::read_file_text(log);
-    EXPECT_TRUE(testing::eventually([&] { return window_names().find("\"" + project.string() + " — Korvane\"") != std::string::npos; }))
-        << window_names();
+    ASSERT_TRUE(shows_its_page(log, project)) << running.err() << testing::read_file_text(log) << window_names();
     const int port = std::stoi(address.substr(address.rfind(':') + 1));
     EXPECT_FALSE(testing::accepts_loopback_connections(port)) << "an inspector listens on " << address;
     const std::string logged = testing::read_file_text(log);
     EXPECT_NE(logged.find("[korvane] inspetor remoto não aberto: ignoradas " + variable + "\n"), std::string::npos) << logged;
     EXPECT_EQ(logged.find(address), std::string::npos) << "the variable's value is logged";
     // WebKit's own processes and the core inherit nothing that opens one either.
-    for (pid_t child : running.descendants()) {
-      const std::string entries = '\0' + testing::read_file_text("/proc/" + std::to_string(child) + "/environ");
-      EXPECT_EQ(entries.find('\0' + variable + "="), std::string::npos) << "process " << child;
-    }
+    EXPECT_EQ(inheriting(running, kRemoteInspectorVariables), "");
 
     running.signal(SIGTERM);
     EXPECT_EQ(running.wait_exit(), 0) << running.err();
   }
+}
+
+// GTK's interactive inspector changes any property of the program's widgets, the web view's
+// settings (and with them WebKit's inspector) included; WebKit's web process, were it to inherit
+// the variables, would open one of its own.
+TEST(DesktopProgram, OpensNoGtkInspectorWhateverItsEnvironmentSays) {
+  if (std::getenv("KORVANE_DESKTOP_SMOKE") == nullptr) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/desktop-smoke";
+  const char* display = std::getenv("DISPLAY");
+  ASSERT_NE(display, nullptr);
+  testing::TempEnv env;
+  isolate_desktop_program(env);
+  env.set("GTK_DEBUG", "interactive");
+  env.set("GTK_INSPECTOR_DISPLAY", display);
+  const fs::path project = project_folder(env);
+  const fs::path log = app_log_path(env.data_dir());
+
+  ProgramProcess running(fs::path(KORVANE_BUILD_DIR) / "korvane", {project.string()});
+  ASSERT_TRUE(running.started());
+  ASSERT_TRUE(shows_its_page(log, project)) << running.err() << testing::read_file_text(log) << window_names();
+  EXPECT_EQ(inspector_windows(project.string() + " — Korvane"), "") << window_names();
+  const std::string logged = testing::read_file_text(log);
+  EXPECT_NE(logged.find("[korvane] inspetor do GTK não aberto: ignoradas GTK_DEBUG, GTK_INSPECTOR_DISPLAY\n"), std::string::npos)
+      << logged;
+  EXPECT_EQ(inheriting(running, kGtkInspectorVariables), "");
+
+  running.signal(SIGTERM);
+  EXPECT_EQ(running.wait_exit(), 0) << running.err();
 }
 
 }  // namespace

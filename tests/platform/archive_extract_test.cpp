@@ -1,5 +1,6 @@
 // Unpacking packages: entries that would land outside the destination, links of any kind and
-// archives past the limits are refused; folders stay removable by their owner.
+// archives past the limits are refused; folders stay removable by their owner, and nothing keeps
+// a setuid, setgid or sticky bit or write permission for the group or others.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -120,6 +121,38 @@ TEST(ArchiveExtract, FoldersKeepTheirOwnersBitsAndFilesTheirModes) {
     EXPECT_EQ(fs::symlink_status(destination / row.path).permissions(), row.mode) << row.path;
   fs::permissions(destination / "sealed" / "inner" / "file", fs::perms(0600));
   EXPECT_EQ(testing::read_file_text(destination / "sealed" / "inner" / "file"), "s");
+}
+
+// A program that runs as whoever owns it, a folder that hands its group on, or a file anyone may
+// change would come from the package's modes alone.
+TEST(ArchiveExtract, DropsSpecialBitsAndWritePermissionForTheGroupAndOthers) {
+  testing::TempEnv env;
+  const struct {
+    const char* path;
+    unsigned packed;
+    bool folder;
+    fs::perms unpacked;
+  } rows[] = {
+      {"setuid", 04755, false, fs::perms(0755)},
+      {"setuid-setgid", 06755, false, fs::perms(0755)},
+      {"setgid-written-by-all", 02777, false, fs::perms(0755)},
+      {"written-by-all", 0666, false, fs::perms(0644)},
+      {"group-written", 0460, false, fs::perms(0440)},
+      {"owner-only", 0700, false, fs::perms(0700)},
+      {"open-folder", 0777, true, fs::perms(0755)},
+      {"sticky-folder", 01777, true, fs::perms(0755)},
+      {"setgid-folder", 02770, true, fs::perms(0750)},
+  };
+  std::vector<testing::CraftedEntry> entries;
+  for (const auto& row : rows) entries.push_back({row.path, row.packed, row.folder, row.folder ? "" : "x"});
+  const fs::path archive = env.root() / "package.tar.gz";
+  testing::write_crafted_tar_gz(archive, entries);
+  const fs::path destination = env.root() / "out";
+  fs::create_directories(destination);
+  auto extracted = extract_tar_gz(archive, destination);
+  ASSERT_TRUE(extracted) << extracted.error();
+  for (const auto& row : rows)
+    EXPECT_EQ(fs::symlink_status(destination / row.path).permissions(), row.unpacked) << row.path;
 }
 
 }  // namespace

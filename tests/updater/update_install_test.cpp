@@ -585,6 +585,31 @@ TEST_F(UpdateInstall, SwapsInTheNewVersionAndKeepsTheOldOneBesideIt) {
   }
 }
 
+// A signed package whose programs would run as whoever owns the installation, or that anyone
+// could change once installed.
+TEST_F(UpdateInstall, InstallsNoSpecialBitsAndNothingTheGroupOrOthersMayWrite) {
+  const fs::path package = env_.root() / "with-open-modes.tar.gz";
+  testing::write_crafted_tar_gz(package, {
+                                             {"korvane", 04755, false, "#!/bin/sh\necho korvane 2.1.0\n"},
+                                             {"korvane-core", 02777, false, "#!/bin/sh\n"},
+                                             {"korvane-install.json", 0666, false, R"({"version":"2.1.0"})"},
+                                             {"helper", 06755, false, "#!/bin/sh\n"},
+                                             {"open", 0777, true},
+                                             {"shared", 01777, true},
+                                             {"shared/notes.txt", 0666, false, "notes"},
+                                         });
+  offer_package("2.1.0", package, "");
+  auto installed = install_update(*updater_, *pending_);
+  ASSERT_TRUE(installed) << installed.error();
+  const struct {
+    const char* path;
+    fs::perms mode;
+  } expected[] = {{"korvane", fs::perms(0755)}, {"korvane-core", fs::perms(0755)}, {"korvane-install.json", fs::perms(0644)},
+                  {"helper", fs::perms(0755)},  {"open", fs::perms(0755)},         {"shared", fs::perms(0755)},
+                  {"shared/notes.txt", fs::perms(0644)}};
+  for (const auto& row : expected) EXPECT_EQ(fs::symlink_status(install_ / row.path).permissions(), row.mode) << row.path;
+}
+
 TEST_F(UpdateInstall, ARetryAfterAFailureChecksAgain) {
   offer("2.1.0", "not a signature");
   EXPECT_FALSE(harness_.call("update_install").ok());
