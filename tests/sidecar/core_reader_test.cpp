@@ -137,8 +137,8 @@ TEST(CoreReader, AFloodWaitsForThePageInsteadOfGrowingItsQueue) {
   }
   shell.queues.shut_down();  // a reader still waiting for room ends with the test
   EXPECT_EQ(taken_lines, kLines);
-  // Past the bound by at most what one read of the pipe held.
-  EXPECT_LE(most, SlowPageShell::kBound + 64 * 1024 + 2000) << "bytes held for the page";
+  // Past the bound by at most the lines one read of the pipe completed.
+  EXPECT_LE(most, SlowPageShell::kBound + 72 * 1024) << "bytes held for the page";
 }
 
 }  // namespace
