@@ -1,4 +1,6 @@
 // Bundles the flood benchmark's Node driver, resolving packages from the interface's node_modules.
+// The WebDriver client stays outside the bundle (it loads files of its own beside it) and is
+// required as CommonJS, which resolves its folder imports.
 import { join } from "node:path";
 
 const root = join(import.meta.dirname, "..");
@@ -11,6 +13,6 @@ export default [
     platform: "node",
     external: ["selenium-webdriver", /^selenium-webdriver\//],
     resolve: { modules },
-    output: { file: join(out, "page-flood.mjs"), format: "esm" },
+    output: { file: join(out, "page-flood.cjs"), format: "cjs" },
   },
 ];

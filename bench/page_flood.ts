@@ -12,7 +12,7 @@
 // `make bench` runs it under Xvfb. Alone, once build-bench/ is built (`make bench` builds it):
 //   ui/node_modules/.bin/rolldown -c bench/page_flood.rolldown.mjs &&
 //   KORVANE_BENCH_BUILD=$PWD/build-bench xvfb-run -a -s "-screen 0 1400x900x24 -noreset" \
-//     node ui/node_modules/.cache/korvane-bench/page-flood.mjs
+//     node ui/node_modules/.cache/korvane-bench/page-flood.cjs
 import { spawn } from "node:child_process";
 import { mkdtempSync, realpathSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
