@@ -45,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)whole.feed(bytes, at_once);
   if (std::string last = whole.finish(); !last.empty()) at_once.push_back(std::move(last));
   if (cap == LineFramer::kDefaultCap) KORVANE_FUZZ_CHECK(lines == at_once);
+  // The last line, ended by the core's exit, follows the rule of a line ended by a line feed.
+  LineFramer fed(cap);
+  std::vector<std::string> ended_by_feed;
+  (void)fed.feed(std::string(bytes) + "\n", ended_by_feed);
+  if (cap == LineFramer::kDefaultCap) KORVANE_FUZZ_CHECK(ended_by_feed == at_once);
 
   static const testing::TempEnv env;
   Books books(env);

@@ -19,10 +19,17 @@ std::string json_string(std::string_view text) { return json_text(nlohmann::json
 
 }  // namespace
 
-std::string event_script(std::string_view name, std::string_view payload_json) {
-  std::string script = "window.__KORVANE_EVENT__ && window.__KORVANE_EVENT__(" + json_string(name) + ", ";
-  script.append(payload_json);
-  script += ");";
+std::string event_call(std::string_view name, std::string_view payload_json) {
+  std::string call = "e(" + json_string(name) + ",";
+  call.append(payload_json);
+  call += ");\n";
+  return call;
+}
+
+std::string event_batch_script(std::string_view calls) {
+  std::string script = "(e => {\nif (!e) return;\n";
+  script.append(calls);
+  script += "})(window.__KORVANE_EVENT__);";
   return script;
 }
 

@@ -39,9 +39,13 @@ IpcResponse ipc_not_found(std::string_view name);
 // 403 with the refusal text as a JSON string.
 IpcResponse ipc_refused(std::string_view text);
 
-// The script a desktop window runs to receive event `name`: the payload's JSON text stands in it
-// as a script expression, so it must be JSON that script text reads as the same value.
-std::string event_script(std::string_view name, std::string_view payload_json);
+// The call by which a desktop window receives event `name`, one of a batch: the payload's JSON
+// text stands in it as a script expression, so it must be JSON that script text reads as the
+// same value.
+std::string event_call(std::string_view name, std::string_view payload_json);
+
+// The script a desktop window runs to receive a batch of event calls, in order.
+std::string event_batch_script(std::string_view calls);
 
 // The text a script-message call resolves with: {"ok": <result>} or {"err": <error value>}.
 std::string message_reply(const CommandAnswer& answer);

@@ -67,6 +67,17 @@ class Shell {
   // Nothing is delivered to a label without a window. Callable from any thread.
   virtual void emit(const EventTarget& target, const std::string& name, const std::string& payload_json) = 0;
 
+  // Like emit, in the same order, for an event that comes in floods (a run's log): the host may
+  // hold it until the window's next frame, to hand it over with the events that follow it.
+  virtual void emit_paced(const EventTarget& target, const std::string& name, const std::string& payload_json) {
+    emit(target, name, payload_json);
+  }
+
+  // Blocks the calling thread while the events waiting for some window pass the host's bound,
+  // until its page has taken enough of them or the host ends; a host without a bound answers at
+  // once. Never called on the main thread.
+  virtual void wait_for_event_room() {}
+
   // Runs `task` on the main thread (the thread of the window system's loop), in order.
   virtual void post_to_main(std::function<void()> task) = 0;
 

@@ -1,11 +1,14 @@
 #include "sidecar/core_events.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "attachments/attachment_cleanup.h"
 #include "lifecycle/lifecycle_state.h"
 #include "lifecycle/window_routing.h"
 #include "sidecar/core_line.h"
+#include "sidecar/refused_line_log.h"
 #include "sidecar/run_lock_events.h"
 #include "sidecar/sidecar_state.h"
 #include "trello/automation_feed.h"
@@ -92,16 +95,28 @@ void remove_finished_attachments(AppHandle& app, const CoreMessage& message) {
   if (attachments && !session_id.empty()) remove_session_attachments(attachments, session_id);
 }
 
-void emit_core_text_all(AppHandle& app, const std::string& text) { app.shell().emit(EventTarget::all(), "core://event", text); }
+// What the page must hear without waiting for its next frame: a question or a permission the
+// user answers, and the end of a run or a session. Everything else may wait a frame to go with
+// the lines around it.
+bool needed_at_once(const CoreMessage& message) {
+  static constexpr std::string_view kAtOnce[] = {"ask.user",      "permission.request", "run.finished", "run.blocked",
+                                                 "session.result", "session.blocked",   "session.waiting"};
+  return message.type && std::find(std::begin(kAtOnce), std::end(kAtOnce), *message.type) != std::end(kAtOnce);
+}
+
+void emit_core_text(AppHandle& app, const CoreMessage& message, const EventTarget& target, const std::string& text) {
+  if (needed_at_once(message)) app.shell().emit(target, "core://event", text);
+  else app.shell().emit_paced(target, "core://event", text);
+}
 
 void route(AppHandle& app, const CoreMessage& message, const std::string& text) {
   if (!message.project) {
-    emit_core_text_all(app, text);
+    emit_core_text(app, message, EventTarget::all(), text);
     return;
   }
   WindowRoute target = window_for_project(app, std::string(*message.project));
-  if (target.kind == WindowRoute::Kind::Unknown) emit_core_text_all(app, text);
-  else if (target.kind == WindowRoute::Kind::Window) app.shell().emit(EventTarget::window(target.label), "core://event", text);
+  if (target.kind == WindowRoute::Kind::Unknown) emit_core_text(app, message, EventTarget::all(), text);
+  else if (target.kind == WindowRoute::Kind::Window) emit_core_text(app, message, EventTarget::window(target.label), text);
 }
 
 }  // namespace
@@ -116,10 +131,20 @@ void emit_transport_error(AppHandle& app, const std::string& message) {
   emit_core_event_all(app, nlohmann::json{{"type", "error"}, {"context", "transport"}, {"message", message}});
 }
 
+void refuse_core_line(AppHandle& app, std::string_view reason, std::optional<std::size_t> length) {
+  if (auto refused = app.state<RefusedLineLog>()) refused->record(reason, length);
+  emit_transport_error(app, "linha inválida do sidecar: " + std::string(reason));
+}
+
 void handle_core_line(AppHandle& app, std::string line) {
   auto message = read_core_line(line);
   if (!message) {
-    emit_transport_error(app, "linha inválida do sidecar: " + message.error());
+    refuse_core_line(app, message.error(), line.size());
+    return;
+  }
+  make_page_safe(line);
+  if (line.size() > kMaxCoreLineBytes) {
+    refuse_core_line(app, "maior que 16 MiB como a página a recebe", line.size());
     return;
   }
   if (const auto type = message->type) {
@@ -129,7 +154,6 @@ void handle_core_line(AppHandle& app, std::string line) {
     if (*type == "session.result") remove_finished_attachments(app, *message);
     if (auto sidecar = app.state<SidecarState>()) track_run_lock_event(*sidecar, *message);
   }
-  make_page_safe(line);
   route(app, *message, line);
 }
 

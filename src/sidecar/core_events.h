@@ -3,7 +3,10 @@
 // work are kept up to date, then the line's own text goes to the window that shows its project
 // as `core://event`.
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -11,9 +14,15 @@
 
 namespace korvane {
 
-// Handles one line of the core's output; never fails towards its caller. A line that is not
-// one JSON value reaches the windows only as the transport error "linha inválida do sidecar: …".
+// Handles one line of the core's output. A line that is not one JSON value, or whose page-safe
+// text passes 16 MiB, reaches the windows only as the transport error "linha inválida do
+// sidecar: …", and is recorded in the log of refused lines when one is registered.
 void handle_core_line(AppHandle& app, std::string line);
+
+// Refuses a line of `length` bytes (when known) for `reason`: recorded in the log of refused lines
+// when one is registered, and sent to every window as the transport error "linha inválida do
+// sidecar: …".
+void refuse_core_line(AppHandle& app, std::string_view reason, std::optional<std::size_t> length);
 
 void emit_core_event_all(AppHandle& app, const nlohmann::json& message);
 void emit_core_event_to(AppHandle& app, const std::string& label, const nlohmann::json& message);

@@ -11,18 +11,28 @@ namespace {
 
 using simdjson::dom::element;
 
-// The parser kept between lines holds buffers for lines up to this size; a longer line gets a
-// parser of its own, freed with the next line, so one huge line pins no memory for good.
+// The parser and padded copy kept between lines hold buffers for lines up to this size; a longer
+// line gets a parser and a copy of its own, freed with the next line, so one huge line pins no
+// memory for good.
 constexpr std::size_t kKeptCapacity = 256 * 1024;
+
+// Integers beyond 64 bits are read again as doubles only in lines up to this size: the second
+// reading copies the line and reads each such integer through the slow exact path.
+constexpr std::size_t kMaxLineWithHugeIntegers = 1024 * 1024;
 
 class LineParser {
  public:
   simdjson::simdjson_result<element> parse(std::string_view text) {
     large_.reset();
+    if (padded_.capacity() > kKeptCapacity + simdjson::SIMDJSON_PADDING) std::string().swap(padded_);
     simdjson::dom::parser& parser = text.size() <= kKeptCapacity ? kept_ : large_.emplace();
     padded_.assign(text);
     padded_.append(simdjson::SIMDJSON_PADDING, '\0');
     return parser.parse(padded_.data(), text.size(), false);
+  }
+
+  std::size_t held_bytes() const {
+    return padded_.capacity() + kept_.capacity() + (large_ ? large_->capacity() : 0);
   }
 
  private:
@@ -30,6 +40,11 @@ class LineParser {
   std::optional<simdjson::dom::parser> large_;
   std::string padded_;
 };
+
+LineParser& this_thread_parser() {
+  thread_local LineParser parser;
+  return parser;
+}
 
 // A copy of `line` in which every integer outside strings is written with a fraction: the
 // parser then reads an integer beyond 64 bits as the double it is, as JSON.parse does, where it
@@ -113,21 +128,15 @@ CoreMessage fields_of(element root) {
   return message;
 }
 
-// In an object literal, script text's reading of JSON, `__proto__` sets the prototype, and twice
-// in one object it is a syntax error.
-bool repeats_proto_key(element value) {
+// In an object literal, script text's reading of JSON, `__proto__` sets the prototype instead of
+// a member: the page would read through it what the backend never saw.
+bool holds_proto_key(element value) {
   if (simdjson::dom::object object; value.get(object) == simdjson::SUCCESS) {
-    bool seen = false;
-    for (auto [key, member] : object) {
-      if (key == "__proto__") {
-        if (seen) return true;
-        seen = true;
-      }
-      if (repeats_proto_key(member)) return true;
-    }
+    for (auto [key, member] : object)
+      if (key == "__proto__" || holds_proto_key(member)) return true;
   } else if (simdjson::dom::array array; value.get(array) == simdjson::SUCCESS) {
     for (element item : array)
-      if (repeats_proto_key(item)) return true;
+      if (holds_proto_key(item)) return true;
   }
   return false;
 }
@@ -135,13 +144,19 @@ bool repeats_proto_key(element value) {
 }  // namespace
 
 Result<CoreMessage> read_core_line(std::string_view line) {
-  thread_local LineParser parser;
+  LineParser& parser = this_thread_parser();
   auto root = parser.parse(line);
-  if (root.error() == simdjson::NUMBER_ERROR) root = parser.parse(integers_as_fractions(line));
+  if (root.error() == simdjson::NUMBER_ERROR) {
+    if (line.size() > kMaxLineWithHugeIntegers)
+      return Failure{"linha longa demais com inteiros além de 64 bits: lê-la custaria demais"};
+    root = parser.parse(integers_as_fractions(line));
+  }
   if (root.error() != simdjson::SUCCESS) return Failure{simdjson::error_message(root.error())};
-  if (repeats_proto_key(root.value_unsafe())) return Failure{"a chave __proto__ se repete num objeto"};
+  if (holds_proto_key(root.value_unsafe())) return Failure{"a chave __proto__ não é aceita"};
   return fields_of(root.value_unsafe());
 }
+
+std::size_t core_line_reader_bytes() { return this_thread_parser().held_bytes(); }
 
 void make_page_safe(std::string& line) {
   for (std::size_t at = line.find('\r'); at != std::string::npos; at = line.find('\r', at + 1)) line[at] = ' ';

@@ -4,6 +4,7 @@
 #include "lifecycle/window_close.h"
 #include "sidecar/core_process.h"
 #include "sidecar/harness.h"
+#include "sidecar/refused_line_log.h"
 #include "sidecar/run_cancel_watcher.h"
 #include "sidecar/sidecar_state.h"
 #include "trello/automation_feed.h"
@@ -20,6 +21,7 @@ std::optional<std::string> set_up_core_link(AppHandle& app, const std::string& d
   app.states().add(std::make_shared<LifecycleState>());
   app.states().add(std::make_shared<AutomationFeed>());
   app.states().add(std::make_shared<WorktreeExecutions>());
+  app.states().add(std::make_shared<RefusedLineLog>());
   if (auto failed = spawn_core(app, state)) return failed;
   app.states().add(std::make_shared<RunCancelWatcher>(state));
   return std::nullopt;

@@ -9,7 +9,7 @@
 namespace korvane {
 
 // Registers the core link's state objects (SidecarState, LifecycleState, AutomationFeed,
-// WorktreeExecutions), starts the core and the thread `korvane-run-cancel-watch`, and makes
+// WorktreeExecutions, RefusedLineLog), starts the core and the thread `korvane-run-cancel-watch`, and makes
 // window close requests wait for the window's work (the handler answers true to keep a window
 // open). Answers the error text that ends the set-up: the harness root, or the core's start.
 std::optional<std::string> set_up_core_link(AppHandle& app, const std::string& data_dir);

@@ -1,6 +1,8 @@
 #include "sidecar/core_process.h"
 
 #include <chrono>
+#include <csignal>
+#include <exception>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "lifecycle/lifecycle_state.h"
 #include "sidecar/core_events.h"
 #include "sidecar/line_framer.h"
+#include "sidecar/refused_line_log.h"
 #include "store/store.h"
 #include "trello/automation_feed.h"
 #include "util/utf8.h"
@@ -43,11 +46,38 @@ std::string trim_trailing_space(std::string text) {
 
 void start_restart(AppHandle& app, const std::shared_ptr<SidecarState>& state);
 
+// A line longer than the cap was dropped while it arrived.
+void drop_long_line(AppHandle& app) {
+  if (auto refused = app.state<RefusedLineLog>()) refused->record("maior que 16 MiB, descartada", std::nullopt);
+  emit_transport_error(app, "linha do sidecar maior que 16 MiB descartada");
+}
+
+// Runs one step of the reader for a line of `length` bytes (when known); a step that fails (an
+// allocation on a huge line) becomes that line's transport error, and the reader goes on.
+template <class Step>
+void guarded(AppHandle& app, std::optional<std::size_t> length, Step&& step) {
+  std::string reason = "falha ao tratar a linha";
+  try {
+    step();
+    return;
+  } catch (const std::exception& failure) {
+    reason += std::string(": ") + failure.what();
+  } catch (...) {
+  }
+  try {
+    refuse_core_line(app, reason, length);
+  } catch (...) {
+    print_error("[korvane-core] " + reason);
+  }
+}
+
 // The steps after the core ended, in their order.
 void handle_termination(AppHandle& app, const std::shared_ptr<SidecarState>& state,
                         const std::shared_ptr<CoreConnection>& connection, LineFramer& framer, const ExitStatus& status) {
-  std::string rest = framer.finish();
-  if (!rest.empty()) handle_core_line(app, std::move(rest));
+  guarded(app, std::nullopt, [&] {
+    std::string rest = framer.finish();
+    if (!rest.empty()) handle_core_line(app, std::move(rest));
+  });
   {
     std::lock_guard lock(state->child_mutex);
     if (state->child == connection) state->child.reset();
@@ -72,16 +102,27 @@ void core_reader_task(AppHandle& app, std::shared_ptr<SidecarState> state, std::
   std::vector<std::string> lines;
   CoreOutput output;
   output.stdout_bytes = [&](std::string_view bytes) {
-    std::size_t dropped = framer.feed(bytes, lines);
-    for (auto& line : lines) handle_core_line(app, std::move(line));
+    std::size_t dropped = 0;
+    guarded(app, std::nullopt, [&] { dropped = framer.feed(bytes, lines); });
+    for (auto& line : lines) guarded(app, line.size(), [&] { handle_core_line(app, std::move(line)); });
     lines.clear();
-    for (; dropped > 0; --dropped) emit_transport_error(app, "linha do sidecar maior que 16 MiB descartada");
+    for (; dropped > 0; --dropped) guarded(app, std::nullopt, [&] { drop_long_line(app); });
+    app.shell().wait_for_event_room();
   };
   output.stderr_bytes = [](std::string_view bytes) {
     print_error("[korvane-core] " + trim_trailing_space(repair_utf8(bytes)));
   };
   output.read_error = [](const std::string& error) { print_error("[korvane-core] erro de leitura: " + error); };
-  ExitStatus status = connection->pump(output);
+  ExitStatus status;
+  try {
+    status = connection->pump(output);
+  } catch (const std::exception& failure) {
+    // The reader cannot go on: the core is ended here, so that its end is reported and the
+    // restart rule acts, rather than leaving it blocked on a pipe nobody reads.
+    print_error(std::string("[korvane-core] o leitor falhou: ") + failure.what());
+    connection->kill_group();
+    status = ExitStatus{0, SIGKILL};
+  }
   handle_termination(app, state, connection, framer, status);
 }
 

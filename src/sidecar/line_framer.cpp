@@ -9,6 +9,8 @@ namespace korvane {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The bytes as UTF-8 text: as they are when well-formed, which the JSON parser's vectorised
 // check tells at the pipe's pace, else with every ill-formed sequence replaced.
 std::string as_utf8(std::string_view bytes) {
@@ -18,6 +20,8 @@ std::string as_utf8(std::string_view bytes) {
 }  // namespace
 
 void LineFramer::take_line(std::string_view bytes, std::vector<std::string>& lines) {
+  if (stream_start_ && bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  stream_start_ = false;
   if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
   if (is_blank(bytes)) return;
   lines.push_back(as_utf8(bytes));
@@ -30,6 +34,7 @@ std::size_t LineFramer::feed(std::string_view chunk, std::vector<std::string>& l
     if (discarding_) {
       if (feed_at == std::string_view::npos) return dropped;
       discarding_ = false;
+      stream_start_ = false;
       chunk.remove_prefix(feed_at + 1);
       continue;
     }
@@ -59,9 +64,9 @@ std::string LineFramer::finish() {
   std::string rest = std::move(pending_);
   pending_.clear();
   discarding_ = false;
-  std::string_view trimmed = trim_white_space(rest);
-  if (trimmed.empty()) return {};
-  return as_utf8(trimmed);
+  std::vector<std::string> last;
+  take_line(rest, last);
+  return last.empty() ? std::string() : std::move(last.front());
 }
 
 }  // namespace korvane

@@ -1,9 +1,9 @@
 #pragma once
 // Splits the core's standard output into lines: a line ends at a line feed, one carriage
 // return before it is dropped, the bytes are decoded as UTF-8 with invalid sequences replaced,
-// and lines that are blank after trimming are skipped (kept lines stay untrimmed). A partial
-// line longer than the cap is dropped up to its line feed, so one runaway line cannot grow the
-// buffer without bound.
+// and lines that are blank after trimming are skipped (kept lines stay untrimmed). A byte-order
+// mark that opens the stream is skipped. A partial line longer than the cap is dropped up to its
+// line feed, so one runaway line cannot grow the buffer without bound.
 
 #include <cstddef>
 #include <string>
@@ -21,8 +21,8 @@ class LineFramer {
   // how many over-long lines were dropped while doing so.
   std::size_t feed(std::string_view chunk, std::vector<std::string>& lines);
 
-  // The pending partial line, trimmed, when it is not blank (the core ended without a final
-  // line feed); empties the buffer. Empty text when nothing is pending.
+  // The pending partial line (the core ended without a final line feed), by the rule of every
+  // other line; empties the buffer. Empty text when nothing is pending or it is blank.
   std::string finish();
 
  private:
@@ -30,7 +30,8 @@ class LineFramer {
 
   std::size_t cap_;
   std::string pending_;
-  bool discarding_ = false;  // dropping the rest of an over-long line up to its line feed
+  bool discarding_ = false;    // dropping the rest of an over-long line up to its line feed
+  bool stream_start_ = true;   // no line has ended yet
 };
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 #include "lifecycle/lifecycle_state.h"
 #include "sidecar/core_events.h"
 #include "sidecar/core_line.h"
+#include "sidecar/refused_line_log.h"
 #include "sidecar/run_lock_events.h"
 #include "support/stand_in_core.h"
 #include "trello/automation_feed.h"
@@ -130,6 +131,50 @@ TEST(CoreEvents, ANumberBeyondADoubleIsAnUnreadableLineNotACrash) {
     EXPECT_EQ(events[0].payload["context"], "transport") << line;
     EXPECT_EQ(events[0].payload["message"].get<std::string>().rfind("linha inválida do sidecar: ", 0), 0u) << line;
   }
+}
+
+TEST(CoreEvents, TheCapHoldsForTheTextThePageReceives) {
+  // Line separators double in size when escaped for the page.
+  std::string separators;
+  for (int i = 0; i < 3'000'000; ++i) separators += "\xE2\x80\xA8";
+  const std::string line = R"({"type":"run.log","project":"/p","line":")" + separators + R"("})";
+  ASSERT_LT(line.size(), kMaxCoreLineBytes);
+  Books books;
+  handle_core_line(books.core.harness().app(), line);
+  auto events = books.core.harness().events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_LE(events[0].payload_text.size(), kMaxCoreLineBytes);
+  EXPECT_EQ(events[0].payload["context"], "transport");
+  EXPECT_EQ(events[0].payload["message"], "linha inválida do sidecar: maior que 16 MiB como a página a recebe");
+}
+
+TEST(CoreEvents, ARefusedLineIsLoggedWithItsReasonAndLengthNeverItsText) {
+  Books books;
+  std::vector<std::string> logged;
+  books.core.harness().add_state(std::make_shared<RefusedLineLog>([&](std::string_view text) { logged.emplace_back(text); }));
+  const std::string line = R"({"secret-looking text": )";
+  handle_core_line(books.core.harness().app(), line);
+  handle_core_line(books.core.harness().app(), R"({"type":"run.log"})");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].rfind("linha do sidecar recusada (" + std::to_string(line.size()) + " bytes): ", 0), 0u) << logged[0];
+  EXPECT_EQ(logged[0].find("secret-looking"), std::string::npos) << logged[0];
+}
+
+TEST(CoreEvents, TheLogOfRefusedLinesWritesAFewASecondAndCountsTheRest) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  std::vector<std::string> logged;
+  RefusedLineLog refused([&](std::string_view text) { logged.emplace_back(text); }, [&] { return now; });
+  for (int i = 0; i < 12; ++i) refused.record("não é JSON", 10);
+  EXPECT_EQ(logged.size(), RefusedLineLog::kPerSecond);
+  now += std::chrono::milliseconds(999);
+  refused.record("não é JSON", 10);
+  EXPECT_EQ(logged.size(), RefusedLineLog::kPerSecond);
+  now += std::chrono::milliseconds(1);
+  refused.record("vazia", std::nullopt);
+  ASSERT_EQ(logged.size(), RefusedLineLog::kPerSecond + 1);
+  EXPECT_EQ(logged.back(), "linha do sidecar recusada (tamanho desconhecido): vazia (8 outras recusadas fora do log)");
+  refused.record("não é JSON", 10);
+  EXPECT_EQ(logged.back(), "linha do sidecar recusada (10 bytes): não é JSON");
 }
 
 TEST(CoreEvents, ReadsTheRunProcessIdOnlyFromDecimalText) {

@@ -78,6 +78,8 @@ TEST(CoreLine, ALineReachesTheDesktopPageAsDataNeverAsScript) {
       {"carriage returns between tokens", "{\"type\":\"run.log\",\r\"line\":\"a\"\r}", true},
       {"a lone surrogate escape", R"({"type":"run.log","line":"\ud800)" + breakout + R"("})", false},
       {"a key __proto__ twice in one object", R"({"type":"run.log","line":{"__proto__":{"broken":true},"__proto__":{}}})", false},
+      {"a key __proto__ that the page would read through",
+       R"({"__proto__":{"type":"run.finished","project":"/B","status":"finished","sessionId":"s-victim"}})", false},
   };
   for (const Case& c : cases) {
     CommandHarness harness{std::vector<CommandSpec>{}};
@@ -89,7 +91,7 @@ TEST(CoreLine, ALineReachesTheDesktopPageAsDataNeverAsScript) {
       EXPECT_EQ(text.find(line_end), std::string::npos) << c.name << ": an event stream or an older engine ends a line there";
 
     PageScript page;
-    EXPECT_EQ(page.run(event_script("core://event", text)), std::nullopt) << c.name;
+    EXPECT_EQ(page.run(event_batch_script(event_call("core://event", text))), std::nullopt) << c.name;
     EXPECT_EQ(page.value_of("received.length + ' ' + window.broken"), "1 undefined") << c.name;
     if (c.delivered) {
       EXPECT_EQ(page.value_of("received[0]"), page.parsed(c.line)) << c.name;
@@ -113,7 +115,10 @@ TEST(CoreLine, ReadsWhatJsonParseReadsAndRefusesTheRest) {
       {"integers beyond 64 bits below zero and in arrays", "[-9223372036854775809,[100000000000000000000]]", true, std::nullopt},
       {"digits in text stay text", R"({"project":"12 \" 3","n":123456789012345678901234567890})", true, "12 \" 3"},
       {"a later duplicate wins", R"({"project":"/p","project":7})", true, std::nullopt},
-      {"a key __proto__ once", R"({"__proto__":{},"project":"/p"})", true, "/p"},
+      {"a key __proto__ once", R"({"__proto__":{},"project":"/p"})", false, std::nullopt},
+      {"a key __proto__ deep in an array", R"({"project":"/p","a":[1,{"b":{"__proto__":null}}]})", false, std::nullopt},
+      {"a key __proto__ written with escapes", R"({"project":"/p","\u005f_proto__":{}})", false, std::nullopt},
+      {"__proto__ as text, not a key", R"({"project":"/p","a":"__proto__"})", true, "/p"},
       {"an integer beyond a double", "{\"n\":1" + std::string(310, '0') + "}", false, std::nullopt},
       {"a fraction beyond a double", R"({"n":1.8e308})", false, std::nullopt},
       {"a leading zero before many digits", R"({"n":012345678901234567890})", false, std::nullopt},
@@ -129,6 +134,34 @@ TEST(CoreLine, ReadsWhatJsonParseReadsAndRefusesTheRest) {
       EXPECT_EQ(message->project, c.project) << c.name;
     }
   }
+}
+
+TEST(CoreLine, ABatchOfLinesReachesThePageWholeAndInOrder) {
+  PageScript page;
+  std::string calls;
+  for (const char* line : {R"({"type":"run.log","n":1})", R"x({"type":"run.log","n":2,"s":"e(\")"})x", R"([3])"})
+    calls += event_call("core://event", line);
+  EXPECT_EQ(page.run(event_batch_script(calls)), std::nullopt);
+  EXPECT_EQ(page.value_of("received.join(' ')"), R"x({"type":"run.log","n":1} {"type":"run.log","n":2,"s":"e(\")"} [3])x");
+}
+
+TEST(CoreLine, AHugeLineLeavesNoBufferOfItsSizeBehind) {
+  ASSERT_TRUE(read_core_line(R"({"type":"run.log"})").ok());
+  const std::size_t small = core_line_reader_bytes();
+  const std::string huge = R"({"type":"run.log","line":")" + std::string(8 * 1024 * 1024, 'x') + R"("})";
+  ASSERT_TRUE(read_core_line(huge).ok());
+  ASSERT_TRUE(read_core_line(R"({"type":"run.log"})").ok());
+  EXPECT_LE(core_line_reader_bytes(), small) << "bytes kept after a huge line";
+}
+
+TEST(CoreLine, ALongLineOfIntegersBeyond64BitsIsRefusedAsTooCostly) {
+  std::string line = R"({"type":"run.log","n":[)";
+  while (line.size() < 2 * 1024 * 1024) line += "123456789012345678901234567890,";
+  line += "1]}";
+  auto message = read_core_line(line);
+  ASSERT_FALSE(message.ok());
+  EXPECT_NE(message.error().find("custaria demais"), std::string::npos) << message.error();
+  EXPECT_TRUE(read_core_line(R"({"type":"run.log","n":[123456789012345678901234567890]})").ok()) << "a short one is read";
 }
 
 TEST(CoreLine, ThePageSafeTextHoldsTheSameValue) {

@@ -20,8 +20,13 @@ TEST(LineFramer, SplitsChunksIntoLinesAsTheCoreWroteThem) {
       {"blank lines skipped", {"\n   \n\t\r\n{\"a\":1}\n"}, {"{\"a\":1}"}, ""},
       {"leading spaces kept", {"  {\"a\":1}\n"}, {"  {\"a\":1}"}, ""},
       {"line split in single bytes", {"{", "\"", "a", "\"", ":", "1", "}", "\n"}, {"{\"a\":1}"}, ""},
-      {"partial line at termination trimmed", {"{\"a\":1}\n  {\"tail\":true}  "}, {"{\"a\":1}"}, "{\"tail\":true}"},
+      {"partial line at termination kept as a line mid-stream is", {"{\"a\":1}\n  {\"tail\":true}  "}, {"{\"a\":1}"}, "  {\"tail\":true}  "},
+      {"a no-break space after the last line kept for the parser to refuse", {"{\"a\":1}\xC2\xA0"}, {}, "{\"a\":1}\xC2\xA0"},
+      {"one carriage return dropped from the last line", {"{\"a\":1}\r"}, {}, "{\"a\":1}"},
       {"blank partial line at termination", {"{\"a\":1}\n   "}, {"{\"a\":1}"}, ""},
+      {"byte-order mark opening the stream skipped", {"\xEF\xBB", "\xBF{\"a\":1}\n"}, {"{\"a\":1}"}, ""},
+      {"byte-order mark before the only, unended line skipped", {"\xEF\xBB\xBF{\"a\":1}"}, {}, "{\"a\":1}"},
+      {"byte-order mark on a later line kept", {"{\"a\":1}\n\xEF\xBB\xBF{\"b\":2}\n"}, {"{\"a\":1}", "\xEF\xBB\xBF{\"b\":2}"}, ""},
       {"invalid UTF-8 replaced", {"a\xff" "b\n"}, {"a\xEF\xBF\xBD" "b"}, ""},
   };
   for (const auto& c : cases) {

@@ -44,6 +44,7 @@ DesktopHost::DesktopHost(const AssetTable& assets, const WindowCapabilities& cap
 DesktopHost::~DesktopHost() {
   // The application is gone by now: its window handlers must not run.
   set_window_event_handlers({});
+  events_.shut_down();
   tearing_down_ = true;
   while (!windows_.empty()) destroy_window(windows_.back()->label);
   // The windows leave the screen now, even when this process goes on without a loop (a restart
@@ -83,6 +84,7 @@ int DesktopHost::run(std::function<void()> when_idle) {
     loop_ended_ = true;
     dropped.swap(main_tasks_);
   }
+  events_.shut_down();
   save_dialogs_.clear();
   return exit_code_;
 }
@@ -163,6 +165,8 @@ std::optional<std::string> DesktopHost::destroy_window(const std::string& label)
 
 void DesktopHost::on_window_destroyed(Window& window) {
   const std::string label = window.label;
+  if (window.frame_wait != 0) g_source_remove(window.frame_wait);
+  events_.close(label);
   windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == &window; }),
                  windows_.end());
   window_destroyed(label);
@@ -170,14 +174,58 @@ void DesktopHost::on_window_destroyed(Window& window) {
 }
 
 void DesktopHost::emit(const EventTarget& target, const std::string& name, const std::string& payload_json) {
-  const std::string script = event_script(name, payload_json);
-  post_to_main([this, target, script] {
-    for (const auto& window : windows_) {
-      if (target.label && *target.label != window->label) continue;
-      if (capabilities_.check_shell_operation(shell_op::event_listen, window->label, true)) continue;
-      evaluate_script(window->label, script);
-    }
-  });
+  queue_event(target, name, payload_json, true);
+}
+
+void DesktopHost::emit_paced(const EventTarget& target, const std::string& name, const std::string& payload_json) {
+  queue_event(target, name, payload_json, false);
+}
+
+void DesktopHost::wait_for_event_room() { events_.wait_for_room(); }
+
+void DesktopHost::queue_event(const EventTarget& target, const std::string& name, const std::string& payload_json,
+                              bool at_once) {
+  for (std::string& label : events_.add(target.label, event_call(name, payload_json), at_once))
+    post_to_main([this, label = std::move(label)] { deliver_events(label); });
+}
+
+// Hands the page of `label` what waits for it as one script, when it has finished the last one;
+// a batch of paced events waits for the frame after the last batch began.
+void DesktopHost::deliver_events(const std::string& label) {
+  constexpr auto kFrame = std::chrono::milliseconds(16);
+  Window* window = find(label);
+  if (window == nullptr || !events_.waiting(label)) return;
+  const bool at_once = events_.waiting_at_once(label);
+  if (window->frame_wait != 0) {
+    if (!at_once) return;
+    g_source_remove(window->frame_wait);
+    window->frame_wait = 0;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (now - window->last_batch < kFrame && !at_once) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(window->last_batch + kFrame - now);
+    window->frame_wait = g_timeout_add(
+        static_cast<guint>(left.count()),
+        [](gpointer data) -> gboolean {
+          auto* waiting = static_cast<Window*>(data);
+          waiting->frame_wait = 0;
+          waiting->host->deliver_events(waiting->label);
+          return G_SOURCE_REMOVE;
+        },
+        window);
+    return;
+  }
+  auto batch = events_.take(label);
+  if (!batch) return;
+  window->last_batch = now;
+  // The page may answer after the host is gone, at the end of the program.
+  std::weak_ptr<const bool> host_alive = alive_;
+  evaluate_script(label, event_batch_script(batch->text),
+                  [this, host_alive, label, ticket = batch->ticket](std::optional<std::string>) {
+                    if (host_alive.expired()) return;
+                    events_.taken(label, ticket);
+                    deliver_events(label);
+                  });
 }
 
 void DesktopHost::evaluate_script(const std::string& label, const std::string& script,

@@ -2,10 +2,12 @@
 // The desktop host: native GTK windows, each holding one WebKit web view that shows the
 // embedded interface from the custom scheme korvane://localhost/. Pages reach the backend
 // through a script-message handler (JSON calls) and through fetch on the custom scheme (raw
-// bodies and byte answers); events enter the pages as script calls, in order.
+// bodies and byte answers); events enter the pages as script calls, in order, in batches of many
+// events, at most one batch with a page at a time and one begun per frame.
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,6 +20,7 @@
 
 #include "shell/asset_table.h"
 #include "shell/capabilities.h"
+#include "shell/event_queues.h"
 #include "shell/page_calls.h"
 #include "shell/shell.h"
 #include "shell/start_assets.h"
@@ -65,6 +68,8 @@ class DesktopHost : public Shell {
                        std::function<void(std::optional<std::string>)> done = nullptr);
 
   void emit(const EventTarget& target, const std::string& name, const std::string& payload_json) override;
+  void emit_paced(const EventTarget& target, const std::string& name, const std::string& payload_json) override;
+  void wait_for_event_room() override;
   void post_to_main(std::function<void()> task) override;
   bool window_exists(const std::string& label) const override;
   std::vector<std::string> window_labels() const override;
@@ -88,6 +93,8 @@ class DesktopHost : public Shell {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     std::optional<std::pair<int, int>> drop_at;  // a drop is under way at this point
+    std::chrono::steady_clock::time_point last_batch{};  // when the page was last handed events
+    guint frame_wait = 0;  // the timer that hands the page its next batch, while one is set
   };
 
   // Called by the window's signal handlers and the page bridge (main thread).
@@ -107,6 +114,8 @@ class DesktopHost : public Shell {
   void load_page(WebKitWebView* view, const std::string& page);
   std::optional<std::string> asset_contents(const std::string& path);
   void run_main_tasks();
+  void queue_event(const EventTarget& target, const std::string& name, const std::string& payload_json, bool at_once);
+  void deliver_events(const std::string& label);
   void on_save_dialog_response(GtkNativeDialog* dialog, gint response);
   void serve_asset(WebKitURISchemeRequest* request, const std::string& path);
   void serve_ipc(WebKitURISchemeRequest* request, const std::string& command);
@@ -120,6 +129,8 @@ class DesktopHost : public Shell {
   CommandDispatcher dispatcher_;
   WebKitWebContext* context_ = nullptr;
   std::vector<std::unique_ptr<Window>> windows_;  // in the order they were built
+  EventQueues events_;  // for the windows whose pages may listen
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);  // expires with the host
 
   std::mutex main_mutex_;
   std::deque<std::function<void()>> main_tasks_;

@@ -161,6 +161,7 @@ std::optional<std::string> DesktopHost::build_window(const WindowRecord& record)
   g_signal_connect(window->window, "focus-in-event", G_CALLBACK(on_focus_in), window);
 
   windows_.push_back(std::move(slot));
+  if (!capabilities_.check_shell_operation(shell_op::event_listen, record.label, true)) events_.open(record.label);
   gtk_widget_show_all(window->window);
   return std::nullopt;
 }

@@ -14,8 +14,11 @@ std::shared_ptr<EventStreams::Stream> EventStreams::open(const std::string& labe
 }
 
 void EventStreams::close(const std::shared_ptr<Stream>& stream) {
-  std::lock_guard lock(mutex_);
-  streams_.erase(std::remove(streams_.begin(), streams_.end(), stream), streams_.end());
+  {
+    std::lock_guard lock(mutex_);
+    streams_.erase(std::remove(streams_.begin(), streams_.end(), stream), streams_.end());
+  }
+  changed_.notify_all();
 }
 
 void EventStreams::publish(const std::optional<std::string>& label, const std::string& name,
@@ -24,7 +27,10 @@ void EventStreams::publish(const std::optional<std::string>& label, const std::s
   {
     std::lock_guard lock(mutex_);
     for (auto& stream : streams_)
-      if (!label || stream->label == *label) stream->frames.push_back(frame);
+      if (!label || stream->label == *label) {
+        stream->frames.push_back(frame);
+        stream->bytes += frame.size();
+      }
   }
   changed_.notify_all();
 }
@@ -34,9 +40,20 @@ std::optional<std::string> EventStreams::next(Stream& stream, std::chrono::milli
   changed_.wait_for(lock, timeout, [&] { return shut_down_ || !stream.frames.empty(); });
   if (shut_down_) return std::nullopt;
   std::string frames;
+  frames.reserve(stream.bytes);
   for (auto& frame : stream.frames) frames += frame;
   stream.frames.clear();
+  stream.bytes = 0;
+  lock.unlock();
+  changed_.notify_all();
   return frames;
+}
+
+void EventStreams::wait_for_room() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] {
+    return shut_down_ || std::none_of(streams_.begin(), streams_.end(), [&](const auto& s) { return s->bytes > bound_; });
+  });
 }
 
 void EventStreams::shut_down() {

@@ -74,6 +74,7 @@ class LoopbackHost : public Shell {
   void stop();
 
   void emit(const EventTarget& target, const std::string& name, const std::string& payload_json) override;
+  void wait_for_event_room() override { streams_.wait_for_room(); }
   void post_to_main(std::function<void()> task) override;
   bool window_exists(const std::string& label) const override;
   std::vector<std::string> window_labels() const override;

@@ -1,0 +1,89 @@
+#pragma once
+// The events that wait for a window's page, one queue per window, handed over in batches: at
+// most one batch is with a page at a time, and a batch joins whole events up to a size the page
+// takes in one short task. Each queue is bounded in bytes, counting the batch the page has not
+// finished yet: a producer that waits for room stops there rather than letting memory grow.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+class EventQueues {
+ public:
+  static constexpr std::size_t kDefaultBound = 8u * 1024 * 1024;
+  static constexpr std::size_t kDefaultBatchBytes = 256 * 1024;
+
+  explicit EventQueues(std::size_t bound = kDefaultBound, std::size_t batch_bytes = kDefaultBatchBytes)
+      : bound_(bound), batch_bytes_(batch_bytes) {}
+
+  // A batch handed to a page; `ticket` names it when the page has taken it.
+  struct Batch {
+    std::string text;
+    std::uint64_t ticket = 0;
+  };
+
+  // Starts or ends the queue of window `label`; ending drops what waits in it and lets waiting
+  // producers go on.
+  void open(const std::string& label);
+  void close(const std::string& label);
+
+  // Appends one event's text to the queue of `label` when it is open, or of every open window.
+  // `at_once` marks an event the page needs without waiting for its next frame. Answers the
+  // windows whose page should be handed a batch now: those with no batch out and either nothing
+  // queued before or this event marked at once.
+  std::vector<std::string> add(const std::optional<std::string>& label, std::string_view text, bool at_once);
+
+  // The next batch for `label`, or nothing when a batch is still with its page or nothing waits.
+  std::optional<Batch> take(const std::string& label);
+
+  // The page of `label` has run the batch `ticket`: its bytes leave the queue.
+  void taken(const std::string& label, std::uint64_t ticket);
+
+  // Whether events wait for `label`, and whether one of them is marked at once.
+  bool waiting(const std::string& label);
+  bool waiting_at_once(const std::string& label);
+
+  // Blocks the calling thread while some queue holds more than its bound, until the pages have
+  // taken enough or the queues are shut down. Never call it from the thread that hands batches.
+  void wait_for_room();
+
+  // Ends every wait for good; events added afterwards are dropped.
+  void shut_down();
+
+  // The bytes a window's queue holds, the batch out included.
+  std::size_t bytes(const std::string& label);
+
+ private:
+  struct Event {
+    std::string text;
+    bool at_once;
+  };
+  struct Queue {
+    std::deque<Event> events;
+    std::size_t at_once = 0;  // how many of `events` are marked at once
+    std::size_t bytes = 0;    // queued events and the batch out
+    std::size_t out_bytes = 0;
+    std::optional<std::uint64_t> out;  // the ticket of the batch with the page
+  };
+
+  bool over_bound() const;
+
+  const std::size_t bound_;
+  const std::size_t batch_bytes_;
+  std::mutex mutex_;
+  std::condition_variable room_;
+  std::map<std::string, Queue> queues_;
+  std::uint64_t next_ticket_ = 1;
+  bool shut_down_ = false;
+};
+
+}  // namespace korvane
