@@ -5,7 +5,7 @@
 // button, whatever notice the window shows.
 import { describe, expect, it } from "vitest";
 import { gitRepo } from "../e2e/support/git_repo";
-import { openMode, usePreferences, waitForBox, waitForText, WINDOW_SIZES } from "../e2e/support/steps";
+import { clickCentre, openMode, usePreferences, waitForBox, waitForText, WINDOW_SIZES } from "../e2e/support/steps";
 import { testId, type UiDriver } from "../e2e/support/driver/ui_driver";
 import { until } from "../e2e/support/wait";
 import { webkitSession } from "./support/webkit_session";
@@ -67,6 +67,8 @@ describe("the keyboard after a command", () => {
     await waitForBox(ui, { css: '[data-testid="mode-switch"] [data-mode="conversar"][data-active]' });
     await ui.screenshot(`keys-terminal-${width}`);
 
+    // Ctrl+K inside the terminal belongs to the terminal: a click on the status bar leaves it first.
+    await clickCentre(ui, testId("status-run"));
     await runFromPalette(ui, "modo inicio", "Modo Início");
     const focus = await waitForFocus(ui, "Início", (found) => found.screen === "inicio");
     expect(focus.tag, "nenhum botão tem o teclado").not.toBe("button");

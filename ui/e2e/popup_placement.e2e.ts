@@ -3,11 +3,10 @@
 // it holds while the conversation it started runs with it; the status bar's branch list, the git
 // view's "Branch" menu and the palette stay inside the window at both window sizes.
 import { describe, expect, it } from "vitest";
-import { gitRepo } from "./support/git_repo";
-import { playwrightDriver } from "./support/driver/playwright_driver";
+import { openCodigo } from "./support/codigo_window";
 import { boxesInPage, textInPage, viewportInPage } from "./support/driver/page_functions";
 import { e2eSession } from "./support/session";
-import { beginPlanning, clickCentre, openGitView, waitForBox, waitForText, WINDOW_SIZES } from "./support/steps";
+import { beginPlanning, clickCentre, waitForBox, waitForText, WINDOW_SIZES } from "./support/steps";
 import { testId, type Box, type UiDriver } from "./support/driver/ui_driver";
 import { until } from "./support/wait";
 
@@ -16,20 +15,6 @@ const session = e2eSession();
 const CHOOSER = '[data-testid="planejamento-model-select"] .model-select-button';
 const CHOOSER_VALUE = '[data-testid="planejamento-model-select"] .model-select-value';
 const POPUP = '[data-testid="planejamento-model-select"] .model-select-popup';
-
-/** Código with the git view open, at the size; only claude installed, whose models the stand-in core lists. */
-async function openCodigo(size: { width: number; height: number }) {
-  const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n" });
-  const { host, browser } = await session.start(folder, { env: { PATH: `${session.fakeEngines(["claude"])}:${process.env.PATH ?? ""}` } });
-  for (const [key, value] of [["ui.profile", "desenvolvedor"], ["ui.startMode", "codigo"]]) {
-    expect((await host.call("prefs_set", { key, value })).status).toBe(200);
-  }
-  const { page, errors } = await browser.open(host.pageUrl());
-  const ui = playwrightDriver(page, { host, errors });
-  await ui.setSize(size.width, size.height);
-  await openGitView(ui);
-  return { page, ui, errors };
-}
 
 /** The boxes of every element matching `css`. */
 async function boxesOf(ui: UiDriver, css: string): Promise<Box[]> {
@@ -49,7 +34,7 @@ async function expectInsideWindow(ui: UiDriver, what: string, boxes: Box[]): Pro
 
 describe.each(WINDOW_SIZES)("at $width×$height", (size) => {
   it("the composer's model chooser opens above its button, every option in the window, and shows the model it runs with", async () => {
-    const { page, ui, errors } = await openCodigo(size);
+    const { page, ui, errors } = await openCodigo(session, size);
     await clickCentre(ui, { css: CHOOSER });
     // The options read "Padrão da engine", then each model's name beside its id.
     const option = { css: `${POPUP} [role="option"]:nth-child(2)` };
@@ -71,7 +56,7 @@ describe.each(WINDOW_SIZES)("at $width×$height", (size) => {
   });
 
   it("the status bar's branch list, the git view's Branch menu and the palette stay inside the window", async () => {
-    const { page, ui, errors } = await openCodigo(size);
+    const { page, ui, errors } = await openCodigo(session, size);
     await clickCentre(ui, { css: '[data-testid="git-status-bar"] button[aria-haspopup="menu"]', name: "Trocar branch ▴" });
     const statusMenu = await waitForBox(ui, { css: '[data-testid="git-status-bar"] [role="menu"]' });
     const bar = await waitForBox(ui, testId("status-bar"));
