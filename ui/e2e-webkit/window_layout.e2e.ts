@@ -1,11 +1,15 @@
 // The window laid out by WebKitGTK, the engine the desktop window ships in, on a project whose
 // only assistant is claude: at the window's default size and at its minimum with the sidebar's
-// git view and Planejamento open, with the centre at its minimum width, and with the sidebar at
-// its own minimum beside it, the shared layout check finds nothing in the centre (Início, with a
-// planning going on, without, and with the planned feature in its list; Construir's form; Revisar
-// with a file open), in the git view, in Planejamento with a question waiting (the tab's state on
-// one line) and with the planning's files, nor in the status bar, whose branch reads whole. A
-// window made narrower keeps every open panel at its minimum or more: the side panels give way.
+// git view and Planejamento open, with the centre at its minimum width, with the sidebar at its
+// own minimum beside it, and with the sidebar and Planejamento both at their minimums, the shared
+// layout check finds nothing in the centre (Início, with a planning going on, without, and with
+// the planned feature in its list; Construir's form; Revisar with a file open), in the git view,
+// in Planejamento before its first conversation, with a question waiting (the tab's state on one
+// line) and with the planning's files, nor in the status bar, whose branch reads whole. Início's
+// buttons keep their labels on one line; Planejamento draws no empty log box before a
+// conversation, keeps the reason of its start button on one line, and shows the planning's files
+// in its top area once the plan is written. A window made narrower keeps every open panel at its
+// minimum or more: the side panels give way.
 import { describe, expect, it } from "vitest";
 import { CENTRE, layoutProblemsByScreenful } from "../e2e/support/centre_layout";
 import { gitRepo, writeFiles } from "../e2e/support/git_repo";
@@ -32,13 +36,18 @@ const PANELS_OPEN = { sidebar: "open", planejamento: "open" };
 const SQUEEZED_SIZES = { sidebar: { size: 420 }, planejamento: { size: 520 } };
 /** The sidebar at its minimum and Planejamento taking the rest beside the centre's minimum. */
 const NARROWEST_SIZES = { sidebar: { size: 160 }, planejamento: { size: 540 } };
+/** Both side panels at their minimums, the centre taking the rest. */
+const SIDES_AT_MINIMUM = { sidebar: { size: 160 }, planejamento: { size: 200 } };
 const MODES = ["inicio", "conversar", "construir", "revisar"];
 
 const SCENES = [
-  { name: "at 1280×800", tag: "1280", width: 1280, height: 800, modes: {} },
-  { name: "at 960×600", tag: "960", width: 960, height: 600, modes: { conversar: { planejamento: { size: 304 } } } },
-  { name: "at 960×600 with the centre at its minimum", tag: "min", width: 960, height: 600, modes: Object.fromEntries(MODES.map((mode) => [mode, SQUEEZED_SIZES])) },
-  { name: "at 960×600 with the sidebar and the centre at their minimums", tag: "narrowest", width: 960, height: 600, modes: Object.fromEntries(MODES.map((mode) => [mode, NARROWEST_SIZES])) },
+  { name: "at 1280×800", tag: "1280", width: 1280, height: 800, modes: {}, planejamentoIn: "conversar" },
+  { name: "at 960×600", tag: "960", width: 960, height: 600, modes: { conversar: { planejamento: { size: 304 } } }, planejamentoIn: "conversar" },
+  { name: "at 960×600 with the centre at its minimum", tag: "min", width: 960, height: 600, modes: Object.fromEntries(MODES.map((mode) => [mode, SQUEEZED_SIZES])), planejamentoIn: "conversar" },
+  { name: "at 960×600 with the sidebar and the centre at their minimums", tag: "narrowest", width: 960, height: 600, modes: Object.fromEntries(MODES.map((mode) => [mode, NARROWEST_SIZES])), planejamentoIn: "conversar" },
+  // Conversar gives Planejamento the window's middle until the planning's documents open beside it:
+  // the planning starts in Início, where Planejamento is the side panel it is elsewhere.
+  { name: "at 960×600 with the sidebar and Planejamento at their minimums", tag: "sides", width: 960, height: 600, modes: Object.fromEntries(MODES.map((mode) => [mode, SIDES_AT_MINIMUM])), planejamentoIn: "inicio" },
 ] as const;
 
 const STATUS_BAR = '[data-testid="status-bar"]';
@@ -63,6 +72,44 @@ function wrappedTabStatesInPage(): string[] {
     .map((state) => state.textContent ?? "");
 }
 
+/** The labels of the centre's buttons that take more than one line. */
+function wrappedButtonLabelsInPage(): string[] {
+  return Array.from(document.querySelectorAll<HTMLElement>('section[data-layout-panel="center"] .btn'))
+    .filter((button) => {
+      const range = document.createRange();
+      range.selectNodeContents(button);
+      return new Set(Array.from(range.getClientRects(), (rect) => Math.round(rect.top))).size > 1;
+    })
+    .map((button) => button.textContent ?? "");
+}
+
+/** The empty conversation log when it draws a box (a border or a background); null when it draws none. */
+function emptyLogBoxInPage(): string | null {
+  const log = document.querySelector<HTMLElement>('[data-testid="planejamento-panel"] [role="log"]');
+  if (!log || log.querySelector(".session-log-row") || log.getBoundingClientRect().height < 2) return null;
+  const style = getComputedStyle(log);
+  const border = style.borderTopStyle !== "none" && parseFloat(style.borderTopWidth) > 0 && style.borderTopColor !== "rgba(0, 0, 0, 0)";
+  const background = style.backgroundColor !== "rgba(0, 0, 0, 0)" && style.backgroundColor !== "transparent";
+  return border || background ? `borda ${style.borderTopColor}, fundo ${style.backgroundColor}` : null;
+}
+
+/** The lines the start composer's reason takes (0 when it shows none). */
+function reasonLinesInPage(): number {
+  const reason = document.querySelector<HTMLElement>('[data-testid="composer-start-reason"]');
+  if (!reason) return 0;
+  return Math.round(reason.getBoundingClientRect().height / parseFloat(getComputedStyle(reason).lineHeight));
+}
+
+/** Where the planning's files sit against the visible part of Planejamento's top area: "" when in view. */
+function artifactsOutOfViewInPage(): string {
+  const summary = document.querySelector(".artifact-list summary");
+  const head = document.querySelector(".conversation-head");
+  if (!summary || !head) return "sem a lista de arquivos";
+  const shown = summary.getBoundingClientRect();
+  const room = head.getBoundingClientRect();
+  return shown.top >= room.top - 1 && shown.bottom <= room.bottom + 1 ? "" : `lista em ${Math.round(shown.top)}–${Math.round(shown.bottom)}, área de cima em ${Math.round(room.top)}–${Math.round(room.bottom)}`;
+}
+
 describe("the window laid out by WebKitGTK", () => {
   it.each(SCENES)("$name: the centre, Planejamento and the status bar hold together", async (scene) => {
     const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n", "src/loja.ts": "export const loja = 1;\n" });
@@ -84,29 +131,40 @@ describe("the window laid out by WebKitGTK", () => {
     const problems: string[] = [];
     const check = async (css: string, name: string) => problems.push(...(await layoutProblemsByScreenful(ui, css, `layout-${scene.tag}-${name}`)));
     await check(CENTRE, "inicio");
+    expect.soft(await ui.evaluate(wrappedButtonLabelsInPage), "os rótulos dos botões do Início, numa linha").toEqual([]);
     await check(SIDEBAR, "git");
     await check(STATUS_BAR, "status");
     expect.soft(await ui.evaluate(branchCutInPage), "o ramo na barra de estado").toBeNull();
 
-    await openMode(ui, "conversar");
+    await openMode(ui, scene.planejamentoIn);
+    await waitForBox(ui, testId("composer-start-reason"));
+    await check(PLANEJAMENTO, "planejamento-inicio");
+    expect.soft(await ui.evaluate(emptyLogBoxInPage), "a caixa do registro antes da conversa").toBeNull();
+    expect.soft(await ui.evaluate(reasonLinesInPage), "as linhas do motivo do botão de começar").toBe(1);
     await beginPlanning(ui, "adicionar uma opção de exportar relatórios");
     await waitForBox(ui, testId("ask-form"));
     await check(PLANEJAMENTO, "planejamento-pergunta");
     expect.soft(await ui.evaluate(wrappedTabStatesInPage), "o estado da conversa na sua aba, numa linha").toEqual([]);
     await openMode(ui, "inicio");
     await check(CENTRE, "inicio-conversa");
+    expect.soft(await ui.evaluate(wrappedButtonLabelsInPage), "os rótulos dos botões do Início, numa linha").toEqual([]);
 
     await openMode(ui, "conversar");
     await chooseYes(ui);
     await sendAnswer(ui);
     await waitForPlan(ui);
     await waitForBox(ui, { css: ".artifact-list summary" });
+    expect.soft(await ui.evaluate(artifactsOutOfViewInPage), "a lista de arquivos à vista").toBe("");
     await check(PLANEJAMENTO, "planejamento");
     await openMode(ui, "inicio");
     await waitForBox(ui, { css: '[data-testid="feature-list"] .feature-row' });
     await check(CENTRE, "inicio-funcionalidade");
+    expect.soft(await ui.evaluate(wrappedButtonLabelsInPage), "os rótulos dos botões do Início, numa linha").toEqual([]);
 
-    await buildNow(ui);
+    // A log as short as a side panel at its minimum leaves it keeps to its end: the plan's build is
+    // reached from Início's list of features there.
+    if (scene.planejamentoIn === "inicio") await clickCentre(ui, { css: '[data-testid="feature-list"] .feature-row .btn-primary' });
+    else await buildNow(ui);
     await waitForBox(ui, testId("run-command"));
     await check(CENTRE, "construir");
 

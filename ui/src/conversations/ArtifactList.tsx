@@ -1,5 +1,6 @@
 // The files a planning created or changed, folded to one line under the header: the documents
 // themselves open in the center, so the list stays out of the log's room until it is asked for.
+// In a top area too short for all it holds, the list stays in view at the area's bottom edge.
 import { translate } from "../base/translate";
 import { openConversationDocument } from "./useDocumentsVisibility";
 

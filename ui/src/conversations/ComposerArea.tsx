@@ -54,9 +54,18 @@ function StatusRow({ session }: { session: SessionState }) {
       <span className="status-pill rounded-sm" data-testid="planejamento-session-status" data-status={status} aria-label={translate("conv.status")} title={tooltip || undefined}>
         {text}
       </span>
-      {session.command && <span className="text-3">{commandLabel(session.command)}</span>}
-      {model !== null && <span className="font-mono text-3">{model}</span>}
-      <span className="composer-spacer" />
+      <span className="composer-status-what">
+        {session.command && (
+          <span className="text-3" title={commandLabel(session.command)}>
+            {commandLabel(session.command)}
+          </span>
+        )}
+        {model !== null && (
+          <span className="font-mono text-3" title={model}>
+            {model}
+          </span>
+        )}
+      </span>
       {session.active && (
         <Button
           variant="danger-outline"

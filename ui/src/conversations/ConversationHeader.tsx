@@ -49,6 +49,8 @@ export function ConversationHeader({ session, existing, documentsToggle }: Props
   const command = session.command ?? "chat";
   const asked = session.asks.length > 0 || session.events.some((event) => (event as { type?: unknown }).type === "ask.user");
   const documents = conversationDocuments(session.artifacts);
+  const modelText = sessionModel(session) ?? translate("conv.header.model.default");
+  const cost = costText(headerCost(session.events));
   return (
     <header className="conversation-header" data-testid="conversation-header">
       <div className="conversation-header-top">
@@ -65,11 +67,11 @@ export function ConversationHeader({ session, existing, documentsToggle }: Props
         <dt>{translate("conv.header.type")}</dt>
         <dd title={commandLabel(command)}>{commandLabel(command)}</dd>
         <dt>{translate("conv.header.engine")}</dt>
-        <dd>{session.engine ?? "—"}</dd>
+        <dd title={session.engine ?? undefined}>{session.engine ?? "—"}</dd>
         <dt>{translate("conv.header.model")}</dt>
-        <dd>{sessionModel(session) ?? translate("conv.header.model.default")}</dd>
+        <dd title={modelText}>{modelText}</dd>
         <dt>{translate("conv.header.cost")}</dt>
-        <dd>{costText(headerCost(session.events))}</dd>
+        <dd title={cost}>{cost}</dd>
       </dl>
       {command === "planning" && (
         <ol className="planning-pipeline text-11.5" aria-label={translate("conv.pipeline")}>

@@ -85,6 +85,7 @@ function ConversationBody({ project, belowLog, aboveComposer }: FlowPlaces & { p
         ) : (
           <h2 className="conversation-title text-13 font-semibold">{translate("conv.title")}</h2>
         )}
+        {planning && documents.length > 0 && <ArtifactList files={artifacts?.files} />}
         <ConversationList />
         <WorktreeBanner kind="session" />
         {status === null && <IntentCards />}
@@ -103,7 +104,6 @@ function ConversationBody({ project, belowLog, aboveComposer }: FlowPlaces & { p
             <strong>{translate("conv.notice.sandbox.title")}</strong> — {translate("conv.notice.sandbox")}
           </p>
         )}
-        {planning && documents.length > 0 && <ArtifactList files={artifacts?.files} />}
         {session.command === "ai-context" && session.diff !== null && <AiContextDiff event={session.diff} />}
         {pluginBlocked && (
           <PluginConsentCard

@@ -1,6 +1,7 @@
 // The end of a planning: the phases of its document and the way to build them now.
 import { useEffect, useState } from "react";
 import { errorText } from "../base/adapter";
+import { SlashBreaks } from "../base/controls/SlashBreaks";
 import { Button } from "../base/dialogs/Button";
 import { openRunDoc } from "../base/navigation";
 import { useUiState } from "../base/store";
@@ -59,7 +60,9 @@ export function PlanReadyCard({ project, phasesPath, revision }: Props) {
           {translate("conv.plan.build")}
         </Button>
         {technical && <span className="chip font-mono text-11">{translate("conv.plan.term")}</span>}
-        <span className="plan-path font-mono text-11 text-3">{phasesPath}</span>
+        <span className="plan-path font-mono text-11 text-3">
+          <SlashBreaks text={phasesPath} />
+        </span>
       </div>
     </section>
   );

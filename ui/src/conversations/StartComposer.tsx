@@ -198,7 +198,7 @@ export function StartComposer() {
         {/* The reason sits beside the button it explains, in the row's free room: it comes and
             goes as the text does, and the row keeps its height, so the button stays put. */}
         {reason ? (
-          <p className="composer-reason text-11.5 text-3" data-testid="composer-start-reason">
+          <p className="composer-reason text-11.5 text-3" data-testid="composer-start-reason" title={reason}>
             {reason}
           </p>
         ) : (

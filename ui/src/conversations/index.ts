@@ -18,3 +18,4 @@ export { MarkdownView } from "./markdown/MarkdownView";
 export { endSession, startByIntent, startSession } from "./session_actions";
 export { sessionStartBlockedReason } from "./session_selectors";
 export { switchTab } from "./tabs";
+export { newConversationBlockedReason, showStartComposer } from "./start_screen";

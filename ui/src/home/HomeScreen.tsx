@@ -3,6 +3,7 @@ import { lazy, Suspense, useId, useMemo } from "react";
 import { useHistory } from "../history";
 import { Button } from "../base/dialogs/Button";
 import { SlashBreaks } from "../base/controls/SlashBreaks";
+import { newConversationBlockedReason } from "../conversations";
 import { NoGitWarning } from "../git";
 import { changeCount, needsYou } from "../base/selectors";
 import { useUiState } from "../base/store";
@@ -31,10 +32,13 @@ function activeInput(state: StoreState): string | null {
 }
 
 function HomeActions() {
+  const blocked = useUiState(newConversationBlockedReason);
   return (
     <div role="group" aria-label={translate("home.actions")} className="home-actions">
-      <Button onClick={() => openConversation("chat")}>{translate("home.ask")}</Button>
-      <Button variant="primary" onClick={() => openConversation("planning")}>
+      <Button reason={blocked} title={translate("home.ask")} onClick={() => openConversation("chat")}>
+        {translate("home.ask")}
+      </Button>
+      <Button variant="primary" reason={blocked} title={translate("home.newFeature")} onClick={() => openConversation("planning")}>
         {translate("home.newFeature")}
       </Button>
     </div>
@@ -63,6 +67,7 @@ function ProjectChips({ features, pending }: { features: number; pending: number
 
 function FeatureList({ features }: { features: readonly Feature[] | null }) {
   const technical = useUiState((state) => state.ui.technicalDetails);
+  const blocked = useUiState(newConversationBlockedReason);
   let body;
   if (features === null) {
     body = (
@@ -74,7 +79,7 @@ function FeatureList({ features }: { features: readonly Feature[] | null }) {
     body = (
       <div className="home-card" data-testid="feature-list-empty">
         <p className="text-12">{translate("home.features.empty")}</p>
-        <Button variant="primary" onClick={() => openConversation("planning")}>
+        <Button variant="primary" reason={blocked} title={translate("home.newFeature")} onClick={() => openConversation("planning")}>
           {translate("home.newFeature")}
         </Button>
       </div>
@@ -100,6 +105,7 @@ function FeatureList({ features }: { features: readonly Feature[] | null }) {
               <Button
                 variant={feature.action === "build" ? "primary" : "secondary"}
                 aria-label={translate("home.features.actionLabel", { action, slug: feature.slug })}
+                title={action}
                 onClick={() => runFeatureAction(feature.action, feature.slug)}
               >
                 {action}
@@ -118,15 +124,25 @@ function FeatureList({ features }: { features: readonly Feature[] | null }) {
   );
 }
 
+/** The next steps that begin a conversation in Planejamento. */
+const CONVERSATION_STEPS: ReadonlySet<string> = new Set(["noBase", "neutral"]);
+
 function NextStepCard({ kind, slug }: { kind: ReturnType<typeof nextStepOf>["kind"]; slug?: string }) {
   const { reason, start } = useBaseStart();
+  const blocked = useUiState(newConversationBlockedReason);
   return (
     <section className="home-card home-next" aria-label={translate("nextStep.label")} data-testid="next-step-card" data-kind={kind}>
       <span className="text-11 text-3">{translate("nextStep.label")}</span>
       <p className="text-13 text-strong" data-testid="next-step-phrase">
         {translate(`nextStep.${kind}`)}
       </p>
-      <Button variant="primary" data-testid="next-step-action" reason={kind === "staleBase" ? reason : null} onClick={() => runNextStep(kind, slug, start)}>
+      <Button
+        variant="primary"
+        data-testid="next-step-action"
+        title={translate(`nextStep.${kind}.action`)}
+        reason={kind === "staleBase" ? reason : CONVERSATION_STEPS.has(kind) ? blocked : null}
+        onClick={() => runNextStep(kind, slug, start)}
+      >
         {translate(`nextStep.${kind}.action`)}
       </Button>
     </section>

@@ -1,10 +1,12 @@
 // What the Home's buttons do: open a conversation, build a feature, follow the next step.
-import { focusCommandScreen, goToMode, openRunDoc, switchMode } from "../base/navigation";
+import { goToMode, openRunDoc, switchMode } from "../base/navigation";
+import { showStartComposer } from "../conversations";
 import { featureDoc, type FeatureAction, type NextStepKind } from "../runs";
 
+/** Opens Conversar on the start composer of `command`, in a tab free of any conversation. */
 export function openConversation(command: string): void {
   switchMode("conversar");
-  focusCommandScreen(command);
+  showStartComposer(command);
 }
 
 export function runFeatureAction(action: FeatureAction, slug: string): void {

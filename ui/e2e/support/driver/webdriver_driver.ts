@@ -8,6 +8,7 @@ import { writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { Key, Origin, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http";
+import { endProcessesIn } from "../environment_processes";
 import { testEnvironment, type TestEnvironment } from "../test_environment";
 import { until, WAIT_MS } from "../wait";
 import { boxInPage, keepPaintingInPage, stopPaintingInPage, viewportInPage } from "./page_functions";
@@ -87,6 +88,7 @@ export async function startWebKit(options: WebKitOptions, screenshotPath: (name:
     // Quitting closes the window, which ends the program.
     await driver?.quit().catch(() => undefined);
     if (server) await stopProcess(server.process);
+    await endProcessesIn(environment.dataDir);
     environment.remove();
   };
   try {

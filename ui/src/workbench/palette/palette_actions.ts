@@ -1,8 +1,8 @@
 // What the palette's entries do, over the store, the layout and the editor.
-import { activeTabHasSession, selectFreeOrNewTab } from "../../conversations/tabs";
+import { showStartComposer } from "../../conversations/start_screen";
 import type { LayoutController } from "../../base/layout/layout_controller";
 import { requestFocus } from "../../base/focus_requests";
-import { focusCommandScreen, goToMode, setScreen, showHome } from "../../base/navigation";
+import { goToMode, setScreen, showHome } from "../../base/navigation";
 import { uiStore } from "../../base/store";
 import { openFileWithKeyboard, openSettingsWithKeyboard, showPanelWithKeyboard, switchModeWithKeyboard } from "../shortcuts/keyboard_handover";
 import type { ConversationIntent, PaletteActions } from "./palette_entries";
@@ -39,9 +39,8 @@ export function openProjectDocument(relativePath: string): void {
 /** Starts the screen of a kind of conversation, in a tab without a session. */
 function startIntent(layout: LayoutController | null, intent: ConversationIntent): void {
   if (layout?.getSnapshot().layout?.planejamento.collapsed) layout.show("planejamento");
-  if (activeTabHasSession()) selectFreeOrNewTab();
   if (intent !== "init") setScreen("project");
-  focusCommandScreen(intent);
+  showStartComposer(intent);
   if (intent === "init") showHome("list");
 }
 
