@@ -4,6 +4,17 @@
 export const MODES = ["inicio", "conversar", "construir", "revisar", "codigo"] as const;
 export type Mode = (typeof MODES)[number];
 
+/**
+ * The areas a command may hand the keyboard to: the open file's editor, a panel of the workbench
+ * (the centre means its mode screen) or the screen laid over the workbench (settings, painel).
+ */
+export type FocusArea = "editor" | "center" | "sidebar" | "planejamento" | "terminal" | "overlay";
+
+export interface FocusRequest {
+  area: FocusArea;
+  nonce: number;
+}
+
 export type Screen = "project" | "painel" | "settings";
 export type Profile = "guiado" | "desenvolvedor";
 export type StartMode = "inicio" | "codigo";
@@ -40,6 +51,8 @@ export interface UiSlice {
   startMode: StartMode | null;
   commandScreen: string | null;
   modeFocus: string | null;
+  /** The area a command handed the keyboard to, until the area has taken it. */
+  focusRequest: FocusRequest | null;
   chatFocus: number;
   searchFocus: boolean;
   baseDismissed: Record<string, boolean>;
@@ -182,6 +195,7 @@ export function initialUiSlice(): UiSlice {
     startMode: null,
     commandScreen: null,
     modeFocus: null,
+    focusRequest: null,
     chatFocus: 0,
     searchFocus: false,
     baseDismissed: {},

@@ -2,6 +2,7 @@
 // composer, and the assistant, model and option controls.
 import { useEffect, useRef, useState } from "react";
 import { conversationEngine, engineBlocker, type EngineId, holdEngineModels, modelForNextSession, ModelSelect, modelSelectProps, UI_ENGINE_IDS } from "../engines";
+import { usePopupPlacement } from "../base/controls/usePopupPlacement";
 import { writePreference } from "../base/preferences";
 import { Button } from "../base/dialogs/Button";
 import { uiStore, useUiState } from "../base/store";
@@ -121,6 +122,8 @@ function ControlsRow({ session }: { session: SessionState }) {
 function ConversationOptions() {
   const [open, setOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);
+  const popup = useRef<HTMLDivElement>(null);
+  usePopupPlacement(popup, open, { align: "end" });
   const hideCommands = useUiState((state) => state.ui.hideToolCommands);
   useEffect(() => {
     if (!open) return;
@@ -140,7 +143,7 @@ function ConversationOptions() {
         {translate("conv.options")}
       </Button>
       {open && (
-        <div className="composer-options bg-panel border rounded-sm" data-testid="composer-options" role="group" aria-label={translate("conv.options")}>
+        <div ref={popup} className="composer-options bg-panel border rounded-sm" data-testid="composer-options" role="group" aria-label={translate("conv.options")}>
           <label className="option-switch text-12">
             <input type="checkbox" data-testid="show-tool-commands" checked={!hideCommands} onChange={(event) => setShowCommands(event.target.checked)} />
             {translate("conv.options.showCommands")}

@@ -1,6 +1,7 @@
 // The planning composer's "Anexar" menu: images or files into the tray, or one project file whose
 // content the assistant reads as the feature's description.
 import { useEffect, useRef, useState } from "react";
+import { usePopupPlacement } from "../base/controls/usePopupPlacement";
 import { Button } from "../base/dialogs/Button";
 import { translate } from "../base/translate";
 
@@ -13,6 +14,8 @@ interface Props {
 export function PlanningAttachMenu({ disabled, onPickFiles, onPickProjectFile }: Props) {
   const [open, setOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);
+  const menu = useRef<HTMLDivElement>(null);
+  usePopupPlacement(menu, open);
   useEffect(() => {
     if (!open) return;
     const onPointer = (event: PointerEvent) => {
@@ -31,7 +34,7 @@ export function PlanningAttachMenu({ disabled, onPickFiles, onPickProjectFile }:
         {translate("conv.attach")}
       </Button>
       {open && (
-        <div className="attach-menu bg-panel border rounded-sm" role="menu" aria-label={translate("conv.attach")}>
+        <div ref={menu} className="attach-menu bg-panel border rounded-sm" role="menu" aria-label={translate("conv.attach")}>
           <button type="button" role="menuitem" className="attach-menu-item text-12" onClick={() => choose(onPickFiles)}>
             {translate("conv.attach.files")}
           </button>

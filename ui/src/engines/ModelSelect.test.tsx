@@ -21,7 +21,8 @@ const listed = [{ id: "gpt-5", label: "GPT-5" }, { id: "gpt-5-mini", label: "GPT
 
 describe("modelSelectProps", () => {
   it.each([
-    { name: "a disabled reason hides the choice and the list", entry: entry({ models: listed }), value: "o3", reason: "não instalado", expected: { value: null, models: [], status: "ok", disabledReason: "não instalado", unverified: false } },
+    { name: "a disabled selector keeps showing its choice", entry: entry({ models: listed }), value: "gpt-5", reason: "a sessão está ocupada", expected: { value: "gpt-5", status: "ok", disabledReason: "a sessão está ocupada", unverified: false } },
+    { name: "a disabled selector is never unverified", entry: entry({ status: "loading" }), value: "o3", reason: "não instalado", expected: { value: "o3", disabledReason: "não instalado", unverified: false } },
     { name: "a choice while loading is unverified", entry: entry({ status: "loading" }), value: "o3", reason: null, expected: { value: "o3", status: "loading", unverified: true } },
     { name: "a choice after an error is unverified and keeps the reason", entry: entry({ status: "error", reason: "falhou" }), value: "o3", reason: null, expected: { reason: "falhou", unverified: true } },
     { name: "no choice is never unverified", entry: entry({ status: "error" }), value: null, reason: null, expected: { value: null, unverified: false } },

@@ -1,6 +1,7 @@
 // A model chooser: a button with the current choice that opens a searchable list of the engine's
 // models, "Padrão da engine" (no choice) first.
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { usePopupPlacement } from "../base/controls/usePopupPlacement";
 import { translate } from "../base/translate";
 import type { ModelOption, ModelSelectProps } from "./model_select_props";
 
@@ -35,11 +36,13 @@ export function ModelSelect({ label, value, models, status, reason, disabledReas
   const root = useRef<HTMLDivElement>(null);
   const button = useRef<HTMLButtonElement>(null);
   const searchField = useRef<HTMLInputElement>(null);
+  const popup = useRef<HTMLDivElement>(null);
   const optionRefs = useRef<Array<HTMLLIElement | null>>([]);
   const listId = useId();
   const choices = useMemo(() => modelChoices(models, value, status, search), [models, value, status, search]);
   const blocked = disabledReason ?? (status === "unsupported" ? reason || translate("modelSelect.unsupported") : null);
   const shown = choiceText(models, value);
+  usePopupPlacement(popup, open, { anchor: button });
   const accessible = translate(unverified ? "modelSelect.accessible.unverified" : "modelSelect.accessible", { label, value: shown });
 
   useEffect(() => {
@@ -130,7 +133,7 @@ export function ModelSelect({ label, value, models, status, reason, disabledReas
         </span>
       )}
       {open && (
-        <div className="model-select-popup bg-panel border rounded-sm">
+        <div ref={popup} className="model-select-popup bg-panel border rounded-sm">
           <input
             ref={searchField}
             className="model-select-search bg-input border rounded-sm text"

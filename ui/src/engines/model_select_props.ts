@@ -28,20 +28,17 @@ export function modelOptions(models: readonly unknown[]): ModelOption[] {
 }
 
 /**
- * The selector's props for an engine's models entry and the current choice. With a disabled reason
- * the selector shows no choice and no models; otherwise a choice is unverified while the list is
- * still loading or could not be read.
+ * The selector's props for an engine's models entry and the current choice. A disabled selector
+ * still shows the choice it holds (a running session's model, a saved default); otherwise a choice
+ * is unverified while the list is still loading or could not be read.
  */
 export function modelSelectProps(entry: ModelsRecord, value: string | null, disabledReason: string | null): ModelSelectProps {
-  if (disabledReason) {
-    return { value: null, models: [], status: "ok", reason: null, disabledReason, unverified: false };
-  }
   return {
     value,
     models: modelOptions(entry.models),
     status: entry.status,
     reason: entry.reason || null,
-    disabledReason: null,
-    unverified: value !== null && (entry.status === "loading" || entry.status === "error"),
+    disabledReason: disabledReason || null,
+    unverified: !disabledReason && value !== null && (entry.status === "loading" || entry.status === "error"),
   };
 }

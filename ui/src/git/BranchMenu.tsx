@@ -48,7 +48,7 @@ export function BranchMenu({ root, branches, status, busy, onNewBranch, onError,
     setView("main");
     if (focus) button.current?.focus();
   };
-  const menu = useMenuKeys(open, () => close(true));
+  const menu = useMenuKeys(open, () => close(true), "end");
   const reasons = branchMenuReasons(branches, status, busy || running);
   const current = branches && !branches.detached && branches.current ? branches.current : translate("git.branch.detached");
   const changes = status ? status.staged.length + status.unstaged.length + status.untracked.length : 0;
@@ -230,7 +230,7 @@ export function BranchMenu({ root, branches, status, busy, onNewBranch, onError,
         {translate("git.menu.button")} ▾
       </button>
       {open && (
-        <div key={view} className="git-menu git-menu-right bg-panel border-strong" role="menu" aria-label={translate("git.menu.label")} ref={menu.ref} onKeyDown={menu.onKeyDown}>
+        <div key={view} className="git-menu bg-panel border-strong" role="menu" aria-label={translate("git.menu.label")} ref={menu.ref} onKeyDown={menu.onKeyDown}>
           {entries}
         </div>
       )}

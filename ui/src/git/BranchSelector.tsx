@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
+import { usePopupPlacement } from "../base/controls/usePopupPlacement";
 import { invokeCommand } from "../base/adapter";
 import { BranchCreateInput } from "./BranchCreateInput";
 import { GitIcon } from "./GitIcons";
@@ -75,7 +76,9 @@ export function BranchSelector({ root, branches, log, busy, createRequest, onErr
   const search = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
   const box = useRef<HTMLDivElement>(null);
+  const popup = useRef<HTMLDivElement>(null);
   const focusRequest = useUiState((state) => state.ui.branchSelectorFocus);
+  usePopupPlacement(popup, open && branches !== null, { anchor: button, matchWidth: true });
 
   useEffect(() => {
     if (focusRequest > 0) button.current?.focus();
@@ -278,7 +281,7 @@ export function BranchSelector({ root, branches, log, busy, createRequest, onErr
         <span aria-hidden="true">▾</span>
       </button>
       {open && branches && (
-        <div className="git-branch-popup bg-panel border-strong">
+        <div ref={popup} className="git-branch-popup bg-panel border-strong">
           <input
             ref={search}
             className="git-input"

@@ -28,7 +28,7 @@ interface PickerProps {
 /** A button that opens a short list of branches above the status bar. */
 function BranchPicker({ label, text, listLabel, reason, lead, items, empty, onPick }: PickerProps) {
   const [open, setOpen] = useState(false);
-  const menu = useMenuKeys(open, () => setOpen(false));
+  const menu = useMenuKeys(open, () => setOpen(false), "end");
   const choose = (run: () => void) => {
     setOpen(false);
     run();
@@ -48,7 +48,7 @@ function BranchPicker({ label, text, listLabel, reason, lead, items, empty, onPi
         {text} ▴
       </button>
       {open && (
-        <div className="git-menu statusbar-git-menu bg-panel border-strong" role="menu" aria-label={listLabel} ref={menu.ref} onKeyDown={menu.onKeyDown}>
+        <div className="git-menu bg-panel border-strong" role="menu" aria-label={listLabel} ref={menu.ref} onKeyDown={menu.onKeyDown}>
           {lead && (
             <button type="button" role="menuitem" className="git-menu-item" onClick={() => choose(lead.run)}>
               {lead.label}

@@ -1,9 +1,13 @@
 // Keys of a small menu of buttons: arrows move with wrap-around, Home and End jump, Escape and a
-// press outside close it. The first entry takes the focus when it opens.
+// press outside close it. The first entry takes the focus when it opens. The menu opens where it
+// fits beside its parent, lined up with the parent's `align` edge.
 import { useEffect, useRef, type KeyboardEvent } from "react";
+import type { PopupAlign } from "../base/controls/popup_placement";
+import { usePopupPlacement } from "../base/controls/usePopupPlacement";
 
-export function useMenuKeys(open: boolean, close: () => void) {
+export function useMenuKeys(open: boolean, close: () => void, align: PopupAlign = "start") {
   const ref = useRef<HTMLDivElement>(null);
+  usePopupPlacement(ref, open, { align });
   const closeRef = useRef(close);
   closeRef.current = close;
   useEffect(() => {

@@ -2,6 +2,7 @@
 // card for a disconnected Trello, the running feature on the active card, the current automation
 // in a popover, and full screen).
 import { useEffect, useId, useRef, useState } from "react";
+import { usePopupPlacement } from "../base/controls/usePopupPlacement";
 import { Button } from "../base/dialogs/Button";
 import { openSettings, setHomeBoardFullscreen } from "../base/navigation";
 import { useUiState } from "../base/store";
@@ -32,6 +33,8 @@ function AutomationPopover() {
   const board = useUiState((state) => state.trello.board);
   const flow = useUiState((state) => state.trelloAutomation.flow);
   const box = useRef<HTMLSpanElement>(null);
+  const popover = useRef<HTMLDivElement>(null);
+  usePopupPlacement(popover, open);
   useEffect(() => {
     if (open && boardId && flow.boardId !== boardId) void loadFlow(boardId);
   }, [open, boardId]);
@@ -65,7 +68,7 @@ function AutomationPopover() {
         ⚡
       </Button>
       {open && (
-        <div id={popoverId} role="dialog" aria-label={translate("home.board.automation.title")} className="home-board-automation bg-panel border-strong rounded-md" data-testid="home-board-automation">
+        <div ref={popover} id={popoverId} role="dialog" aria-label={translate("home.board.automation.title")} className="home-board-automation bg-panel border-strong rounded-md" data-testid="home-board-automation">
           <h3 className="text-12 font-semibold text-strong">{translate("home.board.automation.title")}</h3>
           {!loaded && <p className="text-12 text-2">{translate("home.board.automation.generic")}</p>}
           {loaded && flow.rules.length === 0 && <p className="text-12 text-2">{translate("home.board.automation.none")}</p>}

@@ -1,5 +1,6 @@
 // The notification centre under the bell: this window's notices, newest first.
 import { useEffect, useId, useLayoutEffect, useRef, type KeyboardEvent, type RefObject } from "react";
+import { usePopupPlacement } from "../base/controls/usePopupPlacement";
 import { Button } from "../base/dialogs/Button";
 import { openSettings } from "../base/navigation";
 import { useUiState } from "../base/store";
@@ -14,6 +15,7 @@ export function NotificationPanel({ bell }: { bell: RefObject<HTMLButtonElement 
   const items = centerItems(useUiState((state) => state.notificationCenter.items));
   const panel = useRef<HTMLDivElement>(null);
   const titleId = useId();
+  usePopupPlacement(panel, true, { anchor: bell, align: "end" });
 
   useLayoutEffect(() => {
     panel.current?.focus();

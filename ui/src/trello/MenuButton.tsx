@@ -1,6 +1,7 @@
 // A button that opens a menu: arrows open it and move through it, Home and End jump, Enter or
 // space choose, Escape or a press outside close it and the focus returns to the button.
 import { useEffect, useId, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { usePopupPlacement } from "../base/controls/usePopupPlacement";
 
 export interface MenuItem {
   id: string;
@@ -27,6 +28,7 @@ export function MenuButton({ label, ariaLabel, items, empty, disabled, className
   const [open, setOpen] = useState(false);
   const button = useRef<HTMLButtonElement>(null);
   const menu = useRef<HTMLDivElement>(null);
+  usePopupPlacement(menu, open, { anchor: button });
   const focusItem = (index: number) => {
     const entries = Array.from(menu.current?.querySelectorAll<HTMLElement>('[role^="menuitem"]') ?? []);
     if (entries.length > 0) entries[(index + entries.length) % entries.length].focus();

@@ -16,6 +16,8 @@ const fromOutside = Annotation.define<boolean>();
 export interface CodeEditorHandle {
   view(): EditorView | null;
   openFind(): void;
+  /** Gives the editor the keyboard at its cursor; answers whether it holds it. */
+  focus(): boolean;
   reveal(place: RevealPlace): void;
 }
 
@@ -106,6 +108,12 @@ export default function CodeEditor(props: CodeEditorProps) {
 
   useImperativeHandle(ref, () => ({
     view: () => view.current,
+    focus() {
+      const target = view.current;
+      if (!target) return false;
+      target.focus();
+      return target.hasFocus;
+    },
     openFind() {
       if (view.current) openSearchPanel(view.current);
     },

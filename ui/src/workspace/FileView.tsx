@@ -3,11 +3,12 @@
 import { lazy, Suspense, useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import { Button } from "../base/dialogs/Button";
+import { useFocusRequest } from "../base/focus_requests";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { FindBar } from "./FindBar";
 import type { CodeEditorHandle } from "./CodeEditor";
-import { clearReveal, type RevealRequest } from "./editor_tabs";
+import { clearReveal, tabKey, type RevealRequest } from "./editor_tabs";
 import type { FileBuffer } from "./useFileBuffer";
 import { useFileBuffer } from "./useFileBuffer";
 import { displayName } from "./path_rules";
@@ -34,6 +35,8 @@ export default function FileView({ path, identity }: FileViewProps) {
   }, []);
   const onFindUpdate = useCallback(() => setFindVersion((version) => version + 1), []);
   const loaded = content !== null && buffer.doc !== null && buffer.readError === null;
+  const active = useUiState((state) => state.editor.active === tabKey({ kind: "file", path }));
+  useFocusRequest("editor", active && loaded && editorReady, () => editor.current?.focus() ?? false);
 
   useEffect(() => {
     if (!reveal || reveal.path !== path) return;

@@ -1,12 +1,12 @@
-// The menu of a tree item: copy the path, rename, delete. It stays inside the window, moves with
-// the arrows (wrapping), and Escape or Tab close it and give the focus back to the row.
-import { useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+// The menu of a tree item: copy the path, rename, delete. It opens at the pointer where it fits,
+// moves with the arrows (wrapping), and Escape or Tab close it and give the focus back to the row.
+import { useLayoutEffect, useMemo, useRef, type KeyboardEvent } from "react";
+import { usePopupPlacement } from "../base/controls/usePopupPlacement";
 import { translate } from "../base/translate";
 
 export type ItemAction = "copyPath" | "rename" | "delete";
 
 const ACTIONS: readonly ItemAction[] = ["copyPath", "rename", "delete"];
-const MARGIN = 4;
 
 export interface ItemMenuProps {
   name: string;
@@ -18,13 +18,11 @@ export interface ItemMenuProps {
 
 export function ItemMenu({ name, x, y, onAction, onClose }: ItemMenuProps) {
   const menu = useRef<HTMLDivElement>(null);
-  const [place, setPlace] = useState({ left: x, top: y });
+  const at = useMemo(() => ({ x, y }), [x, y]);
+  usePopupPlacement(menu, true, { at });
 
   useLayoutEffect(() => {
     const box = menu.current!;
-    const left = Math.max(MARGIN, Math.min(x, window.innerWidth - box.offsetWidth - MARGIN));
-    const top = Math.max(MARGIN, Math.min(y, window.innerHeight - box.offsetHeight - MARGIN));
-    setPlace({ left, top });
     box.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
     const onPointerDown = (event: PointerEvent) => {
       if (!box.contains(event.target as Node)) onClose(false);
@@ -55,7 +53,6 @@ export function ItemMenu({ name, x, y, onAction, onClose }: ItemMenuProps) {
       role="menu"
       aria-label={translate("files.menu", { name })}
       className="tree-menu bg-panel border-strong rounded-md"
-      style={{ left: place.left, top: place.top }}
       onKeyDown={onKeyDown}
     >
       {ACTIONS.map((action) => (

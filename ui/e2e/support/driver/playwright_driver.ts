@@ -34,6 +34,7 @@ export function playwrightDriver(page: Page, options: PlaywrightDriverOptions = 
     },
     type: (text) => page.keyboard.type(text),
     press: (key) => page.keyboard.press(key),
+    pressWithCtrl: (key) => page.keyboard.press(`Control+${key.toUpperCase()}`),
     evaluate,
     async call(command, args = {}) {
       if (!options.host) throw new Error(`${command}: sem host de teste`);

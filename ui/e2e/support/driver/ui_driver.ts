@@ -40,7 +40,9 @@ export interface UiDriver {
   /** Types text into whatever has the focus, key by key. */
   type(text: string): Promise<void>;
   /** Presses one key (a WebDriver key name: "Enter", "Escape", ...). */
-  press(key: "Enter" | "Escape" | "Tab"): Promise<void>;
+  press(key: "Enter" | "Escape" | "Tab" | "ArrowDown" | "ArrowUp"): Promise<void>;
+  /** Presses a letter or digit key with Ctrl held, as a window shortcut ("k" for Ctrl+K). */
+  pressWithCtrl(key: string): Promise<void>;
   /** Runs a page function with JSON arguments and answers its JSON result. */
   evaluate<A extends unknown[], R>(fn: PageFunction<A, R>, ...args: A): Promise<R>;
   /** Calls a backend command as the window would; answers its result or fails with its error. */

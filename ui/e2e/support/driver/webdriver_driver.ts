@@ -6,7 +6,7 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { createServer } from "node:net";
-import { Origin, WebDriver } from "selenium-webdriver";
+import { Key, Origin, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http";
 import { endProcessesIn } from "../environment_processes";
 import { testEnvironment, type TestEnvironment } from "../test_environment";
@@ -166,8 +166,11 @@ export function webDriverUi(driver: WebDriver, screenshotPath: (name: string) =>
       await limited("digitação", driver.actions({ async: true }).sendKeys(text).perform());
     },
     async press(key) {
-      const codes = { Enter: "\uE007", Escape: "\uE00C", Tab: "\uE004" } as const;
+      const codes = { Enter: Key.ENTER, Escape: Key.ESCAPE, Tab: Key.TAB, ArrowDown: Key.ARROW_DOWN, ArrowUp: Key.ARROW_UP } as const;
       await limited(`tecla ${key}`, driver.actions({ async: true }).sendKeys(codes[key]).perform());
+    },
+    async pressWithCtrl(key) {
+      await limited(`Ctrl+${key}`, driver.actions({ async: true }).keyDown(Key.CONTROL).sendKeys(key).keyUp(Key.CONTROL).perform());
     },
     evaluate,
     async call(command, args = {}) {

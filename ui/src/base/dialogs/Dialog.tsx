@@ -1,5 +1,6 @@
 // A modal dialog over a full-window overlay. It takes the focus when it opens, keeps Tab inside,
-// consumes Escape (closing unless told not to) and gives the focus back when it closes.
+// consumes Escape (closing unless told not to) and gives the focus back when it closes, unless
+// what closed it handed the keyboard to another place.
 import { useId, useLayoutEffect, useRef, type KeyboardEvent, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { focusableElements } from "./focusables";
@@ -10,6 +11,8 @@ export interface DialogProps {
   eyebrow?: ReactNode;
   onClose: () => void;
   initialFocus?: RefObject<HTMLElement | null>;
+  /** Asked when the dialog closes: false leaves the focus where the closing put it. */
+  returnsFocus?: () => boolean;
   allowEscape?: boolean;
   footer?: ReactNode;
   children?: ReactNode;
@@ -26,6 +29,7 @@ export function Dialog({
   eyebrow,
   onClose,
   initialFocus,
+  returnsFocus,
   allowEscape = true,
   footer,
   children,
@@ -36,6 +40,8 @@ export function Dialog({
 }: DialogProps) {
   const titleId = useId();
   const boxRef = useRef<HTMLDivElement>(null);
+  const returns = useRef(returnsFocus);
+  returns.current = returnsFocus;
 
   useLayoutEffect(() => {
     const previous = document.activeElement as HTMLElement | null;
@@ -43,6 +49,7 @@ export function Dialog({
     const target = initialFocus?.current ?? focusableElements(box)[0] ?? box;
     target.focus();
     return () => {
+      if (returns.current && !returns.current()) return;
       if (previous && previous !== document.body && previous.isConnected) previous.focus();
     };
     // The focus is taken once, when the dialog opens.

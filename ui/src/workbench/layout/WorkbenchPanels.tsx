@@ -148,6 +148,7 @@ export function WorkbenchPanels() {
     onResize: report(panel, dependent),
     "data-layout-panel": panel,
     "aria-label": translate(`layout.${panel}`),
+    tabIndex: -1,
   });
   /**
    * The class of a panel's body. A collapsed panel keeps its contents mounted (the mode screens keep

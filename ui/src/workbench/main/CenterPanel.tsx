@@ -54,6 +54,7 @@ export function CenterPanel() {
       <div
         className="center-body"
         role="region"
+        tabIndex={-1}
         aria-label={translate("mode.screen", { mode: label })}
         data-mode-screen={mode}
       >

@@ -24,6 +24,7 @@ import {
 import { followPreferenceChanges } from "../../base/preferences";
 import { listenProjectOpened, loadCurrentProject, loadRecentProjects } from "../project";
 import { StatusBar } from "../statusbar/StatusBar";
+import { useAreaFocus } from "../shortcuts/useAreaFocus";
 import { useUiState } from "../../base/store";
 import { TopBar } from "../topbar/TopBar";
 import { ProfileOnboarding } from "./ProfileOnboarding";
@@ -40,6 +41,7 @@ export function MainApp() {
   useUnsavedReport();
   const project = useUiState((state) => state.project.current?.path ?? null);
   useInitWatch(project);
+  useAreaFocus();
 
   useEffect(() => {
     const stopRunModel = installRunModel();

@@ -43,7 +43,7 @@ export function ScreenHost({ children }: { children: ReactNode }) {
         {children}
       </div>
       {covered && (
-        <div className="screen-overlay bg-app" data-testid="screen-overlay" data-screen={screen}>
+        <div className="screen-overlay bg-app" data-testid="screen-overlay" data-screen={screen} tabIndex={-1}>
           <OverlayScreenHeader title={translate(OVERLAY_TITLES[screen])} />
           <Suspense fallback={null}>
             {screen === "painel" && <PainelScreen />}

@@ -1,5 +1,6 @@
 // The command palette: one field that filters the window's commands, feature folders and files;
-// Enter runs the highlighted entry after the palette has closed.
+// Enter runs the highlighted entry after the palette has closed. An entry that hands the keyboard
+// to an area keeps it there; otherwise the focus goes back to where it was.
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useProjectTree } from "../../workspace/useProjectTree";
 import { sessionStartBlockedReason } from "../../conversations/session_selectors";
@@ -7,6 +8,7 @@ import { Dialog } from "../../base/dialogs/Dialog";
 import { useOptionalLayout } from "../../base/layout/LayoutProvider";
 import { visibleOf } from "../../base/layout/layout_model";
 import { uiStore, useUiState } from "../../base/store";
+import { focusRequestCount } from "../../base/focus_requests";
 import { translate } from "../../base/translate";
 import { paletteActions } from "./palette_actions";
 import { buildPaletteEntries, filterPaletteEntries, type PaletteEntry } from "./palette_entries";
@@ -45,6 +47,7 @@ export function CommandPalette({ onClose }: { onClose: () => void }) {
   const input = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLUListElement>(null);
   const listId = useId();
+  const handedOver = useRef(false);
   const { entries, treeLoading } = usePaletteEntries();
   const results = useMemo(() => filterPaletteEntries(entries, query), [entries, query]);
   const current = results.length === 0 ? -1 : Math.min(highlight, results.length - 1);
@@ -56,8 +59,10 @@ export function CommandPalette({ onClose }: { onClose: () => void }) {
 
   const run = (entry: PaletteEntry | undefined) => {
     if (!entry || entry.reason) return;
+    const requests = focusRequestCount();
     onClose();
     entry.run();
+    handedOver.current = focusRequestCount() !== requests;
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -82,6 +87,7 @@ export function CommandPalette({ onClose }: { onClose: () => void }) {
       title={translate("palette.title")}
       onClose={onClose}
       initialFocus={input}
+      returnsFocus={() => !handedOver.current}
       testId="command-palette"
       className="palette"
       footer={<p className="palette-hint text-11.5 text-3">{translate("palette.hint")}</p>}

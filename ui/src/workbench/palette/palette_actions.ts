@@ -1,9 +1,10 @@
 // What the palette's entries do, over the store, the layout and the editor.
 import { showStartComposer } from "../../conversations/start_screen";
-import { openFile } from "../../workspace/editor_tabs";
 import type { LayoutController } from "../../base/layout/layout_controller";
-import { goToMode, openSettings, setScreen, showHome, switchMode } from "../../base/navigation";
+import { requestFocus } from "../../base/focus_requests";
+import { goToMode, setScreen, showHome } from "../../base/navigation";
 import { uiStore } from "../../base/store";
+import { openFileWithKeyboard, openSettingsWithKeyboard, showPanelWithKeyboard, switchModeWithKeyboard } from "../shortcuts/keyboard_handover";
 import type { ConversationIntent, PaletteActions } from "./palette_entries";
 
 interface ArtifactFile {
@@ -21,7 +22,7 @@ function listedArtifact(relativePath: string): boolean {
 
 /**
  * Opens a project document: in the documents viewer when the current conversation lists it,
- * else in the editor. Nothing happens without a project.
+ * else in the editor; either takes the keyboard. Nothing happens without a project.
  */
 export function openProjectDocument(relativePath: string): void {
   const project = uiStore.getState().project.current;
@@ -29,9 +30,10 @@ export function openProjectDocument(relativePath: string): void {
   if (listedArtifact(relativePath)) {
     uiStore.setSlice("ui", { artifactPath: relativePath });
     goToMode("conversar");
+    requestFocus("center");
     return;
   }
-  openFile(`${project.path.replace(/[\\/]+$/, "")}/${stripDot(relativePath)}`);
+  openFileWithKeyboard(`${project.path.replace(/[\\/]+$/, "")}/${stripDot(relativePath)}`);
 }
 
 /** Starts the screen of a kind of conversation, in a tab without a session. */
@@ -44,13 +46,13 @@ function startIntent(layout: LayoutController | null, intent: ConversationIntent
 
 export function paletteActions(layout: LayoutController | null): PaletteActions {
   return {
-    switchMode,
-    openSettings,
+    switchMode: switchModeWithKeyboard,
+    openSettings: openSettingsWithKeyboard,
     startIntent: (intent) => startIntent(layout, intent),
-    reveal: (panel) => layout?.reveal(panel),
+    reveal: (panel) => layout && showPanelWithKeyboard(layout, panel, "reveal"),
     hide: (panel) => layout?.hide(panel),
     toggleFocus: () => layout?.toggleFocus(),
     openDocument: openProjectDocument,
-    openFile: (path) => openFile(path),
+    openFile: openFileWithKeyboard,
   };
 }

@@ -93,6 +93,9 @@ describe("filterPaletteEntries", () => {
   it.each<[string, string, string[]]>([
     ["MODO in capitals finds the modes", "  MODO ", ["mode:inicio", "mode:conversar", "mode:construir", "mode:revisar", "mode:codigo"]],
     ["a path fragment finds the file", "src/ma", ["file:/p/src/main.ts"]],
+    ["a mode typed without its accent", "modo inicio", ["mode:inicio"]],
+    ["settings typed without cedilla and tilde", "configuracoes › orcamento", ["settings:budget"]],
+    ["accents typed where the label has none are folded too", "MÓDO CÓDIGO", ["mode:codigo"]],
     ["nothing matches", "zzz", []],
   ])("%s", (_name, query, ids) => expect(filterPaletteEntries(entries, query).map((entry) => entry.id)).toEqual(ids));
 

@@ -1,8 +1,9 @@
 // The command palette's list: the window's commands, the project's feature folders and files,
-// built in one pass and filtered by a case-insensitive substring that stops at 50 results.
+// built in one pass and filtered by a substring, ignoring case and accents, that stops at 50 results.
 import type { TreeNode } from "../../workspace/tree_node";
 import { PANELS, type PanelName, type Visible } from "../../base/layout/layout_model";
 import { MODES } from "../../base/store_state";
+import { foldForSearch } from "../../base/text_fold";
 import { translate } from "../../base/translate";
 
 export type PaletteKind = "command" | "spec" | "file";
@@ -11,7 +12,7 @@ export interface PaletteEntry {
   id: string;
   kind: PaletteKind;
   label: string;
-  /** The label in lower case, for filtering. */
+  /** The label without case and accents, for filtering. */
   search: string;
   reason: string | null;
   run: () => void;
@@ -135,7 +136,7 @@ function commandEntries(sources: PaletteSources): PaletteEntry[] {
       run: () => actions.toggleFocus(),
     });
   }
-  for (const entry of entries) entry.search = entry.label.toLowerCase();
+  for (const entry of entries) entry.search = foldForSearch(entry.label);
   return entries;
 }
 
@@ -177,13 +178,13 @@ function treeEntries(root: string, tree: TreeNode[], actions: PaletteActions): P
       if (relative.startsWith(FEATURES)) {
         const segment = relative.slice(FEATURES.length);
         if (segment !== "" && !segment.includes("/")) {
-          specs.push(new TreeEntry("spec", segment, segment.toLowerCase(), `${FEATURES}${segment}/SPEC.md`, actions));
+          specs.push(new TreeEntry("spec", segment, foldForSearch(segment), `${FEATURES}${segment}/SPEC.md`, actions));
         }
       }
       const children = node.children ?? [];
       for (let index = children.length - 1; index >= 0; index -= 1) stack.push(children[index]);
     } else {
-      files.push(new TreeEntry("file", relative, relative.toLowerCase(), node.path, actions));
+      files.push(new TreeEntry("file", relative, foldForSearch(relative), node.path, actions));
     }
   }
   return specs.concat(files);
@@ -196,9 +197,9 @@ export function buildPaletteEntries(sources: PaletteSources): PaletteEntry[] {
   return entries.concat(treeEntries(sources.root, sources.tree, sources.actions));
 }
 
-/** The entries whose label contains the trimmed query, case-insensitively, at most 50. */
+/** The entries whose label contains the trimmed query, ignoring case and accents, at most 50. */
 export function filterPaletteEntries(entries: readonly PaletteEntry[], query: string): PaletteEntry[] {
-  const needle = query.trim().toLowerCase();
+  const needle = foldForSearch(query.trim());
   const kept: PaletteEntry[] = [];
   for (const entry of entries) {
     if (needle === "" || entry.search.includes(needle)) {

@@ -1,13 +1,15 @@
 // The workbench's window-wide keys: modes, panel toggles, focus mode, Escape out of focus, and
-// the project search. Key presses inside the terminal view are left to the terminal.
+// the project search. A mode or a panel they show takes the keyboard. Key presses inside the
+// terminal view are left to the terminal.
 import { useEffect } from "react";
 import { useLayout } from "../../base/layout/LayoutProvider";
 import type { PanelName } from "../../base/layout/layout_model";
 import type { LayoutController } from "../../base/layout/layout_controller";
-import { openSearch, switchMode } from "../../base/navigation";
+import { openSearch } from "../../base/navigation";
 import { hasOpenPopup, insideTerminal } from "../../base/popups";
 import { uiStore } from "../../base/store";
 import { MODES } from "../../base/store_state";
+import { showPanelWithKeyboard, switchModeWithKeyboard } from "./keyboard_handover";
 import { isSearchKey, shortcutOf } from "./shortcut_keys";
 
 function panelOfTarget(target: EventTarget | null): PanelName | null {
@@ -45,7 +47,7 @@ export function handleGlobalShortcut(event: KeyboardEvent, layout: LayoutControl
   if (shortcut.kind === "mode") {
     if (state.project.current === null) return;
     event.preventDefault();
-    switchMode(MODES[shortcut.index]);
+    switchModeWithKeyboard(MODES[shortcut.index]);
     return;
   }
   if (shortcut.kind === "focus") {
@@ -55,8 +57,7 @@ export function handleGlobalShortcut(event: KeyboardEvent, layout: LayoutControl
     return;
   }
   event.preventDefault();
-  if (otherScreen) layout.reveal(shortcut.panel);
-  else layout.toggle(shortcut.panel);
+  showPanelWithKeyboard(layout, shortcut.panel, otherScreen ? "reveal" : "toggle");
 }
 
 export function useGlobalShortcuts(): void {

@@ -1,6 +1,7 @@
 // The project button of the top bar and its menu of recent projects.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { openProject } from "../project_flow";
+import { usePopupPlacement } from "../../base/controls/usePopupPlacement";
 import { useUiState } from "../../base/store";
 import { translate } from "../../base/translate";
 import { pathName } from "./path_name";
@@ -52,6 +53,7 @@ export function ProjectSwitcher() {
   const root = useRef<HTMLDivElement>(null);
   const button = useRef<HTMLButtonElement>(null);
   const menu = useRef<HTMLDivElement>(null);
+  usePopupPlacement(menu, open, { anchor: button });
 
   const items = () => Array.from(menu.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? []);
   const close = (giveFocusBack: boolean) => {

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { runStatusOf, useRunHistory } from "../../runs/run_history";
 import { RunStatusBadge } from "../../runs/RunStatusBadge";
 import { openProject, removeRecentProject } from "../project_flow";
+import { usePopupPlacement } from "../../base/controls/usePopupPlacement";
 import { useUiState } from "../../base/store";
 import { pathName } from "../topbar/path_name";
 import { translate } from "../../base/translate";
@@ -12,6 +13,8 @@ function RecentOptions({ name, path }: { name: string; path: string }) {
   const [open, setOpen] = useState(false);
   const button = useRef<HTMLButtonElement>(null);
   const item = useRef<HTMLButtonElement>(null);
+  const menu = useRef<HTMLDivElement>(null);
+  usePopupPlacement(menu, open, { anchor: button, align: "end" });
   useEffect(() => {
     if (open) item.current?.focus();
   }, [open]);
@@ -34,6 +37,7 @@ function RecentOptions({ name, path }: { name: string; path: string }) {
       </button>
       {open && (
         <div
+          ref={menu}
           className="recent-menu bg-card border rounded-card"
           role="menu"
           onKeyDown={(event) => {
