@@ -231,7 +231,7 @@ export function BranchSelector({ root, branches, log, busy, createRequest, onErr
         <span className="git-option-check" aria-label={option.kind === "local" && option.current ? translate("git.branch.currentMark") : undefined}>
           {option.kind === "local" && option.current ? "✓" : ""}
         </span>
-        <span className="git-option-name font-mono">{option.name}</span>
+        <span className="git-option-name font-mono" title={option.name}>{option.name}</span>
         {detail && (
           <span className="git-option-detail text-3 text-11.5">
             {detail.upstream ? (
