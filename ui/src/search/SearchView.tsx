@@ -187,11 +187,17 @@ function SearchGroup({ file, open, onToggle, onOpen }: { file: SearchFile; open:
             >
               <span className="search-result-line text-3">{match.line}</span>
               <span className="search-result-text font-mono">
-                {snippet.cutStart && "…"}
-                {snippet.before}
+                <span className="search-result-before">
+                  <bdi>
+                    {snippet.cutStart && "…"}
+                    {snippet.before}
+                  </bdi>
+                </span>
                 <mark className="search-result-match">{snippet.match}</mark>
-                {snippet.after}
-                {snippet.cutEnd && "…"}
+                <span className="search-result-after">
+                  {snippet.after}
+                  {snippet.cutEnd && "…"}
+                </span>
               </span>
             </button>
           );
