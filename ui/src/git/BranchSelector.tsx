@@ -4,6 +4,7 @@ import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { invokeCommand } from "../base/adapter";
+import { SlashBreaks } from "../base/controls/SlashBreaks";
 import { BranchCreateInput } from "./BranchCreateInput";
 import { GitIcon } from "./GitIcons";
 import { createBranch, inlineCommand } from "./git_actions";
@@ -213,14 +214,14 @@ export function BranchSelector({ root, branches, log, busy, createRequest, onErr
     const common = { role: "option", tabIndex: -1, "aria-selected": false, className: "git-option" } as const;
     if (option.kind === "create") {
       return (
-        <button type="button" key="create" {...common} onClick={() => void choose(option)}>
-          {translate("git.branch.createNamed", { name: option.name })}
+        <button type="button" key="create" {...common} className="git-option git-option-create" onClick={() => void choose(option)}>
+          <SlashBreaks text={translate("git.branch.createNamed", { name: option.name })} />
         </button>
       );
     }
     if (option.kind === "createFrom") {
       return (
-        <button type="button" key="createFrom" {...common} onClick={() => void choose(option)}>
+        <button type="button" key="createFrom" {...common} className="git-option git-option-create" onClick={() => void choose(option)}>
           {translate("git.branch.createFrom", { branch: label })}
         </button>
       );
