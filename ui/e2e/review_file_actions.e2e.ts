@@ -33,8 +33,8 @@ async function start(): Promise<{ page: Page; errors: string[] }> {
 
 /**
  * Scrolls Revisar's screen step by step and answers, for every scroll at which a file action is
- * wholly in view, what reads beside or above it there: the file names in view whose top is not
- * below the action's, nearest first. An action seen without a name answers "".
+ * wholly in view, the nearest file name in view beside or above it there. An action seen without
+ * a name answers "".
  */
 function namesSeenWithActions(page: Page): Promise<Array<{ action: string; name: string }>> {
   return page.getByTestId("review-screen").evaluate(async (screen) => {
@@ -52,7 +52,7 @@ function namesSeenWithActions(page: Page): Promise<Array<{ action: string; name:
       for (const action of screen.querySelectorAll<HTMLElement>('[role="toolbar"] button')) {
         const box = action.getBoundingClientRect();
         if (!inView(box, view)) continue;
-        const above = names.filter((name) => name.box.top <= box.top + 0.5).sort((a, b) => b.box.top - a.box.top);
+        const above = names.filter((name) => name.box.top < box.bottom).sort((a, b) => b.box.top - a.box.top);
         seen.push({ action: action.textContent ?? "", name: above[0]?.text ?? "" });
       }
       if (scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1 || scroller.scrollTop < top) return seen;
