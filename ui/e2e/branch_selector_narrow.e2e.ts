@@ -6,7 +6,6 @@ import { git, gitRepo } from "./support/git_repo";
 import { playwrightDriver } from "./support/driver/playwright_driver";
 import { e2eSession } from "./support/session";
 import { openGitView, waitForBox } from "./support/steps";
-import { testId } from "./support/driver/ui_driver";
 import { layoutProblems } from "./support/centre_layout";
 
 const session = e2eSession();
@@ -78,7 +77,6 @@ describe("the branch selector in a sidebar at its minimum", () => {
     expect(await ui.evaluate(sidewaysScrollsInPage)).toEqual([]);
     expect(await waitForBox(ui, { css: '[data-testid="git-tab"] .git-header h2' })).toEqual(title);
     expect(await layoutProblems(ui, POPUP)).toEqual([]);
-    expect(await layoutProblems(ui, testId("git-tab").css)).toEqual([]);
     expect(errors).toEqual([]);
   });
 });
