@@ -4,7 +4,6 @@ import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { invokeCommand } from "../base/adapter";
-import { SlashBreaks } from "../base/controls/SlashBreaks";
 import { BranchCreateInput } from "./BranchCreateInput";
 import { GitIcon } from "./GitIcons";
 import { createBranch, inlineCommand } from "./git_actions";
@@ -215,7 +214,7 @@ export function BranchSelector({ root, branches, log, busy, createRequest, onErr
     if (option.kind === "create") {
       return (
         <button type="button" key="create" {...common} className="git-option git-option-create" onClick={() => void choose(option)}>
-          <SlashBreaks text={translate("git.branch.createNamed", { name: option.name })} />
+          {translate("git.branch.createNamed", { name: option.name })}
         </button>
       );
     }
