@@ -3,10 +3,10 @@
 // it breaks inside the list, and the remote branches' names start in line with the local ones.
 import { describe, expect, it } from "vitest";
 import { git, gitRepo } from "./support/git_repo";
-import { playwrightDriver } from "./support/driver/playwright_driver";
 import { e2eSession } from "./support/session";
 import { openGitView, waitForBox } from "./support/steps";
 import { layoutProblems } from "./support/centre_layout";
+import { openAtMinimumSize } from "./support/window_start";
 
 const session = e2eSession();
 
@@ -47,16 +47,7 @@ function nameEdgesInPage(css: string) {
 describe("the branch selector in a sidebar at its minimum", () => {
   it("typing a long new name scrolls nothing sideways, and remote names line up with the local ones", async () => {
     const folder = repoWithRemote();
-    const { host, browser } = await session.start(folder);
-    const prefs: Array<[string, unknown]> = [
-      ["ui.profile", "desenvolvedor"],
-      ["ui.startMode", "codigo"],
-      ["layout", { version: 2, panels: { sidebar: "open", planejamento: "open" }, modes: { codigo: NARROWEST } }],
-    ];
-    for (const [key, value] of prefs) expect((await host.call("prefs_set", { key, value })).status).toBe(200);
-    const { page, errors } = await browser.open(host.pageUrl());
-    const ui = playwrightDriver(page, { host, errors });
-    await ui.setSize(960, 600);
+    const { page, ui } = await openAtMinimumSize(session, folder, { profile: "desenvolvedor", startMode: "codigo", modes: { codigo: NARROWEST } });
     await openGitView(ui);
     const sidebar = await waitForBox(ui, { css: '[data-layout-panel="sidebar"]' });
     expect(Math.round(sidebar.width)).toBeLessThanOrEqual(200);
@@ -77,6 +68,6 @@ describe("the branch selector in a sidebar at its minimum", () => {
     expect(await ui.evaluate(sidewaysScrollsInPage)).toEqual([]);
     expect(await waitForBox(ui, { css: '[data-testid="git-tab"] .git-header h2' })).toEqual(title);
     expect(await layoutProblems(ui, POPUP)).toEqual([]);
-    expect(errors).toEqual([]);
+    expect(ui.errors()).toEqual([]);
   });
 });

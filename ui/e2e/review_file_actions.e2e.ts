@@ -8,6 +8,7 @@ import { gitRepo, writeFiles } from "./support/git_repo";
 import { e2eSession } from "./support/session";
 import { WAIT_MS } from "./support/wait";
 import { goTo } from "./support/mode_screen";
+import { openAtMinimumSize } from "./support/window_start";
 
 const session = e2eSession();
 
@@ -19,15 +20,7 @@ async function start(): Promise<{ page: Page; errors: string[] }> {
   const files = Object.fromEntries(NAMES.map((name) => [`${FOLDER}/${name}`, `# ${name}\n\n- primeiro passo\n`]));
   const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n", ...files });
   writeFiles(folder, Object.fromEntries(NAMES.map((name) => [`${FOLDER}/${name}`, `# ${name}\n\n- primeiro passo\n- segundo passo\n`])));
-  const { host, browser } = await session.start(folder);
-  const prefs: Array<[string, unknown]> = [
-    ["ui.profile", "guiado"],
-    ["ui.startMode", "revisar"],
-    ["layout", { version: 2, panels: { sidebar: "open", planejamento: "open" }, modes: { revisar: SQUEEZED } }],
-  ];
-  for (const [key, value] of prefs) expect((await host.call("prefs_set", { key, value })).status).toBe(200);
-  const { page, errors } = await browser.open(host.pageUrl());
-  await page.setViewportSize({ width: 960, height: 600 });
+  const { page, errors } = await openAtMinimumSize(session, folder, { profile: "guiado", startMode: "revisar", modes: { revisar: SQUEEZED } });
   return { page, errors };
 }
 

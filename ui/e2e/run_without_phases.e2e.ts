@@ -1,25 +1,19 @@
 // A build asked for a phases document that does not exist (the project's, never planned): the
 // stand-in core refuses the run as a core does, so Construir keeps its form and says why, no run
 // is shown as built, and none enters the history.
-import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { gitRepo } from "./support/git_repo";
 import { e2eSession } from "./support/session";
 import { WAIT_MS } from "./support/wait";
 import { goTo } from "./support/mode_screen";
+import { openAtMinimumSize } from "./support/window_start";
 
 const session = e2eSession();
 
 describe("a build without its phases document", () => {
   it("is refused with the reason, and nothing is built or recorded", async () => {
     const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n" });
-    const bin = session.fakeEngines();
-    const { host, browser } = await session.start(folder, { env: { PATH: `${bin}:${process.env.PATH ?? ""}` } });
-    for (const [key, value] of [["ui.profile", "guiado"], ["ui.startMode", "inicio"]]) {
-      expect((await host.call("prefs_set", { key, value })).status).toBe(200);
-    }
-    expect((await host.call("engines_set_manual_path", { name: "codex", path: join(bin, "codex") })).status).toBe(200);
-    const { page, errors } = await browser.open(host.pageUrl());
+    const { host, page, errors } = await openAtMinimumSize(session, folder, { profile: "guiado", startMode: "inicio" });
     await goTo(page, "Construir");
     await expect.poll(() => page.getByLabel("Documento de fases").inputValue(), { timeout: WAIT_MS }).toBe(".spec/init/project-phases.md");
     await page.waitForFunction(() => document.querySelector('[data-testid="run-submit"]')?.getAttribute("aria-disabled") !== "true", undefined, { timeout: WAIT_MS });

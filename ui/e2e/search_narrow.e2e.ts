@@ -3,10 +3,10 @@
 // the match lies.
 import { describe, expect, it } from "vitest";
 import { gitRepo } from "./support/git_repo";
-import { playwrightDriver } from "./support/driver/playwright_driver";
 import { e2eSession } from "./support/session";
 import { waitForBox } from "./support/steps";
 import { WAIT_MS } from "./support/wait";
+import { openAtMinimumSize } from "./support/window_start";
 
 const session = e2eSession();
 
@@ -33,16 +33,7 @@ function resultsInPage() {
 describe("project search in a narrow sidebar", () => {
   it("shows each line from its first non-blank character with its match in view", async () => {
     const folder = gitRepo(session.projectFolder(), { "src/soma.js": `${SOURCE}\n` });
-    const { host, browser } = await session.start(folder);
-    const prefs: Array<[string, unknown]> = [
-      ["ui.profile", "desenvolvedor"],
-      ["ui.startMode", "codigo"],
-      ["layout", { version: 2, panels: { sidebar: "open", planejamento: "open" }, modes: { codigo: NARROWEST } }],
-    ];
-    for (const [key, value] of prefs) expect((await host.call("prefs_set", { key, value })).status).toBe(200);
-    const { page, errors } = await browser.open(host.pageUrl());
-    const ui = playwrightDriver(page, { host, errors });
-    await ui.setSize(960, 600);
+    const { page, ui } = await openAtMinimumSize(session, folder, { profile: "desenvolvedor", startMode: "codigo", modes: { codigo: NARROWEST } });
     await page.locator("[data-files-tab]").waitFor({ timeout: WAIT_MS });
     const sidebar = await waitForBox(ui, { css: '[data-layout-panel="sidebar"]' });
     expect(Math.round(sidebar.width)).toBeLessThanOrEqual(200);
@@ -59,6 +50,6 @@ describe("project search in a narrow sidebar", () => {
       { starts: "r", visible: true },
       { starts: "c", visible: true },
     ]);
-    expect(errors).toEqual([]);
+    expect(ui.errors()).toEqual([]);
   });
 });

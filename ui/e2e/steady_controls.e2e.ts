@@ -13,7 +13,7 @@ import { goTo } from "./support/mode_screen";
 import { settledBoxInPage } from "./support/driver/page_functions";
 
 const session = e2eSession();
-const PLAN = { "README.md": "# loja\n", ".spec/features/login/PHASES.md": "# login\n\n## Phase 1: Preparar\n- [ ] modelo\n" };
+const PLAN = { "README.md": "# loja\n", ".spec/features/login/PHASES.md": "# login\n\n## Phase 1: Preparar\n- [ ] modelo\n\n## Phase 2: Construir\n- [ ] telas\n" };
 
 async function start(size: { width: number; height: number }, files: Record<string, string> = PLAN) {
   const folder = gitRepo(session.projectFolder(), files);
