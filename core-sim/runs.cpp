@@ -1,4 +1,4 @@
-// Simulated runs: phases read from the phases document, four gates per phase (the tests gate of
+// Simulated runs: phases read from the phases document (a run without one is blocked), four gates per phase (the tests gate of
 // the second phase fails once and is retried; `failPhase` makes a phase fail for good), log lines
 // in the runner's wording mirrored to `.phases/logs/developer.log`, cancel and snapshot.
 #include <ctime>
@@ -20,7 +20,7 @@ constexpr int kGates = 4;
 constexpr int kRetriedGate = 2;
 
 // The phase titles of a document's "## Phase N: title" headings; three untitled phases when
-// the document cannot be read or has none.
+// the document has none.
 std::vector<std::string> phase_titles(const fs::path& document) {
   std::vector<std::string> titles;
   std::ifstream file(document);
@@ -99,6 +99,13 @@ void Simulation::run_start(const Json& request) {
   run.doc = text_of(run.options, "doc").empty() ? ".spec/init/project-phases.md" : text_of(run.options, "doc");
   fs::path document = run.doc;
   if (document.is_relative() && run.project.is_string()) document = fs::path(run.project.get<std::string>()) / document;
+  // A run builds the phases of its document: without one there is nothing to build, and the run
+  // is refused before it starts rather than reported as built.
+  std::error_code unreadable;
+  if (!fs::is_regular_file(document, unreadable)) {
+    out().line(Json{{"type", "run.blocked"}, {"project", run.project}, {"reason", "o documento de fases " + run.doc + " não existe"}});
+    return;
+  }
   const auto titles = phase_titles(document);
   run.phase_total = static_cast<int>(titles.size());
   const Json model = run.options.value("model", Json("sim-default"));

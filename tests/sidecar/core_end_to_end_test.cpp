@@ -1,6 +1,7 @@
 // A session and a run end to end: the interface's requests through `core_request`, the stand-in
 // core's simulation, and the backend's books while they run.
 #include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST(CoreEndToEnd, APlanningSessionAsksThenWritesItsDocuments) {
 
 TEST(CoreEndToEnd, ARunHoldsTheProjectLockFromStartToFinish) {
   StandInCore core;
-  const fs::path project = make_temp_dir("korvane-project-");
+  const fs::path project = make_project_with_phases();
   const std::string record = run_lock_path(core.sidecar()->data_dir, project.string());
   core.request({{"type", "sim.mode"}, {"delayMs", 40}});
   core.request({{"type", "run.start"}, {"project", project.string()}, {"options", {{"engine", "codex"}, {"maxCycles", 3}}}, {"pathEnv", ""}});
@@ -70,9 +71,40 @@ TEST(CoreEndToEnd, ARunHoldsTheProjectLockFromStartToFinish) {
   fs::remove_all(project);
 }
 
+TEST(CoreEndToEnd, ARunWithoutItsPhasesDocumentIsBlockedWithTheReasonAndBuildsNothing) {
+  struct Case {
+    const char* name;
+    json options;
+    std::string document;
+  };
+  const std::vector<Case> cases{
+      {"the project's phases, named by default", json::object(), ".spec/init/project-phases.md"},
+      {"a feature's phases, named", {{"doc", ".spec/features/login/PHASES.md"}}, ".spec/features/login/PHASES.md"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInCore core;
+    const fs::path project = make_temp_dir("korvane-project-");
+    const std::string record = run_lock_path(core.sidecar()->data_dir, project.string());
+    core.request({{"type", "run.start"}, {"project", project.string()}, {"options", c.options}, {"pathEnv", ""}});
+    auto blocked = core.wait_core_event("run.blocked", std::chrono::seconds(10));
+    ASSERT_TRUE(blocked);
+    EXPECT_EQ(blocked->payload, json({{"type", "run.blocked"}, {"project", project.string()}, {"reason", "o documento de fases " + c.document + " não existe"}}));
+    EXPECT_TRUE(core.wait_until([&] { return !fs::exists(record); })) << "the lock the refused run took is released";
+    core.request({{"type", "init.unwatch"}});
+    ASSERT_TRUE(core.wait_until([&] { return core.received_lines().back() == "{\"type\":\"init.unwatch\"}"; }));
+    for (const auto& event : core.harness().events()) {
+      const std::string type = event.payload.is_object() ? event.payload.value("type", "") : "";
+      EXPECT_TRUE(type.rfind("run.", 0) != 0 || type == "run.blocked") << "no run began: " << event.payload.dump();
+    }
+    EXPECT_FALSE(fs::exists(project / ".phases")) << "nothing was built or logged";
+    fs::remove_all(project);
+  }
+}
+
 TEST(CoreEndToEnd, ASecondRunOfTheSameProjectIsBlockedForItsWindowOnly) {
   StandInCore core;
-  const fs::path project = make_temp_dir("korvane-project-");
+  const fs::path project = make_project_with_phases();
   core.request({{"type", "sim.mode"}, {"delayMs", 200}});
   json start{{"type", "run.start"}, {"project", project.string()}, {"options", {{"engine", "codex"}}}, {"pathEnv", ""}};
   core.request(start);

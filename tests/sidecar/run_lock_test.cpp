@@ -208,7 +208,7 @@ TEST(RunLock, ARunnerErrorReleasesOnlyItsOwnProjectsLockBeforeTheRunStarted) {
 TEST(RunLock, ForwardsACancelWrittenIntoTheRecordOnce) {
   StandInCore core;
   RunCancelWatcher watcher(core.sidecar());
-  const auto project = make_temp_dir("korvane-project-");
+  const auto project = make_project_with_phases();
   const std::string record = run_lock_path(core.sidecar()->data_dir, project.string());
   core.request({{"type", "sim.mode"}, {"delayMs", 300}, {"ignoreCancel", true}});
   core.request({{"type", "run.start"}, {"project", project.string()}, {"options", json::object()}});

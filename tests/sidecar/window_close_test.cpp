@@ -67,7 +67,7 @@ TEST(WindowClose, CancelLinesAreDistinctAndShaped) {
 struct ClosingRun {
   TempStore store;
   StandInCore core;
-  fs::path worktree = make_temp_dir("korvane-worktree-");
+  fs::path worktree = make_project_with_phases("korvane-worktree-");
 
   explicit ClosingRun(bool ignore_cancel) {
     core.harness().add_state(store.shared());

@@ -92,4 +92,12 @@ std::optional<RecordedEvent> StandInCore::wait_core_event(const std::string& typ
   }, limit);
 }
 
+std::filesystem::path make_project_with_phases(const std::string& prefix) {
+  const std::filesystem::path project = make_temp_dir(prefix);
+  const std::filesystem::path document = project / ".spec" / "init" / "project-phases.md";
+  std::filesystem::create_directories(document.parent_path());
+  std::ofstream(document) << "# Projeto\n\n## Phase 1: Base\n- [ ] a\n\n## Phase 2: Telas\n- [ ] b\n\n## Phase 3: Entrega\n- [ ] c\n";
+  return project;
+}
+
 }  // namespace korvane::testing

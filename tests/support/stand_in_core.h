@@ -67,4 +67,8 @@ class StandInCore {
   std::shared_ptr<WorktreeExecutions> executions_;
 };
 
+// A fresh project folder whose phases document (`.spec/init/project-phases.md`, the one a run
+// builds when it names none) holds three phases, so the stand-in core builds a run in it.
+std::filesystem::path make_project_with_phases(const std::string& prefix = "korvane-project-");
+
 }  // namespace korvane::testing

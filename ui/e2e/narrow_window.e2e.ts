@@ -114,6 +114,7 @@ describe("the window at 960×600", () => {
     // Each step of the build waits long enough for the pill to be looked at.
     expect((await host.call("core_request", { payload: { type: "sim.mode", delayMs: 60_000 } })).status).toBe(200);
     await goTo(page, "Construir");
+    await page.getByLabel("Documento de fases").fill(".spec/features/login/PHASES.md");
     await page.waitForFunction(() => document.querySelector('[data-testid="run-submit"]')?.getAttribute("aria-disabled") !== "true", undefined, { timeout: WAIT_MS });
     await page.getByTestId("run-submit").click();
     const pill = page.getByTestId("run-pill");

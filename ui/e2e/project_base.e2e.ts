@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { coreRequests } from "./support/core_log";
-import { gitRepo } from "./support/git_repo";
+import { gitRepo, writeFiles } from "./support/git_repo";
 import { e2eSession } from "./support/session";
 import type { TestHost } from "./support/testhost";
 import { until, WAIT_MS } from "./support/wait";
@@ -96,7 +96,8 @@ describe("the project base strip", () => {
   });
 
   it("a run started as the window would is recorded finished with the three phases of its snapshot", async () => {
-    const folder = newProject();
+    // A phases document without phase headings: the stand-in core builds three untitled phases.
+    const folder = gitRepo(session.projectFolder(), { ".spec/features/x/PHASES.md": "# x\n" });
     const { host, page } = await start(folder);
     await stripText(page, "Falta:");
     const started = await host.call("core_request", {
@@ -120,6 +121,7 @@ describe("the project base strip", () => {
     await stripText(page, "Falta:");
     expect((await host.call("core_request", { payload: { type: "sim.mode", delayMs: 60_000 } })).status).toBe(200);
     await (await nextStep(page)).click();
+    writeFiles(folder, { ".spec/x.md": "# x\n" });
     await host.call("core_request", { payload: { type: "run.start", project: folder, options: { doc: ".spec/x.md", engine: "codex" } } });
     await until("a sessão e a execução abertas", async () => {
       const { runs, sessions } = await history(host, folder);

@@ -13,7 +13,7 @@ import { goTo } from "./support/mode_screen";
 import { settledBoxInPage } from "./support/driver/page_functions";
 
 const session = e2eSession();
-const PLAN = { "README.md": "# loja\n", ".spec/features/login/PHASES.md": "# login\n\n## Phase 1: Preparar\n- [ ] modelo\n" };
+const PLAN = { "README.md": "# loja\n", ".spec/features/login/PHASES.md": "# login\n\n## Phase 1: Preparar\n- [ ] modelo\n\n## Phase 2: Construir\n- [ ] telas\n" };
 
 async function start(size: { width: number; height: number }, files: Record<string, string> = PLAN) {
   const folder = gitRepo(session.projectFolder(), files);
@@ -69,6 +69,7 @@ describe.each([
     // Each step of the build waits long enough for the bars to be looked at.
     expect((await host.call("core_request", { payload: { type: "sim.mode", delayMs: 60_000 } })).status).toBe(200);
     await goTo(page, "Construir");
+    await page.getByLabel("Documento de fases").fill(".spec/features/login/PHASES.md");
     await page.waitForFunction(() => document.querySelector('[data-testid="run-submit"]')?.getAttribute("aria-disabled") !== "true", undefined, { timeout: WAIT_MS });
     await page.getByTestId("run-submit").click();
     await expect.poll(() => page.getByTestId("status-run").getAttribute("data-kind"), { timeout: WAIT_MS }).toBe("active");
@@ -83,6 +84,7 @@ describe.each([
     const { host, page, errors } = await start(size);
     expect((await host.call("core_request", { payload: { type: "sim.mode", delayMs: 1_000 } })).status).toBe(200);
     await goTo(page, "Construir");
+    await page.getByLabel("Documento de fases").fill(".spec/features/login/PHASES.md");
     await page.waitForFunction(() => document.querySelector('[data-testid="run-submit"]')?.getAttribute("aria-disabled") !== "true", undefined, { timeout: WAIT_MS });
     await page.getByTestId("run-submit").click();
     const figures = async (phase: number) => {

@@ -7,6 +7,7 @@ import type { Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
 import { FAKE_TRELLO_KEY, FAKE_TRELLO_TOKEN, startFakeTrello, type FakeTrello, type FakeTrelloRequest } from "./support/fake_trello";
 import { privateKeyring, type PrivateKeyring } from "./support/keyring";
+import { writeFiles } from "./support/git_repo";
 import { e2eSession } from "./support/session";
 import { until } from "./support/wait";
 
@@ -175,6 +176,7 @@ describe("Trello", () => {
     const loginId = model.cards.find((item) => item.name === "Login com e-mail e senha")!.id;
     const review = model.lists.find((list) => list.name === "Revisão")!;
     const todo = model.lists.find((list) => list.name === "A fazer")!;
+    writeFiles(folder, { ".spec/init/project-phases.md": "# Loja\n\n## Phase 1: Base\n- [ ] modelo\n" });
     expect((await host.call("core_request", { payload: { type: "run.start", project: folder, options: {} } })).status).toBe(200);
     await until("o card ativo movido para Revisão", async () =>
       (await fake.model()).cards.find((item) => item.id === loginId)?.idList === review.id ? true : undefined,

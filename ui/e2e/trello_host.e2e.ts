@@ -12,6 +12,7 @@ import {
   type FakeTrello,
   type FakeTrelloRequest,
 } from "./support/fake_trello";
+import { writeFiles } from "./support/git_repo";
 import { privateKeyring, type PrivateKeyring } from "./support/keyring";
 import { startTestHost, type TestHost } from "./support/testhost";
 import { until } from "./support/wait";
@@ -95,6 +96,7 @@ describe("Trello through the test host", () => {
       project: folder,
       card: { cardId: login.id, name: login.name, boardId, url: `${trello.origin}/c/${login.id}` },
     });
+    writeFiles(folder, { ".spec/init/project-phases.md": "# Loja\n\n## Phase 1: Base\n- [ ] modelo\n" });
     await ok("core_request", { payload: { type: "run.start", project: folder, options: {} } });
     await until("o card ativo movido para Revisão", async () => {
       const card = (await trello!.model()).cards.find((c) => c.id === login.id);

@@ -113,6 +113,7 @@ describe("the main actions in a small window", () => {
 
     await goTo(page, "Construir");
     await page.getByTestId("build-form").waitFor({ timeout: WAIT_MS });
+    await page.getByLabel("Documento de fases").fill(".spec/features/login/PHASES.md");
     await expectInReach(page.getByTestId("run-submit"), "Começar a construir");
     await page.screenshot({ path: session.screenshot(`window-${size.width}-construir.png`) });
     await enabled(page.getByTestId("run-submit"));

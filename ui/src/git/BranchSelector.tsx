@@ -216,14 +216,14 @@ export function BranchSelector({ root, branches, log, busy, createRequest, onErr
     const common = { role: "option", tabIndex: -1, "aria-selected": false, className: "git-option" } as const;
     if (option.kind === "create") {
       return (
-        <button type="button" key="create" {...common} onClick={() => void choose(option)}>
+        <button type="button" key="create" {...common} className="git-option git-option-create" onClick={() => void choose(option)}>
           {translate("git.branch.createNamed", { name: option.name })}
         </button>
       );
     }
     if (option.kind === "createFrom") {
       return (
-        <button type="button" key="createFrom" {...common} onClick={() => void choose(option)}>
+        <button type="button" key="createFrom" {...common} className="git-option git-option-create" onClick={() => void choose(option)}>
           {translate("git.branch.createFrom", { branch: label })}
         </button>
       );
@@ -234,7 +234,7 @@ export function BranchSelector({ root, branches, log, busy, createRequest, onErr
         <span className="git-option-check" aria-label={option.kind === "local" && option.current ? translate("git.branch.currentMark") : undefined}>
           {option.kind === "local" && option.current ? "✓" : ""}
         </span>
-        <span className="git-option-name font-mono">{option.name}</span>
+        <span className="git-option-name font-mono" title={option.name}>{option.name}</span>
         {detail && (
           <span className="git-option-detail text-3 text-11.5">
             {detail.upstream ? (

@@ -186,6 +186,7 @@ export function ReviewScreen({ root }: { root: string }) {
           ) : (
             <>
               <div className="review-file-toolbar" role="toolbar" aria-label={translate("review.file.toolbar")}>
+                <PathLabel path={item.path} className="review-file-name text-12 font-semibold text-strong" folderClassName="text-3 text-11 font-normal" />
                 <button
                   type="button"
                   className="btn btn-secondary"

@@ -155,6 +155,12 @@ function SearchResults({ result, collapsed, onToggle, onOpen }: SearchResultsPro
   );
 }
 
+/**
+ * A left-to-right mark after the text before the match: that text is laid out right to left so it
+ * gives way from its start, and without the mark the blanks it ends with would move to its start.
+ */
+const KEEP_TRAILING_BLANKS = "\u200e";
+
 function SearchGroup({ file, open, onToggle, onOpen }: { file: SearchFile; open: boolean; onToggle: (path: string) => void; onOpen: (path: string, match: SearchMatch) => void }) {
   const slash = file.path.lastIndexOf("/");
   const name = file.path.slice(slash + 1);
@@ -187,11 +193,20 @@ function SearchGroup({ file, open, onToggle, onOpen }: { file: SearchFile; open:
             >
               <span className="search-result-line text-3">{match.line}</span>
               <span className="search-result-text font-mono">
-                {snippet.cutStart && "…"}
-                {snippet.before}
-                <mark className="search-result-match">{snippet.match}</mark>
-                {snippet.after}
-                {snippet.cutEnd && "…"}
+                <span className="search-result-before">
+                  <bdi>
+                    {snippet.cutStart && "…"}
+                    {snippet.before}
+                    {KEEP_TRAILING_BLANKS}
+                  </bdi>
+                </span>
+                <span className="search-result-tail">
+                  <mark className="search-result-match">{snippet.match}</mark>
+                  <span className="search-result-after">
+                    {snippet.after}
+                    {snippet.cutEnd && "…"}
+                  </span>
+                </span>
               </span>
             </button>
           );

@@ -49,3 +49,15 @@ describe("matchSnippet", () => {
     expect([snippet.before.length, snippet.after.length, snippet.cutStart, snippet.cutEnd]).toEqual([before, after, cutStart, cutEnd]);
   });
 });
+
+describe("matchSnippet of an indented line", () => {
+  it.each([
+    ["spaces before the first character are left out", "        while (i < n) i++;", 19, 20, "while (i < ", "n"],
+    ["tabs before the first character are left out", "\t\treturn total;", 9, 14, "return ", "total"],
+    ["a match inside the indentation keeps the line from the match on", "    x = 1;", 2, 6, "", "  x "],
+    ["a line without indentation shows whole", "let foo = 1;", 4, 7, "let ", "foo"],
+  ])("%s", (_, text, start, end, before, match) => {
+    const snippet = matchSnippet({ text, start, end });
+    expect([snippet.before, snippet.match, snippet.cutStart]).toEqual([before, match, false]);
+  });
+});

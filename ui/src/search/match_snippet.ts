@@ -1,6 +1,7 @@
 // Cutting a matched line to a snippet around its match: about a quarter of the spare room
 // before the match and the rest after it, the room going to the side that has text when the
-// match sits near a line end. Lengths in UTF-16 code units; a cut never splits a surrogate pair.
+// match sits near a line end. A whole line is shown from its first non-blank character. Lengths in
+// UTF-16 code units; a cut never splits a surrogate pair.
 
 export const SNIPPET_WIDTH = 120;
 const LEAD_SHARE = 0.25;
@@ -55,6 +56,17 @@ export function cutSnippet(text: string, start: number, end: number, width = SNI
  */
 export function matchSnippet(match: SnippetMatch, width = SNIPPET_WIDTH): Snippet {
   const offset = match.textStart ?? 0;
-  const snippet = cutSnippet(match.text, match.start - offset, match.end - offset, width);
+  const indent = offset > 0 ? 0 : indentation(match.text, match.start);
+  const snippet = cutSnippet(match.text.slice(indent), match.start - offset - indent, match.end - offset - indent, width);
   return offset > 0 ? { ...snippet, cutStart: true } : snippet;
+}
+
+/**
+ * How many blanks open the line before its first other character, never past the match: a line
+ * is shown from its first non-blank character so that its indentation does not push the match
+ * out of a narrow view.
+ */
+function indentation(text: string, start: number): number {
+  const blanks = /^[ \t]*/.exec(text)![0].length;
+  return Math.max(0, Math.min(blanks, start));
 }
