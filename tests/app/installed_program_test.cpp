@@ -177,6 +177,68 @@ std::optional<httplib::Result> check_and_install() {
   return installed;
 }
 
+// Writes an executable script.
+void write_program(const fs::path& file, const std::string& text) {
+  std::ofstream(file) << text;
+  fs::permissions(file, fs::perms(0755));
+}
+
+// Packs `packed` (a korvane, a korvane-core and whatever else is there) with a
+// korvane-install.json naming 9.9.9, signs it as the 9.9.9 release for this machine and offers it
+// to `installed_version` on the server. Packed and signed here: `package` reads the version from
+// a built program, which a script is not.
+void offer_packed_release(const testing::TempEnv& env, testing::FakeHttpsServer& server, const testing::MinisignKeys& keys,
+                          const fs::path& packed, const std::string& installed_version) {
+  std::ofstream(packed / "korvane-install.json") << R"({"version": "9.9.9"})";
+  const std::string name = "korvane-9.9.9-linux-" + machine() + ".tar.gz";
+  const fs::path package = env.root() / name;
+  ProgramProcess tar("/usr/bin/tar", {"-czf", package.string(), "-C", packed.string(), "."});
+  ASSERT_EQ(tar.wait_exit(), 0) << tar.err();
+  const json latest{{"version", "9.9.9"},
+                    {"url", server.origin() + "/files/" + name},
+                    {"signature", testing::minisign_sign(package, keys, testing::release_comment("9.9.9"))}};
+  const std::string updates = "/harness/linux/" + machine() + "/";
+  server.route({{{"path", "/files/" + name}, {"bodyFile", package.string()}},
+                {{"path", updates + installed_version}, {"contentType", "application/json"}, {"body", latest.dump()}}});
+}
+
+// An X server that takes connections and never answers them, as a window system that hangs a
+// program at its start: Xvfb, stopped once it serves.
+class SilentDisplay {
+ public:
+  SilentDisplay() : server_("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp"}) {
+    const auto number = server_.wait_out_line("");
+    if (!number) return;
+    name_ = ":" + *number;
+    server_.signal(SIGSTOP);
+  }
+  ~SilentDisplay() { server_.signal(SIGCONT); }
+  // Lets it answer again.
+  void wake() const { server_.signal(SIGCONT); }
+  const std::string& name() const { return name_; }
+
+ private:
+  ProgramProcess server_;
+  std::string name_;
+};
+
+// The release's programs as a 9.9.9 whose window hangs at its real start: its `korvane` runs the
+// release's program on `display`, except for the self-check.
+void pack_hanging_release(const fs::path& release, const fs::path& packed, const SilentDisplay& display) {
+  fs::create_directories(packed);
+  fs::copy_file(release / "korvane-core", packed / "korvane-core");
+  fs::copy_file(release / "korvane", packed / "korvane-real");
+  write_program(packed / "korvane", "#!/bin/sh\n"
+                                    "[ -n \"$KORVANE_SELF_CHECK\" ] || export DISPLAY=" + display.name() + "\n"
+                                    "exec \"$(dirname \"$(readlink -f \"$0\")\")/korvane-real\" \"$@\"\n");
+}
+
+// The starts of the unconfirmed update's new version recorded beside `folder`.
+json recorded_starts(const fs::path& folder) {
+  const json record = json::parse(testing::read_file_text(folder.parent_path() / ".korvane.previous.json"), nullptr, false);
+  return record.is_object() && record.contains("starts") ? record["starts"] : json::array();
+}
+
 // Waits for the test host `host` to serve, checks for an update (which must be found) and asks
 // to install it.
 void ask_to_install(ProgramProcess& host) {
@@ -254,27 +316,16 @@ TEST(InstalledKorvane, UpdatesToAReleaseThatDiesAtItsRealStartAndRunsTheEarlierV
   ASSERT_NE(installed_version, "9.9.9");
 
   // The release's core, and a program that answers the self-check as 9.9.9 and otherwise dies as
-  // a crash in the window system's start does. Packed and signed here: `package` reads the
-  // version from a built program, which this one is not.
+  // a crash in the window system's start does.
   const fs::path packed = env.root() / "packed";
   fs::create_directories(packed);
   fs::copy_file(*release / "korvane-core", packed / "korvane-core");
-  std::ofstream(packed / "korvane") << "#!/bin/sh\n"
-                                       "if [ -n \"$KORVANE_SELF_CHECK\" ]; then echo 'korvane 9.9.9'; exit 0; fi\n"
-                                       "kill -SEGV $$\n";
-  fs::permissions(packed / "korvane", fs::perms(0755));
-  std::ofstream(packed / "korvane-install.json") << R"({"version": "9.9.9"})";
-  const std::string name = "korvane-9.9.9-linux-" + machine() + ".tar.gz";
-  const fs::path package = env.root() / name;
-  ProgramProcess tar("/usr/bin/tar", {"-czf", package.string(), "-C", packed.string(), "korvane", "korvane-core",
-                                      "korvane-install.json"});
-  ASSERT_EQ(tar.wait_exit(), 0) << tar.err();
-  const json latest{{"version", "9.9.9"},
-                    {"url", server.origin() + "/files/" + name},
-                    {"signature", testing::minisign_sign(package, keys, testing::release_comment("9.9.9"))}};
-  const std::string updates = "/harness/linux/" + machine() + "/";
-  server.route({{{"path", "/files/" + name}, {"bodyFile", package.string()}},
-                {{"path", updates + installed_version}, {"contentType", "application/json"}, {"body", latest.dump()}}});
+  write_program(packed / "korvane",
+                "#!/bin/sh\n"
+                "if [ -n \"$KORVANE_SELF_CHECK\" ]; then echo 'korvane 9.9.9'; exit 0; fi\n"
+                "kill -SEGV $$\n");
+  offer_packed_release(env, server, keys, packed, installed_version);
+  if (HasFatalFailure()) return;
   update_through_server(env, server, keys, folder);
   env.set("KORVANE_TEST_RESTART_INSTALLED", "1");
   env.set("KORVANE_HARNESS_ROOT", (env.root() / "harness").string());
@@ -300,6 +351,192 @@ TEST(InstalledKorvane, UpdatesToAReleaseThatDiesAtItsRealStartAndRunsTheEarlierV
       << "the earlier version runs in the process that installed the update";
   host.signal(SIGTERM);
   EXPECT_EQ(host.wait_exit(), 0) << host.err();
+}
+
+// The earlier version, back in the installation, runs in the process `pid`; nothing of the update
+// is left beside it.
+void expect_earlier_version_running(const fs::path& prefix, pid_t pid, const std::string& installed_version) {
+  const fs::path folder = prefix / "lib/korvane";
+  EXPECT_EQ(json::parse(testing::read_file_text(folder / "korvane-install.json"))["version"], installed_version);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(prefix / "lib/.korvane.previous")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(prefix / "lib/.korvane.previous.json")));
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe"), fs::canonical(folder / "korvane"));
+}
+
+// A signed 9.9.9 that passes its self-check and then hangs at its real start (its window system
+// never answers): the test host, restarting as the desktop program does, waits for its word
+// only up to the limit, ends it and puts the earlier version back, which runs.
+TEST(InstalledKorvane, UpdatesToAReleaseThatHangsAtItsRealStartAndRunsTheEarlierVersionAgain) {
+  const auto prefix = env_path("KORVANE_INSTALLED_PREFIX");
+  const auto release = env_path("KORVANE_RELEASE_BUILD");
+  if (!prefix || !release || std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/install";
+  testing::TempEnv env;
+  testing::FakeHttpsServer server;
+  ASSERT_TRUE(server.ready());
+  const testing::MinisignKeys keys = testing::make_minisign_keys(env.root(), "release");
+  const fs::path folder = *prefix / "lib/korvane";
+  const std::string installed_version = app_configuration().version;
+  SilentDisplay silent;
+  ASSERT_FALSE(silent.name().empty());
+  pack_hanging_release(*release, env.root() / "packed", silent);
+  offer_packed_release(env, server, keys, env.root() / "packed", installed_version);
+  if (HasFatalFailure()) return;
+  update_through_server(env, server, keys, folder);
+  env.set("KORVANE_TEST_RESTART_INSTALLED", "1");
+  env.set("KORVANE_TEST_START_CONFIRMATION_MS", "5000");
+  env.set("KORVANE_HARNESS_ROOT", (env.root() / "harness").string());
+  env.set("KORVANE_GUI_DETACHED", std::nullopt);
+
+  ProgramProcess host(kBuild / "korvane-testhost", {});
+  ask_to_install(host);
+  if (HasFatalFailure()) return;
+
+  const fs::path log = app_log_path(env.data_dir());
+  ASSERT_TRUE(logged_after(env, 0, "[updater] a versão 9.9.9 não mostrou a janela em 5 s e foi encerrada (signal: 9"))
+      << host.err() << testing::read_file_text(log);
+  ASSERT_TRUE(logged_after(env, 0, "[updater] versão anterior " + installed_version + " restaurada em "))
+      << host.err() << testing::read_file_text(log);
+  const std::size_t restored = testing::read_file_text(log).size();
+  ASSERT_TRUE(logged_after(env, restored, "[ui] interface iniciada na janela main"))
+      << host.err() << testing::read_file_text(log);
+  expect_earlier_version_running(*prefix, host.pid(), installed_version);
+  host.signal(SIGTERM);
+  EXPECT_EQ(host.wait_exit(), 0) << host.err();
+}
+
+// The same hanging 9.9.9, whose installing process is killed while it waits (and the hung start
+// ends with the session): the next start of the installation finds that start ended without
+// its word, puts the earlier version back before anything else, and runs it.
+TEST(InstalledKorvane, UpdatesToAReleaseThatHangsWhileItsInstallerIsKilledAndTheNextStartRunsTheEarlierVersion) {
+  const auto prefix = env_path("KORVANE_INSTALLED_PREFIX");
+  const auto release = env_path("KORVANE_RELEASE_BUILD");
+  if (!prefix || !release || std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/install";
+  testing::TempEnv env;
+  testing::FakeHttpsServer server;
+  ASSERT_TRUE(server.ready());
+  const testing::MinisignKeys keys = testing::make_minisign_keys(env.root(), "release");
+  const fs::path folder = *prefix / "lib/korvane";
+  const std::string installed_version = app_configuration().version;
+  SilentDisplay silent;
+  ASSERT_FALSE(silent.name().empty());
+  pack_hanging_release(*release, env.root() / "packed", silent);
+  offer_packed_release(env, server, keys, env.root() / "packed", installed_version);
+  if (HasFatalFailure()) return;
+  update_through_server(env, server, keys, folder);
+  env.set("KORVANE_TEST_RESTART_INSTALLED", "1");
+  env.set("KORVANE_HARNESS_ROOT", (env.root() / "harness").string());
+  env.set("KORVANE_GUI_DETACHED", std::nullopt);
+  const fs::path log = app_log_path(env.data_dir());
+
+  {
+    ProgramProcess installer(kBuild / "korvane-testhost", {});
+    ask_to_install(installer);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testing::eventually([&] { return recorded_starts(folder).size() == 1; }, 120s))
+        << installer.err() << testing::read_file_text(log);
+    installer.signal(SIGKILL);
+    installer.wait_exit();
+  }
+  const auto hung = static_cast<pid_t>(recorded_starts(folder)[0]["pid"].get<std::int64_t>());
+  ASSERT_EQ(::kill(-hung, SIGKILL), 0) << "the hung start runs on in a group of its own";
+  ASSERT_EQ(json::parse(testing::read_file_text(folder / "korvane-install.json"))["version"], "9.9.9");
+
+  const std::size_t before = testing::read_file_text(log).size();
+  ProgramProcess next = start_installed(*prefix, env);
+  ASSERT_TRUE(next.started());
+  ASSERT_TRUE(logged_after(env, before, "[updater] um início anterior da versão 9.9.9 terminou sem mostrar a janela"))
+      << next.err() << testing::read_file_text(log);
+  ASSERT_TRUE(logged_after(env, before, "[updater] versão anterior " + installed_version + " restaurada em "))
+      << next.err() << testing::read_file_text(log);
+  // The earlier version starts with the environment the hanging one was given.
+  silent.wake();
+  ASSERT_TRUE(logged_after(env, before, "[ui] interface iniciada na janela main")) << next.err() << testing::read_file_text(log);
+  expect_earlier_version_running(*prefix, next.pid(), installed_version);
+  next.signal(SIGTERM);
+  EXPECT_EQ(next.wait_exit(), 0) << next.err();
+}
+
+// Two processes of one installation, as in the issue's two windows: both found the update, one
+// installs it and waits for its word; the other's install is refused while that update is under
+// way and its checks no longer offer the installed version. The new version then crashes at its
+// start: the earlier version is back, installed and running, and nothing said otherwise.
+TEST(InstalledKorvane, UpdatesToAReleaseThatCrashesWhileAnotherProcessTriesToUpdateAndRunsTheEarlierVersion) {
+  const auto prefix = env_path("KORVANE_INSTALLED_PREFIX");
+  const auto release = env_path("KORVANE_RELEASE_BUILD");
+  if (!prefix || !release || std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/install";
+  testing::TempEnv env;
+  testing::FakeHttpsServer server;
+  ASSERT_TRUE(server.ready());
+  const testing::MinisignKeys keys = testing::make_minisign_keys(env.root(), "release");
+  const fs::path folder = *prefix / "lib/korvane";
+  const std::string installed_version = app_configuration().version;
+  const fs::path started = env.root() / "started";
+  const fs::path crash = env.root() / "crash";
+  // A 9.9.9 that starts, then dies at its start once the test says so.
+  const fs::path packed = env.root() / "packed";
+  fs::create_directories(packed);
+  fs::copy_file(*release / "korvane-core", packed / "korvane-core");
+  write_program(packed / "korvane", "#!/bin/sh\n"
+                                    "if [ -n \"$KORVANE_SELF_CHECK\" ]; then echo 'korvane 9.9.9'; exit 0; fi\n"
+                                    ": >'" + started.string() + "'\n"
+                                    "i=0\n"
+                                    "while [ ! -e '" + crash.string() + "' ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                    "kill -SEGV $$\n");
+  offer_packed_release(env, server, keys, packed, installed_version);
+  if (HasFatalFailure()) return;
+  update_through_server(env, server, keys, folder);
+  env.set("KORVANE_HARNESS_ROOT", (env.root() / "harness").string());
+  env.set("KORVANE_GUI_DETACHED", std::nullopt);
+  const fs::path log = app_log_path(env.data_dir());
+
+  // The other process: a second instance of its own, which has found the update.
+  const fs::path other_root = env.root() / "other";
+  fs::create_directories(other_root / "run");
+  fs::permissions(other_root / "run", fs::perms(0700));
+  env.set("XDG_RUNTIME_DIR", (other_root / "run").string());
+  env.set("KORVANE_DATA_DIR", (other_root / "data").string());
+  ProgramProcess other(kBuild / "korvane-testhost", {});
+  const auto other_ready = other.wait_out_line("KORVANE_TESTHOST_READY");
+  ASSERT_TRUE(other_ready) << other.err();
+  TestHostClient other_served(*other_ready);
+  ASSERT_TRUE(other_served.client);
+  auto found = other_served.call("update_check", json::object());
+  ASSERT_TRUE(found);
+  ASSERT_EQ(json::parse(found->body)["available"], true) << found->body;
+
+  env.set("XDG_RUNTIME_DIR", env.runtime_dir().string());
+  env.set("KORVANE_DATA_DIR", env.data_dir().string());
+  env.set("KORVANE_TEST_RESTART_INSTALLED", "1");
+  ProgramProcess installer(kBuild / "korvane-testhost", {});
+  ask_to_install(installer);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testing::eventually([&] { return fs::exists(started); }, 120s)) << installer.err();
+
+  auto refused = other_served.call("update_install", json::object());
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 400);
+  EXPECT_EQ(json::parse(refused->body), "atualização 9.9.9 recusada: outra atualização desta instalação já está em andamento");
+  auto checked = other_served.call("update_check", json::object());
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(json::parse(checked->body)["available"], false) << "the installed version is not offered: " << checked->body;
+  auto nothing = other_served.call("update_install", json::object());
+  ASSERT_TRUE(nothing);
+  EXPECT_EQ(json::parse(nothing->body), "nenhuma atualização disponível");
+
+  std::ofstream(crash).close();
+  ASSERT_TRUE(logged_after(env, 0, "[updater] a versão 9.9.9 terminou antes de mostrar a janela (signal: 11"))
+      << installer.err() << testing::read_file_text(log);
+  ASSERT_TRUE(logged_after(env, 0, "[updater] versão anterior " + installed_version + " restaurada em "))
+      << installer.err() << testing::read_file_text(log);
+  const std::size_t restored = testing::read_file_text(log).size();
+  ASSERT_TRUE(logged_after(env, restored, "[ui] interface iniciada na janela main"))
+      << installer.err() << testing::read_file_text(log);
+  expect_earlier_version_running(*prefix, installer.pid(), installed_version);
+  EXPECT_EQ(testing::read_file_text(log).find("não foi possível restaurar"), std::string::npos) << testing::read_file_text(log);
+  other.signal(SIGTERM);
+  EXPECT_EQ(other.wait_exit(), 0) << other.err();
+  installer.signal(SIGTERM);
+  EXPECT_EQ(installer.wait_exit(), 0) << installer.err();
 }
 
 // A Release build made as 9.9.9 (KORVANE_RELEASE_BUILD) is packaged and signed, and the
