@@ -110,11 +110,7 @@ TEST_F(UpdateConfirmation, ANewVersionThatDoesNotSayItStartedInTimeIsEndedWithIt
   install("2.1.0");
   const fs::path helper = env_.root() / "helper.pid";
   // A process it starts stays in its group, as a web process of the window does.
-  write_new_program("#!/bin/sh
-sleep 600 &
-echo $! >'" + helper.string() + "'
-exec sleep 600
-");
+  write_new_program("#!/bin/sh\nsleep 600 &\necho $! >'" + helper.string() + "'\nexec sleep 600\n");
 
   CommandHarness harness;
   harness.add_state(std::make_shared<RestartRequest>(failing_exec(), std::chrono::seconds(3)));
