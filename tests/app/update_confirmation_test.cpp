@@ -191,9 +191,9 @@ TEST_F(UpdateConfirmation, ARollBackThatFindsAnotherVersionKeptPutsNothingBack) 
   install("2.1.0");
   std::ofstream(install_.parent_path() / ".Korvane.previous" / "korvane-install.json", std::ios::trunc)
       << R"({"version":"9.9.9"})";
-  const auto before = testing::snapshot(install_.parent_path());
   auto lock = UpdateLock::for_update(install_);
   ASSERT_TRUE(lock);
+  const auto before = testing::snapshot(install_.parent_path());
   auto restored = restore_previous_installation(install_, *lock);
   EXPECT_EQ(restored ? "restored" : restored.error(),
             "não foi possível restaurar a versão 2.0.0: a pasta guardada " +
