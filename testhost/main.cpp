@@ -3,7 +3,8 @@
 // its own name), set-up and exit path; prints one READY line with its address and token when
 // it serves; SIGTERM, SIGINT and SIGHUP run the normal exit path. After an update it prints
 // KORVANE_TESTHOST_RESTART and ends, or, with KORVANE_TEST_RESTART_INSTALLED set, restarts into
-// the installation's `korvane` as the desktop program does.
+// the installation's `korvane` as the desktop program does, waiting for its word for
+// KORVANE_TEST_START_CONFIRMATION_MS when given.
 
 #include <signal.h>
 #include <unistd.h>
@@ -67,6 +68,14 @@ std::shared_ptr<korvane::Updater> test_updater(korvane::AppHandle& app) {
                                            : std::filesystem::path("korvane-testhost");
   config.restart = [&app, program] { korvane::request_restart(app, program); };
   return std::make_shared<korvane::Updater>(std::move(config));
+}
+
+// The restart into the installation with the limit a test gives the new program to say it
+// started (KORVANE_TEST_START_CONFIRMATION_MS), else the desktop program's.
+std::shared_ptr<korvane::RestartRequest> test_restart_request() {
+  auto limit = korvane::kStartConfirmationLimit;
+  if (auto text = env_text("KORVANE_TEST_START_CONFIRMATION_MS")) limit = std::chrono::milliseconds(std::stoll(*text));
+  return std::make_shared<korvane::RestartRequest>(korvane::exec_with_own_arguments, limit);
 }
 
 // Trello's state pointed at the fake Trello server when a test names it.
@@ -134,6 +143,7 @@ int main(int argc, char** argv) {
   });
   app.handle().states().add(host.recorded_effects());
   app.handle().states().add(test_updater(app.handle()));
+  app.handle().states().add(test_restart_request());
   add_test_trello(app.handle());
   serve_later_launches(*listener, app.handle());
   TerminationSignals signals([&host] { host.quit(0); });
@@ -161,6 +171,6 @@ int main(int argc, char** argv) {
   host.stop();
   listener.reset();
   assembly.app.reset();
-  if (restart && !restart_into_installed_program(*restart)) return 1;
+  if (restart && !restart_into_installed_program(std::move(*restart))) return 1;
   return code;
 }

@@ -101,15 +101,21 @@ int run_gui_for_tests(const std::optional<std::filesystem::path>& folder, const 
 
   // A version that an update has just put in place and that cannot start hands over to the
   // version it replaced.
-  const InstalledProgram installed = this_installed_program();
+  InstalledProgram installed = this_installed_program();
+  installed.started_by_installer = start_channel.has_value();
+  if (auto way_back = settle_unconfirmed_start(installed)) {
+    listener.reset();
+    return_to_previous_version(installed.program(), installed.exec, installed.version, *way_back);
+    return 1;
+  }
   if (auto error = DesktopHost::open_display(std::string(kAppIdentifier))) {
     report_fatal("falha ao iniciar: " + *error);
     listener.reset();
     leave_unconfirmed_update(installed);
     return 1;
   }
-  const LoopEnd end = run_windows(folder, options, installed, start_channel, listener);
-  if (end.restart && !restart_into_installed_program(*end.restart)) return 1;
+  LoopEnd end = run_windows(folder, options, installed, start_channel, listener);
+  if (end.restart && !restart_into_installed_program(std::move(*end.restart))) return 1;
   return end.code;
 }
 

@@ -2,8 +2,11 @@
 // The installed program's side of an update: a new version confirms itself once its window has
 // shown its first page, telling the process that installed it (which waits for that word, see
 // restart.h) and discarding the previous version kept beside it; one that cannot start puts the
-// previous version back and starts it.
+// previous version back and starts it. Every start of an unconfirmed version is recorded beside
+// it (previous_installation.h), so that the way back does not depend on the installing process:
+// a later start that finds an earlier one gone without confirming goes back itself.
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -11,6 +14,7 @@
 
 #include "platform/process_restart.h"
 #include "shell/app_handle.h"
+#include "updater/update_lock.h"
 
 namespace korvane {
 
@@ -18,13 +22,19 @@ namespace korvane {
 // it has started.
 inline constexpr const char* kStartConfirmationVariable = "KORVANE_START_CONFIRMATION_FD";
 
-// This program as installed: its folder, the name of its executable there, its version, and
-// how it replaces itself with another program.
+// How long a start of an unconfirmed version waits for the installation's update lock: the
+// process that installed it holds it for as long as it waits for its new version's word.
+inline constexpr std::chrono::seconds kSettlingLimit{90};
+
+// This program as installed: its folder, the name of its executable there, its version, how it
+// replaces itself with another program, and whether the process that installed it started it
+// and waits for its word.
 struct InstalledProgram {
   std::filesystem::path folder;
   std::string name;
   std::string version;
   ProgramExec exec = exec_with_own_arguments;
+  bool started_by_installer = false;
 
   std::filesystem::path program() const { return folder / name; }
 };
@@ -36,21 +46,31 @@ InstalledProgram this_installed_program();
 // has not yet confirmed itself.
 bool awaits_confirmation(const InstalledProgram& installed);
 
-// Tells the user that `version`, put in place by an update, did not start and the previous
-// version comes back: a line in the log and a desktop notification naming it.
-void report_version_not_started(const std::string& version);
+// Puts back the version kept beside `program`'s folder in place of `not_started`, which an
+// update installed there and which did not start, and starts it in place of this process. The
+// log names the version that did not start; once the previous version is back, a desktop
+// notification names both. When it cannot be put back, the log and the notification say why
+// ("não foi possível restaurar a versão {v}: ...") and nothing claims it was. Returns only when
+// it could not, after reporting why. `held`: the installation's update lock.
+void return_to_previous_version(const std::filesystem::path& program, const ProgramExec& exec,
+                                const std::string& not_started, const UpdateLock& held);
 
-// Puts back the version kept beside `program`'s folder and starts it in place of this process.
-// Returns only when it could not, after reporting why.
-void return_to_previous_version(const std::filesystem::path& program, const ProgramExec& exec);
+// For a real start of the desktop program, before anything else: when this version awaits
+// confirmation, records this start. A start that its installer did not make first looks at the
+// earlier ones: when one of them has ended without confirming, the version did not start, and
+// the answer is the update lock under which to go back (return_to_previous_version). Failures
+// are logged and the start goes on.
+std::optional<UpdateLock> settle_unconfirmed_start(const InstalledProgram& installed);
 
 // Runs the set-up sequence. When it fails and this version awaits confirmation, the previous
-// version is put back and started. Answers whether set-up ended.
+// version is put back and started (leave_unconfirmed_update). Answers whether set-up ended.
 bool set_up_installed_program(AppHandle& app, const std::optional<std::filesystem::path>& folder,
                               const InstalledProgram& installed);
 
-// For a start that failed before set-up ran: when this version awaits confirmation, puts the
-// previous version back and starts it; otherwise, or when that fails, answers.
+// For a start that failed: when this version awaits confirmation, puts the previous version back
+// and starts it; otherwise, or when that fails, answers. A start made by the process that
+// installed it leaves that to the installer, which waits for it to end, or, should the installer
+// be gone, to the next start.
 void leave_unconfirmed_update(const InstalledProgram& installed);
 
 // The desktop program's word that it has started, said once its window has shown its first page.
@@ -61,7 +81,8 @@ class StartConfirmation {
       : installed_(std::move(installed)), channel_(channel) {}
 
   // The first time only: says so on the channel, and confirms an update that put this version
-  // in place by discarding the previous version (a failure is logged).
+  // in place by discarding the previous version under the installation's update lock, which the
+  // installer lets go of once it has the word (a failure is logged).
   void confirm();
 
  private:

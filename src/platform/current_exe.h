@@ -11,4 +11,8 @@ namespace korvane {
 // cannot be read.
 Result<std::filesystem::path> current_executable();
 
+// Whether the executable this process runs has gone from where it was started: it was removed,
+// as when another process's update discarded the folder it was in.
+bool current_executable_removed();
+
 }  // namespace korvane

@@ -74,9 +74,11 @@ Result<std::uint32_t> spawn_passing_descriptor(const std::filesystem::path& prog
   // A descriptor already numbered 3 would keep its close-on-exec flag through the dup2 below.
   const int source = passed == kPassedAs ? ::fcntl(passed, F_DUPFD_CLOEXEC, kPassedAs + 1) : passed;
   if (source < 0) return Result<std::uint32_t>::failure(std::strerror(errno));
-  auto spawned = spawn_with(program, args, extra_env, [source](posix_spawn_file_actions_t& actions, posix_spawnattr_t&) {
+  auto spawned = spawn_with(program, args, extra_env, [source](posix_spawn_file_actions_t& actions, posix_spawnattr_t& attributes) {
     posix_spawn_file_actions_adddup2(&actions, source, kPassedAs);
     posix_spawn_file_actions_addclosefrom_np(&actions, kPassedAs + 1);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   });
   if (source != passed) ::close(source);
   return spawned;

@@ -18,10 +18,10 @@ namespace korvane {
 Result<std::uint32_t> spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args,
                                      const std::map<std::string, std::string>& extra_env);
 
-// Starts `program` with `args` in this process's group and session, with this process's
-// standard streams and working folder, its environment plus `extra_env`, and `passed` as its
-// descriptor 3; no other descriptor is inherited. Does not wait for it. Answers the child's
-// process id or the system's description of the failure.
+// Starts `program` with `args` in a process group of its own (its id is the child's) in this
+// process's session, with this process's standard streams and working folder, its environment
+// plus `extra_env`, and `passed` as its descriptor 3; no other descriptor is inherited. Does not
+// wait for it. Answers the child's process id or the system's description of the failure.
 Result<std::uint32_t> spawn_passing_descriptor(const std::filesystem::path& program, const std::vector<std::string>& args,
                                                const std::map<std::string, std::string>& extra_env, int passed);
 

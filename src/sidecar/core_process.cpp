@@ -14,6 +14,7 @@
 
 #include "engines/search_path.h"
 #include "lifecycle/lifecycle_state.h"
+#include "platform/current_exe.h"
 #include "sidecar/core_events.h"
 #include "sidecar/line_framer.h"
 #include "sidecar/refused_line_log.h"
@@ -126,11 +127,26 @@ void core_reader_task(AppHandle& app, std::shared_ptr<SidecarState> state, std::
   handle_termination(app, state, connection, framer, status);
 }
 
+// A core that cannot start again because another process's update of this installation has
+// discarded this program's folder, core included: only a new start of Korvane, as the new
+// version, brings it back, and every window says so.
+void report_restart_failure(AppHandle& app, const std::shared_ptr<SidecarState>& state, const std::string& error) {
+  if (!current_executable_removed()) return print_error("[korvane-core] falha ao reiniciar: " + error);
+  print_error("[korvane-core] o Korvane foi atualizado por outro processo; é preciso reabri-lo (" + error + ")");
+  nlohmann::ordered_json down;
+  down["code"] = nullptr;
+  down["signal"] = nullptr;
+  down["restarts"] = state->restarts.load();
+  down["restarting"] = false;
+  down["updated"] = true;
+  app.emit_all("core://down", down);
+}
+
 void start_restart(AppHandle& app, const std::shared_ptr<SidecarState>& state) {
   app.runtime().spawn([&app, state] {
     std::this_thread::sleep_for(kRestartDelay);
     if (state->shutting_down.load()) return;
-    if (auto error = spawn_core(app, state)) print_error("[korvane-core] falha ao reiniciar: " + *error);
+    if (auto error = spawn_core(app, state)) report_restart_failure(app, state, *error);
   });
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/child_process.h"
 #include "startup/self_check.h"
+#include "util/duration_text.h"
 
 namespace korvane {
 namespace {
@@ -34,11 +35,6 @@ std::string first_line(const std::string& text) {
   return "";
 }
 
-std::string limit_text(std::chrono::milliseconds limit) {
-  if (limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " s";
-  return std::to_string(limit.count()) + " ms";
-}
-
 std::string ending_text(const std::string& name, const ExitStatus& status) {
   if (status.signal == 0) return name + " terminou com código " + std::to_string(status.code);
   std::string text = name + " terminou pelo sinal " + std::to_string(status.signal);
@@ -57,7 +53,7 @@ Result<std::string> check_one(const std::string& name, ChildSpec spec, std::chro
   } catch (const std::system_error& error) {
     return Failure{name + " não pôde ser executado: " + error.code().message()};
   }
-  if (run.timed_out) return Failure{name + " não terminou em " + limit_text(limit)};
+  if (run.timed_out) return Failure{name + " não terminou em " + duration_text(limit)};
   if (run.status.success()) return first_line(run.out);
   const std::string said = first_line(run.err);
   return Failure{said.empty() ? ending_text(name, run.status) : said};

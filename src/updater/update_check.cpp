@@ -7,6 +7,7 @@
 
 #include "platform/https_get.h"
 #include "platform/machine_architecture.h"
+#include "updater/previous_installation.h"
 #include "updater/semantic_version.h"
 #include "updater/update_leftovers.h"
 #include "updater/update_lock.h"
@@ -96,6 +97,9 @@ Result<std::optional<AvailableUpdate>> check_for_update(const Updater& updater, 
   if (answer->status == 200) found = read_update_manifest(answer->body, config.running_version);
   else if (answer->status != 204) return Failure{"servidor de atualização respondeu " + std::to_string(answer->status)};
   if (!found) return found;
+  // Another process of this installation may have installed the offered version already.
+  if (*found && !config.install_dir.empty() && installed_version(config.install_dir) == (*found)->version)
+    found = std::optional<AvailableUpdate>();
   pending.replace(*found);
   return found;
 }

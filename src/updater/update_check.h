@@ -25,7 +25,8 @@ Result<std::string> update_endpoint(const UpdaterConfig& config);
 Result<std::optional<AvailableUpdate>> read_update_manifest(const std::string& body, const std::string& running);
 
 // Asks the server (https only, 30 s) and stores the answer in `pending`, also when there is
-// no update. Answers the update found, none, or the failure's text; a failure leaves `pending`
+// no update. Answers the update found, none (also when the installation folder already holds
+// the offered version, which another process installed), or the failure's text; a failure leaves `pending`
 // as it was. First removes what an interrupted installation left beside the installation
 // folder (update_leftovers.h), unless an update of it, in this process or another, holds its
 // lock (update_lock.h).

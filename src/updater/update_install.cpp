@@ -7,12 +7,9 @@
 #include <cstdio>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/archive_extract.h"
 #include "platform/folder_swap.h"
 #include "platform/https_get.h"
-#include "platform/regular_file.h"
 #include "platform/tree_removal.h"
 #include "updater/package_signature.h"
 #include "updater/previous_installation.h"
@@ -84,15 +81,13 @@ bool holds_installation_files(const fs::path& folder) {
   return true;
 }
 
-// The package's korvane-install.json labels the installation with a version: it must name the
-// signed one, or the installation would claim a version its programs are not.
-Result<> check_described_version(const fs::path& folder, const std::string& version) {
-  const RegularFileRead description = read_regular_file((folder / kInstallMarker).string(), 64 * 1024);
-  const auto json = description ? nlohmann::json::parse(description.bytes, nullptr, false) : nlohmann::json();
-  const auto named = json.is_object() ? json.find("version") : json.end();
-  if (named == json.end() || !named->is_string() || named->get<std::string>() != version)
-    return Failure{"o pacote assinado é de outra versão ou de outra máquina"};
-  return {};
+// A version kept beside D whose record names another version than this program's was installed
+// by another process of this installation, and that version has not yet confirmed itself: its
+// way back must stay, and its installer may still be waiting for its word.
+Result<> check_no_update_awaits(const UpdaterConfig& config) {
+  const auto record = previous_installation(config.install_dir);
+  if (!record || record->installed == config.running_version) return {};
+  return Failure{"a versão " + record->installed + ", instalada por outro processo do Korvane, ainda não confirmou que inicia"};
 }
 
 // The unpacked version's folder inside the temporary folder; it starts private.
@@ -138,20 +133,22 @@ Result<> swap_in(const UpdaterConfig& config, const fs::path& extracted, const s
 
 }  // namespace
 
-Result<> download_and_install(const Updater& updater, const AvailableUpdate& update) {
+Result<UpdateLock> download_and_install(const Updater& updater, const AvailableUpdate& update) {
   const UpdaterConfig& config = updater.config();
   const fs::path dir = config.install_dir;
-  if (auto installable = check_installable(dir); !installable) return installable;
-  if (auto exchangeable = check_exchangeable(config); !exchangeable) return exchangeable;
+  if (auto installable = check_installable(dir); !installable) return installable.failure();
+  if (auto exchangeable = check_exchangeable(config); !exchangeable) return exchangeable.failure();
   auto key = parse_signing_key(config.public_key);
   if (!key) return key.failure();
   // Another process of this installation may be updating it: everything beside D waits for
   // the lock, which also keeps every sweep away from this update's temporary folder.
   auto lock = UpdateLock::for_update(dir);
   if (!lock) return lock.failure();
-  // A version still kept from an earlier update is a leftover: this program has started, so
-  // that update was confirmed or undone.
-  if (auto discarded = discard_previous_installation(dir); !discarded)
+  if (auto settled = check_no_update_awaits(config); !settled) return settled.failure();
+  if (installed_version(dir) == update.version) return Failure{"a versão " + update.version + " já está instalada"};
+  // A version still kept from this version's own update is a leftover: this program runs, so
+  // that update was confirmed.
+  if (auto discarded = discard_previous_installation(dir, *lock); !discarded)
     return Failure{"não foi possível remover a versão anterior guardada: " + discarded.error()};
   remove_update_leftovers(dir, *lock);
 
@@ -159,26 +156,27 @@ Result<> download_and_install(const Updater& updater, const AvailableUpdate& upd
   if (!scratch_path) return scratch_path.failure();
   Leftover scratch(*scratch_path);
   const fs::path package = scratch.path() / "package.tar.gz";
-  if (auto fetched = download(updater, update.url, package); !fetched) return fetched;
+  if (auto fetched = download(updater, update.url, package); !fetched) return fetched.failure();
   auto trusted_comment = verify_package_signature(package, update.signature, *key);
   if (!trusted_comment) return trusted_comment.failure();
-  if (auto bound = check_release_binding(*trusted_comment, update.version); !bound) return bound;
+  if (auto bound = check_release_binding(*trusted_comment, update.version); !bound) return bound.failure();
 
   auto fresh = make_unpack_folder(scratch.path());
   if (!fresh) return fresh.failure();
-  if (auto extracted = extract_tar_gz(package, *fresh, config.extract_limits); !extracted) return extracted;
+  if (auto extracted = extract_tar_gz(package, *fresh, config.extract_limits); !extracted) return extracted.failure();
   if (!holds_installation_files(*fresh)) return Failure{"pacote sem korvane, korvane-core e korvane-install.json"};
-  if (auto described = check_described_version(*fresh, update.version); !described) return described;
+  if (installed_version(*fresh) != update.version) return Failure{"o pacote assinado é de outra versão ou de outra máquina"};
   // Once in place, only the new version itself could confirm or undo the update: one that
   // cannot even load would leave the installation unable to start, and one that says it is
   // another version would claim the signed one's name.
   auto said = check_programs_start(*fresh, config.start_check_limit);
   if (!said) return Failure{"a nova versão não inicia neste sistema: " + said.error()};
-  if (auto named = check_self_check_version(*said, update.version); !named) return named;
+  if (auto named = check_self_check_version(*said, update.version); !named) return named.failure();
   // The new folder takes the old one's permissions (a temporary folder starts private).
   struct stat old_folder{};
   if (::stat(dir.c_str(), &old_folder) == 0) ::chmod(fresh->c_str(), old_folder.st_mode & 07777);
-  return swap_in(config, *fresh, update.version);
+  if (auto swapped = swap_in(config, *fresh, update.version); !swapped) return swapped.failure();
+  return std::move(*lock);
 }
 
 Result<std::optional<std::string>> install_update(const Updater& updater, PendingUpdate& pending) {
@@ -190,12 +188,14 @@ Result<std::optional<std::string>> install_update(const Updater& updater, Pendin
     update = pending.take();
     if (!update) return Failure{"atualização não encontrada"};
   }
-  if (auto installed = download_and_install(updater, *update); !installed) {
+  auto installed = download_and_install(updater, *update);
+  if (!installed) {
     const std::string text = "atualização " + update->version + " recusada: " + installed.error();
     std::fprintf(stderr, "[updater] %s\n", text.c_str());
     std::fflush(stderr);
     return Failure{text};
   }
+  updater.keep_update_lock(std::move(*installed));
   return std::optional<std::string>(update->version);
 }
 

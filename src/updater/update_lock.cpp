@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "platform/file_lock.h"
@@ -18,6 +19,8 @@ constexpr off_t kUpdateByte = 0;
 constexpr off_t kScratchByte = 1;
 // Each retry follows an update that removed the lock file between this one's open and lock.
 constexpr int kAttempts = 100;
+// An open-file-description lock has no waiting with a limit: a settling start asks again.
+constexpr std::chrono::milliseconds kSettlingRetry{50};
 
 }  // namespace
 
@@ -26,6 +29,21 @@ fs::path update_lock_file(const fs::path& install_dir) {
 }
 
 Result<UpdateLock> UpdateLock::for_update(const fs::path& install_dir) {
+  bool busy = false;
+  return take_both(install_dir, busy);
+}
+
+Result<UpdateLock> UpdateLock::for_settling(const fs::path& install_dir, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    bool busy = false;
+    auto lock = take_both(install_dir, busy);
+    if (lock || !busy || std::chrono::steady_clock::now() >= deadline) return lock;
+    std::this_thread::sleep_for(kSettlingRetry);
+  }
+}
+
+Result<UpdateLock> UpdateLock::take_both(const fs::path& install_dir, bool& busy) {
   const fs::path file = update_lock_file(install_dir);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -35,7 +53,8 @@ Result<UpdateLock> UpdateLock::for_update(const fs::path& install_dir) {
     const LockAttempt scratch = update == LockAttempt::Locked ? wait_for_lock_byte(fd, kScratchByte, error) : update;
     if (scratch == LockAttempt::Locked && same_file(fd, file.string())) return UpdateLock(fd, file, true);
     ::close(fd);
-    if (update == LockAttempt::Busy) return Failure{"outra atualização desta instalação já está em andamento"};
+    busy = update == LockAttempt::Busy;
+    if (busy) return Failure{"outra atualização desta instalação já está em andamento"};
     if (scratch == LockAttempt::Failed) return Failure{"não foi possível travar " + file.string() + ": " + error};
   }
   return Failure{"não foi possível travar " + file.string()};

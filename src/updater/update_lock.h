@@ -7,6 +7,7 @@
 // removes the update's temporary folders (update_leftovers.h): an update for its whole course,
 // a sweep for as long as it looks and removes.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -24,6 +25,11 @@ class UpdateLock {
   // goes when the update lets go of it.
   static Result<UpdateLock> for_update(const std::filesystem::path& install_dir);
 
+  // Takes both bytes to settle an update of `install_dir` whose new version has not yet
+  // confirmed itself (to confirm or undo it), waiting up to `limit` while another holds the
+  // first: the process that installed it holds it until it has the new version's word.
+  static Result<UpdateLock> for_settling(const std::filesystem::path& install_dir, std::chrono::milliseconds limit);
+
   // Takes the second byte for a sweep, without waiting. None while an update or another sweep
   // holds it, and none when there is no lock file: an update that ended removed its temporary
   // folders and then the file, and one that was interrupted left the file behind.
@@ -36,6 +42,8 @@ class UpdateLock {
   ~UpdateLock();
 
  private:
+  static Result<UpdateLock> take_both(const std::filesystem::path& install_dir, bool& busy);
+
   UpdateLock(int fd, std::filesystem::path file, bool removes_file)
       : fd_(fd), file_(std::move(file)), removes_file_(removes_file) {}
 

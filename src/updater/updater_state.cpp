@@ -1,5 +1,7 @@
 #include "updater/updater_state.h"
 
+#include <utility>
+
 namespace korvane {
 
 void PendingUpdate::replace(std::optional<AvailableUpdate> update) {
@@ -12,6 +14,16 @@ std::optional<AvailableUpdate> PendingUpdate::take() {
   std::optional<AvailableUpdate> taken = std::move(update_);
   update_.reset();
   return taken;
+}
+
+void Updater::keep_update_lock(UpdateLock lock) const {
+  std::lock_guard guard(lock_mutex_);
+  kept_lock_ = std::make_shared<UpdateLock>(std::move(lock));
+}
+
+std::shared_ptr<UpdateLock> Updater::release_update_lock() const {
+  std::lock_guard guard(lock_mutex_);
+  return std::exchange(kept_lock_, nullptr);
 }
 
 bool Updater::wait(std::chrono::milliseconds duration) {

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "platform/archive_extract.h"
 #include "platform/folder_swap.h"
+#include "updater/update_lock.h"
 #include "util/result.h"
 
 namespace korvane {
@@ -70,6 +72,12 @@ class Updater {
   bool begin_install() { return !installing_.exchange(true); }
   void end_install() { installing_ = false; }
 
+  // The lock of the update this process installed, kept until its new version has confirmed
+  // itself or been undone (app/restart.h), or this process ends.
+  void keep_update_lock(UpdateLock lock) const;
+  // Hands the kept lock over; none when none is kept.
+  std::shared_ptr<UpdateLock> release_update_lock() const;
+
   // Waits up to `duration`; answers false as soon as the updater is stopping.
   bool wait(std::chrono::milliseconds duration);
   // Stops the loop's waits and aborts transfers in flight; for the exit path.
@@ -82,6 +90,8 @@ class Updater {
   std::atomic<bool> stopping_{false};
   std::mutex wait_mutex_;
   std::condition_variable wake_;
+  mutable std::mutex lock_mutex_;
+  mutable std::shared_ptr<UpdateLock> kept_lock_;
 };
 
 }  // namespace korvane

@@ -177,6 +177,68 @@ std::optional<httplib::Result> check_and_install() {
   return installed;
 }
 
+// Writes an executable script.
+void write_program(const fs::path& file, const std::string& text) {
+  std::ofstream(file) << text;
+  fs::permissions(file, fs::perms(0755));
+}
+
+// Packs `packed` (a korvane, a korvane-core and whatever else is there) with a
+// korvane-install.json naming 9.9.9, signs it as the 9.9.9 release for this machine and offers it
+// to `installed_version` on the server. Packed and signed here: `package` reads the version from
+// a built program, which a script is not.
+void offer_packed_release(const testing::TempEnv& env, testing::FakeHttpsServer& server, const testing::MinisignKeys& keys,
+                          const fs::path& packed, const std::string& installed_version) {
+  std::ofstream(packed / "korvane-install.json") << R"({"version": "9.9.9"})";
+  const std::string name = "korvane-9.9.9-linux-" + machine() + ".tar.gz";
+  const fs::path package = env.root() / name;
+  ProgramProcess tar("/usr/bin/tar", {"-czf", package.string(), "-C", packed.string(), "."});
+  ASSERT_EQ(tar.wait_exit(), 0) << tar.err();
+  const json latest{{"version", "9.9.9"},
+                    {"url", server.origin() + "/files/" + name},
+                    {"signature", testing::minisign_sign(package, keys, testing::release_comment("9.9.9"))}};
+  const std::string updates = "/harness/linux/" + machine() + "/";
+  server.route({{{"path", "/files/" + name}, {"bodyFile", package.string()}},
+                {{"path", updates + installed_version}, {"contentType", "application/json"}, {"body", latest.dump()}}});
+}
+
+// An X server that takes connections and never answers them, as a window system that hangs a
+// program at its start: Xvfb, stopped once it serves.
+class SilentDisplay {
+ public:
+  SilentDisplay() : server_("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp"}) {
+    const auto number = server_.wait_out_line("");
+    if (!number) return;
+    name_ = ":" + *number;
+    server_.signal(SIGSTOP);
+  }
+  ~SilentDisplay() { server_.signal(SIGCONT); }
+  // Lets it answer again.
+  void wake() const { server_.signal(SIGCONT); }
+  const std::string& name() const { return name_; }
+
+ private:
+  ProgramProcess server_;
+  std::string name_;
+};
+
+// The release's programs as a 9.9.9 whose window hangs at its real start: its `korvane` runs the
+// release's program on `display`, except for the self-check.
+void pack_hanging_release(const fs::path& release, const fs::path& packed, const SilentDisplay& display) {
+  fs::create_directories(packed);
+  fs::copy_file(release / "korvane-core", packed / "korvane-core");
+  fs::copy_file(release / "korvane", packed / "korvane-real");
+  write_program(packed / "korvane", "#!/bin/sh\n"
+                                    "[ -n \"$KORVANE_SELF_CHECK\" ] || export DISPLAY=" + display.name() + "\n"
+                                    "exec \"$(dirname \"$(readlink -f \"$0\")\")/korvane-real\" \"$@\"\n");
+}
+
+// The starts of the unconfirmed update's new version recorded beside `folder`.
+json recorded_starts(const fs::path& folder) {
+  const json record = json::parse(testing::read_file_text(folder.parent_path() / ".korvane.previous.json"), nullptr, false);
+  return record.is_object() && record.contains("starts") ? record["starts"] : json::array();
+}
+
 // Waits for the test host `host` to serve, checks for an update (which must be found) and asks
 // to install it.
 void ask_to_install(ProgramProcess& host) {
@@ -237,69 +299,219 @@ TEST(InstalledKorvane, RefusesAReleaseWhoseProgramCannotStartOnThisMachine) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(*prefix / "lib/.korvane.previous")));
 }
 
+// What an update of the installation to a scripted 9.9.9 starts from: the installation, the
+// Release build made as 9.9.9 and the scripted update server with its key. `runs` is false
+// outside scripts/tests.d/install under Xvfb.
+struct UpdateScene {
+  std::optional<fs::path> prefix = env_path("KORVANE_INSTALLED_PREFIX");
+  std::optional<fs::path> release = env_path("KORVANE_RELEASE_BUILD");
+  bool runs = prefix && release && std::getenv("DISPLAY") != nullptr;
+  testing::TempEnv env;
+  testing::FakeHttpsServer server;
+  testing::MinisignKeys keys = testing::make_minisign_keys(env.root(), "release");
+  fs::path folder = prefix ? *prefix / "lib/korvane" : fs::path();
+  std::string installed_version = app_configuration().version;
+  fs::path log = app_log_path(env.data_dir());
+
+  // A folder for the new version's programs, holding the release's core.
+  fs::path packed_with_core() {
+    const fs::path packed = env.root() / "packed";
+    fs::create_directories(packed);
+    fs::copy_file(*release / "korvane-core", packed / "korvane-core");
+    return packed;
+  }
+  // Offers `packed` as the signed 9.9.9 and points the test hosts started from now on at the
+  // server and the installation, as desktop launches.
+  void offer(const fs::path& packed) {
+    offer_packed_release(env, server, keys, packed, installed_version);
+    update_through_server(env, server, keys, folder);
+    env.set("KORVANE_HARNESS_ROOT", (env.root() / "harness").string());
+    env.set("KORVANE_GUI_DETACHED", std::nullopt);
+  }
+  // The log holds `line` after its first `from` bytes; the failure shows `running`'s errors.
+  void expect_logged(std::size_t from, const std::string& line, const ProgramProcess& running) {
+    EXPECT_TRUE(logged_after(env, from, line)) << line << "\n" << running.err() << testing::read_file_text(log);
+  }
+  // The earlier version is back in the installation and runs in `running`'s process, with
+  // nothing of the update left beside it.
+  void expect_earlier_version_running(const ProgramProcess& running) {
+    EXPECT_EQ(json::parse(testing::read_file_text(folder / "korvane-install.json"))["version"], installed_version);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(*prefix / "lib/.korvane.previous")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(*prefix / "lib/.korvane.previous.json")));
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(running.pid()) + "/exe"), fs::canonical(folder / "korvane"));
+  }
+};
+
 // A signed 9.9.9 whose program passes the self-check (it names 9.9.9) but dies at its real start,
 // as one whose window cannot start on this machine does: the test host, restarting as the
 // desktop program does, waits for the new version's word, puts the version it replaced back when
 // the new one ends without it, and becomes that version, which runs.
 TEST(InstalledKorvane, UpdatesToAReleaseThatDiesAtItsRealStartAndRunsTheEarlierVersionAgain) {
-  const auto prefix = env_path("KORVANE_INSTALLED_PREFIX");
-  const auto release = env_path("KORVANE_RELEASE_BUILD");
-  if (!prefix || !release || std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/install";
-  testing::TempEnv env;
-  testing::FakeHttpsServer server;
-  ASSERT_TRUE(server.ready());
-  const testing::MinisignKeys keys = testing::make_minisign_keys(env.root(), "release");
-  const fs::path folder = *prefix / "lib/korvane";
-  const std::string installed_version = app_configuration().version;
-  ASSERT_NE(installed_version, "9.9.9");
-
-  // The release's core, and a program that answers the self-check as 9.9.9 and otherwise dies as
-  // a crash in the window system's start does. Packed and signed here: `package` reads the
-  // version from a built program, which this one is not.
-  const fs::path packed = env.root() / "packed";
-  fs::create_directories(packed);
-  fs::copy_file(*release / "korvane-core", packed / "korvane-core");
-  std::ofstream(packed / "korvane") << "#!/bin/sh\n"
-                                       "if [ -n \"$KORVANE_SELF_CHECK\" ]; then echo 'korvane 9.9.9'; exit 0; fi\n"
-                                       "kill -SEGV $$\n";
-  fs::permissions(packed / "korvane", fs::perms(0755));
-  std::ofstream(packed / "korvane-install.json") << R"({"version": "9.9.9"})";
-  const std::string name = "korvane-9.9.9-linux-" + machine() + ".tar.gz";
-  const fs::path package = env.root() / name;
-  ProgramProcess tar("/usr/bin/tar", {"-czf", package.string(), "-C", packed.string(), "korvane", "korvane-core",
-                                      "korvane-install.json"});
-  ASSERT_EQ(tar.wait_exit(), 0) << tar.err();
-  const json latest{{"version", "9.9.9"},
-                    {"url", server.origin() + "/files/" + name},
-                    {"signature", testing::minisign_sign(package, keys, testing::release_comment("9.9.9"))}};
-  const std::string updates = "/harness/linux/" + machine() + "/";
-  server.route({{{"path", "/files/" + name}, {"bodyFile", package.string()}},
-                {{"path", updates + installed_version}, {"contentType", "application/json"}, {"body", latest.dump()}}});
-  update_through_server(env, server, keys, folder);
-  env.set("KORVANE_TEST_RESTART_INSTALLED", "1");
-  env.set("KORVANE_HARNESS_ROOT", (env.root() / "harness").string());
-  env.set("KORVANE_GUI_DETACHED", std::nullopt);
+  UpdateScene scene;
+  if (!scene.runs) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/install";
+  ASSERT_TRUE(scene.server.ready());
+  ASSERT_NE(scene.installed_version, "9.9.9");
+  // A program that answers the self-check as 9.9.9 and otherwise dies as a crash in the window
+  // system's start does.
+  const fs::path packed = scene.packed_with_core();
+  write_program(packed / "korvane",
+                "#!/bin/sh\n"
+                "if [ -n \"$KORVANE_SELF_CHECK\" ]; then echo 'korvane 9.9.9'; exit 0; fi\n"
+                "kill -SEGV $$\n");
+  scene.offer(packed);
+  if (HasFatalFailure()) return;
+  scene.env.set("KORVANE_TEST_RESTART_INSTALLED", "1");
 
   ProgramProcess host(kBuild / "korvane-testhost", {});
   ask_to_install(host);
   if (HasFatalFailure()) return;
 
-  const fs::path log = app_log_path(env.data_dir());
-  ASSERT_TRUE(logged_after(env, 0, "[updater] a versão 9.9.9 não iniciou; voltando à versão anterior"))
-      << host.err() << testing::read_file_text(log);
-  const std::size_t restored = testing::read_file_text(log).size();
-  ASSERT_TRUE(logged_after(env, restored, "[ui] interface iniciada na janela main"))
-      << host.err() << testing::read_file_text(log);
-  EXPECT_NE(testing::read_file_text(log).find("[updater] a versão 9.9.9 terminou antes de mostrar a janela (signal: 11"),
-            std::string::npos)
-      << testing::read_file_text(log);
-  EXPECT_EQ(json::parse(testing::read_file_text(folder / "korvane-install.json"))["version"], installed_version);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(*prefix / "lib/.korvane.previous")));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(*prefix / "lib/.korvane.previous.json")));
-  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(host.pid()) + "/exe"), fs::canonical(folder / "korvane"))
-      << "the earlier version runs in the process that installed the update";
+  ASSERT_TRUE(logged_after(scene.env, 0, "[updater] a versão 9.9.9 não iniciou; voltando à versão anterior"))
+      << host.err() << testing::read_file_text(scene.log);
+  const std::size_t restored = testing::read_file_text(scene.log).size();
+  scene.expect_logged(restored, "[ui] interface iniciada na janela main", host);
+  scene.expect_logged(0, "[updater] a versão 9.9.9 terminou antes de mostrar a janela (signal: 11", host);
+  scene.expect_earlier_version_running(host);
   host.signal(SIGTERM);
   EXPECT_EQ(host.wait_exit(), 0) << host.err();
+}
+
+// A signed 9.9.9 that passes its self-check and then hangs at its real start (its window system
+// never answers): the test host, restarting as the desktop program does, waits for its word
+// only up to the limit, ends it and puts the earlier version back, which runs.
+TEST(InstalledKorvane, UpdatesToAReleaseThatHangsAtItsRealStartAndRunsTheEarlierVersionAgain) {
+  UpdateScene scene;
+  if (!scene.runs) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/install";
+  ASSERT_TRUE(scene.server.ready());
+  SilentDisplay silent;
+  ASSERT_FALSE(silent.name().empty());
+  pack_hanging_release(*scene.release, scene.env.root() / "packed", silent);
+  scene.offer(scene.env.root() / "packed");
+  if (HasFatalFailure()) return;
+  scene.env.set("KORVANE_TEST_RESTART_INSTALLED", "1");
+  scene.env.set("KORVANE_TEST_START_CONFIRMATION_MS", "5000");
+
+  ProgramProcess host(kBuild / "korvane-testhost", {});
+  ask_to_install(host);
+  if (HasFatalFailure()) return;
+
+  ASSERT_TRUE(logged_after(scene.env, 0, "[updater] versão anterior " + scene.installed_version + " restaurada em "))
+      << host.err() << testing::read_file_text(scene.log);
+  const std::size_t restored = testing::read_file_text(scene.log).size();
+  scene.expect_logged(0, "[updater] a versão 9.9.9 não mostrou a janela em 5 s e foi encerrada (signal: 9", host);
+  scene.expect_logged(restored, "[ui] interface iniciada na janela main", host);
+  scene.expect_earlier_version_running(host);
+  host.signal(SIGTERM);
+  EXPECT_EQ(host.wait_exit(), 0) << host.err();
+}
+
+// The same hanging 9.9.9, whose installing process is killed while it waits (and the hung start
+// ends with the session): the next start of the installation finds that start ended without
+// its word, puts the earlier version back before anything else, and runs it.
+TEST(InstalledKorvane, UpdatesToAReleaseThatHangsWhileItsInstallerIsKilledAndTheNextStartRunsTheEarlierVersion) {
+  UpdateScene scene;
+  if (!scene.runs) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/install";
+  ASSERT_TRUE(scene.server.ready());
+  SilentDisplay silent;
+  ASSERT_FALSE(silent.name().empty());
+  pack_hanging_release(*scene.release, scene.env.root() / "packed", silent);
+  scene.offer(scene.env.root() / "packed");
+  if (HasFatalFailure()) return;
+  scene.env.set("KORVANE_TEST_RESTART_INSTALLED", "1");
+
+  {
+    ProgramProcess installer(kBuild / "korvane-testhost", {});
+    ask_to_install(installer);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testing::eventually([&] { return recorded_starts(scene.folder).size() == 1; }, 120s))
+        << installer.err() << testing::read_file_text(scene.log);
+    installer.signal(SIGKILL);
+    installer.wait_exit();
+  }
+  const auto hung = static_cast<pid_t>(recorded_starts(scene.folder)[0]["pid"].get<std::int64_t>());
+  ASSERT_EQ(::kill(-hung, SIGKILL), 0) << "the hung start runs on in a group of its own";
+  ASSERT_EQ(json::parse(testing::read_file_text(scene.folder / "korvane-install.json"))["version"], "9.9.9");
+
+  const std::size_t before = testing::read_file_text(scene.log).size();
+  ProgramProcess next = start_installed(*scene.prefix, scene.env);
+  ASSERT_TRUE(next.started());
+  ASSERT_TRUE(logged_after(scene.env, before, "[updater] versão anterior " + scene.installed_version + " restaurada em "))
+      << next.err() << testing::read_file_text(scene.log);
+  scene.expect_logged(before, "[updater] um início anterior da versão 9.9.9 terminou sem mostrar a janela", next);
+  // The earlier version starts with the environment the hanging one was given.
+  silent.wake();
+  scene.expect_logged(before, "[ui] interface iniciada na janela main", next);
+  scene.expect_earlier_version_running(next);
+  next.signal(SIGTERM);
+  EXPECT_EQ(next.wait_exit(), 0) << next.err();
+}
+
+// Two processes of one installation, both of which found the update: one installs it and waits
+// for its word; the other's install is refused while that update is under way, and its checks
+// no longer offer the installed version. The new version then crashes at its start: the earlier
+// version is back, installed and running, and nothing said otherwise.
+TEST(InstalledKorvane, UpdatesToAReleaseThatCrashesWhileAnotherProcessTriesToUpdateAndRunsTheEarlierVersion) {
+  UpdateScene scene;
+  if (!scene.runs) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/install";
+  ASSERT_TRUE(scene.server.ready());
+  const fs::path started = scene.env.root() / "started";
+  const fs::path crash = scene.env.root() / "crash";
+  // A 9.9.9 that starts, then dies at its start once the test says so.
+  const fs::path packed = scene.packed_with_core();
+  write_program(packed / "korvane", "#!/bin/sh\n"
+                                    "if [ -n \"$KORVANE_SELF_CHECK\" ]; then echo 'korvane 9.9.9'; exit 0; fi\n"
+                                    ": >'" + started.string() + "'\n"
+                                    "i=0\n"
+                                    "while [ ! -e '" + crash.string() + "' ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                    "kill -SEGV $$\n");
+  scene.offer(packed);
+  if (HasFatalFailure()) return;
+
+  // The other process: an instance of its own, which has found the update.
+  const fs::path other_root = scene.env.root() / "other";
+  fs::create_directories(other_root / "run");
+  fs::permissions(other_root / "run", fs::perms(0700));
+  scene.env.set("XDG_RUNTIME_DIR", (other_root / "run").string());
+  scene.env.set("KORVANE_DATA_DIR", (other_root / "data").string());
+  ProgramProcess other(kBuild / "korvane-testhost", {});
+  const auto other_ready = other.wait_out_line("KORVANE_TESTHOST_READY");
+  ASSERT_TRUE(other_ready) << other.err();
+  TestHostClient other_served(*other_ready);
+  ASSERT_TRUE(other_served.client);
+  auto found = other_served.call("update_check", json::object());
+  ASSERT_TRUE(found);
+  ASSERT_EQ(json::parse(found->body)["available"], true) << found->body;
+
+  scene.env.set("XDG_RUNTIME_DIR", scene.env.runtime_dir().string());
+  scene.env.set("KORVANE_DATA_DIR", scene.env.data_dir().string());
+  scene.env.set("KORVANE_TEST_RESTART_INSTALLED", "1");
+  ProgramProcess installer(kBuild / "korvane-testhost", {});
+  ask_to_install(installer);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testing::eventually([&] { return fs::exists(started); }, 120s)) << installer.err();
+
+  auto refused = other_served.call("update_install", json::object());
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(json::parse(refused->body), "atualização 9.9.9 recusada: outra atualização desta instalação já está em andamento");
+  auto checked = other_served.call("update_check", json::object());
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(json::parse(checked->body)["available"], false) << "the installed version is not offered: " << checked->body;
+  auto nothing = other_served.call("update_install", json::object());
+  ASSERT_TRUE(nothing);
+  EXPECT_EQ(json::parse(nothing->body), "nenhuma atualização disponível");
+
+  std::ofstream(crash).close();
+  ASSERT_TRUE(logged_after(scene.env, 0, "[updater] versão anterior " + scene.installed_version + " restaurada em "))
+      << installer.err() << testing::read_file_text(scene.log);
+  const std::size_t restored = testing::read_file_text(scene.log).size();
+  scene.expect_logged(0, "[updater] a versão 9.9.9 terminou antes de mostrar a janela (signal: 11", installer);
+  scene.expect_logged(restored, "[ui] interface iniciada na janela main", installer);
+  scene.expect_earlier_version_running(installer);
+  EXPECT_EQ(testing::read_file_text(scene.log).find("não foi possível restaurar"), std::string::npos);
+  other.signal(SIGTERM);
+  EXPECT_EQ(other.wait_exit(), 0) << other.err();
+  installer.signal(SIGTERM);
+  EXPECT_EQ(installer.wait_exit(), 0) << installer.err();
 }
 
 // A Release build made as 9.9.9 (KORVANE_RELEASE_BUILD) is packaged and signed, and the

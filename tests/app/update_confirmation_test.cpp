@@ -1,8 +1,10 @@
-// The way back after an update: a new version that ends before saying it started, or cannot be
-// started, and one whose set-up fails put the version it replaced back byte for byte and start
-// that; a new version that says it started is left running, and discards the previous version
-// once its page has shown. Replacing this process is stood in by a recorder: these tests never
-// replace the test process.
+// The way back after an update: a new version that ends before saying it started, does not say
+// it within the limit, or cannot be started, one whose set-up fails, and one started after an
+// earlier start of it ended without confirming put the version it replaced back byte for byte
+// and start that; a roll-back that finds another version kept puts nothing back; a new version
+// that says it started is left running, and discards the previous version once its page has
+// shown. Replacing this process is stood in by a recorder: these tests never replace the test
+// process.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,7 +18,11 @@
 #include "app/exit_cleanup.h"
 #include "app/restart.h"
 #include "app/update_confirmation.h"
+#include "platform/process_identity.h"
 #include "support/command_harness.h"
+#include "support/eventually.h"
+#include "support/program_process.h"
+#include "updater/previous_installation.h"
 #include "updater/updater_fixture.h"
 
 namespace korvane {
@@ -40,8 +46,15 @@ class UpdateConfirmation : public testing::UpdaterTest {
       return std::string("Exec format error");
     };
   }
-  InstalledProgram installed_as(const std::string& version) {
-    return InstalledProgram{install_, "korvane", version, failing_exec()};
+  InstalledProgram installed_as(const std::string& version, bool started_by_installer = false) {
+    return InstalledProgram{install_, "korvane", version, failing_exec(), started_by_installer};
+  }
+  // The new version did not confirm itself: the one it replaced goes back, as its next start would.
+  void undo_update() {
+    auto lock = UpdateLock::for_update(install_);
+    ASSERT_TRUE(lock) << lock.error();
+    auto restored = restore_previous_installation(install_, *lock);
+    ASSERT_TRUE(restored) << restored.error();
   }
   // The set-up sequence fails at the store: a folder stands where the database file goes.
   void make_set_up_fail() { fs::create_directories(env_.data_dir() / "korvane.sqlite"); }
@@ -77,9 +90,9 @@ TEST_F(UpdateConfirmation, ANewVersionThatEndsBeforeSayingItStartedIsReplacedByT
     CommandHarness harness;
     harness.add_state(std::make_shared<RestartRequest>(failing_exec()));
     request_restart(harness.app(), install_ / "korvane");
-    const auto restart = requested_restart(harness.app());
+    auto restart = requested_restart(harness.app());
     ASSERT_TRUE(restart);
-    EXPECT_FALSE(restart_into_installed_program(*restart)) << "the old version's start went through the stand-in";
+    EXPECT_FALSE(restart_into_installed_program(std::move(*restart))) << "the old version's start went through the stand-in";
 
     ASSERT_EQ(calls_.size(), 1u);
     EXPECT_EQ(calls_[0].program, install_ / "korvane");
@@ -88,6 +101,106 @@ TEST_F(UpdateConfirmation, ANewVersionThatEndsBeforeSayingItStartedIsReplacedByT
     EXPECT_EQ(testing::names_in(install_.parent_path()), beside) << "nothing of the update is left beside it";
     EXPECT_NE(fresh, old);
   }
+}
+
+// As a new version whose window system hangs at its start: it neither says it started nor ends.
+TEST_F(UpdateConfirmation, ANewVersionThatDoesNotSayItStartedInTimeIsEndedWithItsGroupAndReplacedByTheOldOne) {
+  const auto old = testing::snapshot(install_);
+  const auto beside = testing::names_in(install_.parent_path());
+  install("2.1.0");
+  const fs::path helper = env_.root() / "helper.pid";
+  // A process it starts stays in its group, as a web process of the window does.
+  write_new_program("#!/bin/sh\nsleep 600 &\necho $! >'" + helper.string() + "'\nexec sleep 600\n");
+
+  CommandHarness harness;
+  harness.add_state(std::make_shared<RestartRequest>(failing_exec(), std::chrono::seconds(3)));
+  request_restart(harness.app(), install_ / "korvane");
+  auto restart = requested_restart(harness.app());
+  ASSERT_TRUE(restart);
+  EXPECT_FALSE(restart_into_installed_program(std::move(*restart)));
+
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].folder, old) << "the old version is back in its place when it is started";
+  EXPECT_EQ(testing::snapshot(install_), old);
+  EXPECT_EQ(testing::names_in(install_.parent_path()), beside);
+  const std::int64_t helper_pid = std::stoll(testing::read_file_text(helper));
+  EXPECT_TRUE(testing::eventually([&] { return !running_process(helper_pid); })) << "its whole group has ended";
+}
+
+// The process that installed the update waits for the word, or is gone; each real start of the
+// unconfirmed version is recorded, and one that finds an earlier start ended without the word
+// goes back to the version the update replaced.
+TEST_F(UpdateConfirmation, AStartAfterAnEarlierStartEndedWithoutConfirmingGoesBack) {
+  testing::ProgramProcess other("/bin/sleep", {"600"});
+  ASSERT_TRUE(other.started());
+  std::optional<ProcessIdentity> running;
+  ASSERT_TRUE(testing::eventually([&] { return (running = running_process(other.pid())).has_value(); }));
+  ProcessIdentity ended = this_process_identity();
+  ended.started += 1;  // this process's id, held earlier by a process that has ended
+  ProcessIdentity other_boot = *running;
+  other_boot.boot = "another boot";
+  struct Row {
+    const char* name;
+    std::vector<ProcessIdentity> earlier;
+    bool started_by_installer;
+    bool goes_back;
+  };
+  const std::vector<Row> rows = {
+      {"the first start", {}, false, false},
+      {"an earlier start still runs", {*running}, false, false},
+      {"an earlier start has ended", {*running, ended}, false, true},
+      {"an earlier start was in another boot", {other_boot}, false, true},
+      {"its installer started it and waits for it", {ended}, true, false},
+  };
+  const auto old = testing::snapshot(install_);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    calls_.clear();
+    install("2.1.0");
+    auto record = previous_installation(install_);
+    ASSERT_TRUE(record);
+    record->starts = row.earlier;
+    ASSERT_TRUE(write_install_record(install_, *record));
+
+    auto way_back = settle_unconfirmed_start(installed_as("2.1.0", row.started_by_installer));
+    EXPECT_EQ(way_back.has_value(), row.goes_back);
+    if (way_back) {
+      return_to_previous_version(install_ / "korvane", failing_exec(), "2.1.0", *way_back);
+      ASSERT_EQ(calls_.size(), 1u);
+      EXPECT_EQ(calls_[0].folder, old);
+      EXPECT_EQ(testing::snapshot(install_), old);
+      continue;
+    }
+    auto starts = row.earlier;
+    starts.push_back(this_process_identity());
+    ASSERT_TRUE(previous_installation(install_));
+    EXPECT_EQ(previous_installation(install_)->starts, starts) << "this start is recorded";
+    undo_update();
+  }
+  {
+    SCOPED_TRACE("a version no update awaits records nothing");
+    const auto beside = testing::names_in(install_.parent_path());
+    EXPECT_FALSE(settle_unconfirmed_start(installed_as("2.0.0")));
+    EXPECT_EQ(testing::names_in(install_.parent_path()), beside);
+  }
+}
+
+// As when another process's update has replaced the version kept beside: the roll-back puts
+// nothing back and starts nothing.
+TEST_F(UpdateConfirmation, ARollBackThatFindsAnotherVersionKeptPutsNothingBack) {
+  install("2.1.0");
+  std::ofstream(install_.parent_path() / ".Korvane.previous" / "korvane-install.json", std::ios::trunc)
+      << R"({"version":"9.9.9"})";
+  auto lock = UpdateLock::for_update(install_);
+  ASSERT_TRUE(lock);
+  const auto before = testing::snapshot(install_.parent_path());
+  auto restored = restore_previous_installation(install_, *lock);
+  EXPECT_EQ(restored ? "restored" : restored.error(),
+            "não foi possível restaurar a versão 2.0.0: a pasta guardada " +
+                (install_.parent_path() / ".Korvane.previous").string() + " é da versão 9.9.9");
+  return_to_previous_version(install_ / "korvane", failing_exec(), "2.1.0", *lock);
+  EXPECT_TRUE(calls_.empty()) << "nothing is started";
+  EXPECT_EQ(testing::snapshot(install_.parent_path()), before);
 }
 
 TEST_F(UpdateConfirmation, ANewVersionThatSaysItStartedRunsOn) {
@@ -100,9 +213,9 @@ TEST_F(UpdateConfirmation, ANewVersionThatSaysItStartedRunsOn) {
   CommandHarness harness;
   harness.add_state(std::make_shared<RestartRequest>(failing_exec()));
   request_restart(harness.app(), install_ / "korvane");
-  const auto restart = requested_restart(harness.app());
+  auto restart = requested_restart(harness.app());
   ASSERT_TRUE(restart);
-  EXPECT_TRUE(restart_into_installed_program(*restart));
+  EXPECT_TRUE(restart_into_installed_program(std::move(*restart)));
   EXPECT_TRUE(calls_.empty());
   EXPECT_EQ(testing::snapshot(install_), fresh);
   EXPECT_EQ(testing::names_in(install_.parent_path()), beside) << "the previous version is the new one's to discard";

@@ -46,6 +46,19 @@ class UpdateInstall : public testing::UpdaterTest {
       return false;
     });
   }
+  // Installs `version` as the version D holds would once it had started and confirmed itself:
+  // this process's earlier update is settled, and the update is offered to that version.
+  Result<std::optional<std::string>> install_from_the_installed_version(const std::string& version) {
+    updater_->release_update_lock();
+    UpdaterConfig running = config();
+    running.running_version = installed_version(install_).value_or("");
+    Updater updater(running);
+    PendingUpdate pending;
+    const fs::path package = offer(version);
+    pending.replace(AvailableUpdate{version, std::nullopt, server_.origin() + "/files/" + package.filename().string(),
+                                    testing::minisign_sign(package, keys_, testing::release_comment(version))});
+    return install_update(updater, pending);
+  }
   int manifest_requests() {
     int count = 0;
     for (const auto& request : server_.requests()) count += request["path"] == manifest_path();
@@ -342,8 +355,7 @@ TEST_F(UpdateInstall, TheKeptPreviousVersionIsRemovedWhateverItsFoldersModes) {
   // Two more updates: each removes the version kept beside, 2.1.0's folders the second time.
   for (const char* version : {"2.2.0", "2.3.0"}) {
     SCOPED_TRACE(version);
-    offer(version);
-    auto next = install_update(*updater_, *pending_);
+    auto next = install_from_the_installed_version(version);
     ASSERT_TRUE(next) << next.error();
   }
   EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho korvane 2.3.0\n");
@@ -487,6 +499,47 @@ TEST_F(UpdateInstall, AnotherProcessLeavesAnUpdateUnderWayAlone) {
   EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho korvane 2.1.0\n");
 }
 
+// The lock of an installed update stays with the process that installed it, which waits for
+// the new version's word: no other process installs meanwhile.
+TEST_F(UpdateInstall, TheInstallingProcessKeepsTheLockUntilItLetsGo) {
+  offer("2.1.0");
+  auto installed = install_update(*updater_, *pending_);
+  ASSERT_TRUE(installed) << installed.error();
+  auto held = updater_->release_update_lock();
+  ASSERT_TRUE(held);
+  auto other = UpdateLock::for_update(install_);
+  EXPECT_EQ(other ? "locked" : other.error(), "outra atualização desta instalação já está em andamento");
+  held.reset();
+  EXPECT_TRUE(UpdateLock::for_update(install_)) << "free once let go of";
+}
+
+// Two processes on one installation: while the version one of them installed has not yet
+// confirmed itself, the other neither offers that version again nor installs another over it,
+// and the way back stays as it was.
+TEST_F(UpdateInstall, AnotherProcessLeavesAnUnconfirmedUpdateAndItsWayBackAlone) {
+  install("2.1.0");
+  const auto after = testing::snapshot(install_.parent_path());
+  {
+    SCOPED_TRACE("the installed version is not offered again");
+    offer("2.1.0");
+    auto found = check_for_update(*updater_, *pending_);
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_FALSE(*found);
+    auto installed = install_update(*updater_, *pending_);
+    ASSERT_TRUE(installed) << installed.error();
+    EXPECT_FALSE(*installed);
+  }
+  {
+    SCOPED_TRACE("another version is not installed over it");
+    offer("2.2.0");
+    auto refused = install_update(*updater_, *pending_);
+    EXPECT_EQ(refused ? "installed" : refused.error(),
+              "atualização 2.2.0 recusada: a versão 2.1.0, instalada por outro processo do Korvane, ainda não confirmou que "
+              "inicia");
+  }
+  EXPECT_EQ(testing::snapshot(install_.parent_path()), after);
+}
+
 // The uninstall script knows the updater's temporary folder by the mark the updater wrote in
 // it, and the user's folders named like one stay.
 TEST_F(UpdateInstall, TheUninstallRemovesTheTemporaryFolderAnUpdateMade) {
@@ -574,6 +627,8 @@ TEST_F(UpdateInstall, SwapsInTheNewVersionAndKeepsTheOldOneBesideIt) {
     auto installed = install_update(*updater_, *pending_);
     ASSERT_TRUE(installed) << installed.error();
     EXPECT_EQ(*installed, std::optional<std::string>(row.version));
+    // The restart would hold the lock until the new version's word; here nothing waits.
+    updater_->release_update_lock();
     EXPECT_EQ(testing::read_file_text(install_ / "korvane"), "#!/bin/sh\necho korvane " + row.version + "\n");
     EXPECT_EQ(fs::status(install_ / "korvane").permissions() & fs::perms::all, fs::perms(0755));
     EXPECT_EQ(fs::status(install_ / "korvane-core").permissions() & fs::perms::all, fs::perms(0750));
@@ -582,6 +637,13 @@ TEST_F(UpdateInstall, SwapsInTheNewVersionAndKeepsTheOldOneBesideIt) {
     EXPECT_EQ(nlohmann::json::parse(testing::read_file_text(record)),
               (nlohmann::json{{"installedBy", "2.0.0"}, {"installed", row.version}}));
     EXPECT_EQ(testing::names_in(install_.parent_path()), beside) << "only the previous version and its record";
+    // The new version does not confirm itself: the next row installs over 2.0.0 again.
+    auto lock = UpdateLock::for_update(install_);
+    ASSERT_TRUE(lock) << lock.error();
+    auto restored = restore_previous_installation(install_, *lock);
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(*restored, "2.0.0");
+    EXPECT_EQ(testing::snapshot(install_), old);
   }
 }
 

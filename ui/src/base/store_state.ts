@@ -78,6 +78,8 @@ export interface CoreDown {
   code: number | null;
   restarting: boolean;
   restarts: number;
+  /** The core cannot start again: another process updated Korvane and removed this version's folder. */
+  updated?: boolean;
 }
 
 export interface CoreSlice {

@@ -131,6 +131,7 @@ const frameTexts: Texts = {
   "core.down": "O núcleo do app caiu (código {code}).",
   "core.restarting": "Reiniciando…",
   "core.gaveUp": "Não foi possível reiniciar o núcleo; reabra o app.",
+  "core.updated": "O Korvane foi atualizado enquanto estava aberto. Reabra o app para continuar com a nova versão.",
 
   "close.title": "Fechar o app com processo ativo?",
   "close.text": "Os processos abaixo receberão SIGINT; o app espera até 10 s pelo encerramento e depois fecha.",

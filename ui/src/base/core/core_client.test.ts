@@ -58,6 +58,16 @@ describe("core client", () => {
     expect(requestsOf(fake, "init.watch").map((payload) => payload.project)).toEqual(["/base-a", "/base-a"]);
   });
 
+  it("core://down of a core that another process's update left without its program: down says so", async () => {
+    const stop = subscribeCore();
+    removers.push(stop);
+    await settle();
+    fake.emit("main", "core://down", { code: null, restarting: false, restarts: 1, updated: true });
+    expect(uiStore.getState().core.down).toEqual({ code: null, restarting: false, restarts: 1, updated: true });
+    fake.emit("main", "core://down", { code: 9, restarting: true, restarts: 2, updated: "yes" });
+    expect(uiStore.getState().core.down).toEqual({ code: 9, restarting: true, restarts: 2, updated: false });
+  });
+
   it("a subscription stopped before its listeners registered never receives", async () => {
     fake.holdListens();
     const stop = subscribeCore();

@@ -34,6 +34,7 @@ export interface CoreDownPayload {
   code?: unknown;
   restarting?: unknown;
   restarts?: unknown;
+  updated?: unknown;
 }
 
 type DownHandler = (payload: CoreDownPayload) => void;
@@ -56,6 +57,7 @@ function applyCoreDown(payload: unknown): void {
       code: typeof down.code === "number" ? down.code : null,
       restarting: down.restarting === true,
       restarts: typeof down.restarts === "number" ? down.restarts : 0,
+      updated: down.updated === true,
     },
   });
   for (const handler of [...downHandlers]) {

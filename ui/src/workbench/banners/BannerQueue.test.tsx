@@ -48,6 +48,14 @@ describe("BannerQueue", () => {
     expect(uiStore.getState().notificationCenter.open).toBe(true);
   });
 
+  it("a core that cannot start again after another process updated Korvane: the banner asks to open the app again", () => {
+    uiStore.setSlice("core", { down: { code: null, restarting: false, restarts: 1, updated: true } });
+    render(<BannerQueue />);
+    const alert = screen.getByRole("alert").textContent;
+    expect(alert).toContain("O Korvane foi atualizado enquanto estava aberto. Reabra o app para continuar com a nova versão.");
+    expect(alert).not.toContain("Não foi possível reiniciar o núcleo");
+  });
+
   it("a Trello warning of another project is no banner", () => {
     uiStore.setSlice("project", { current: { path: "/p", hasGit: true } });
     render(<BannerQueue />);

@@ -1,4 +1,5 @@
-// The notice shown while the core process is down: its exit code and whether it is restarting.
+// The notice shown while the core process is down: its exit code and whether it is restarting,
+// or that Korvane was updated and must be opened again.
 import { useUiState } from "../../base/store";
 import { translate } from "../../base/translate";
 import { Callout } from "../../base/dialogs/Callout";
@@ -12,7 +13,7 @@ export function CoreDownBanner() {
       role="alert"
       testId="core-down-banner"
       title={translate("core.down", { code: down.code ?? "—" })}
-      body={down.restarting ? translate("core.restarting") : translate("core.gaveUp")}
+      body={translate(down.updated ? "core.updated" : down.restarting ? "core.restarting" : "core.gaveUp")}
     />
   );
 }
