@@ -1,6 +1,6 @@
 // The git item of the status bar: the current branch (a click goes to the branch selector), the
 // checkout and merge pickers, the ahead/behind badge and the publish or sync button.
-import { useState } from "react";
+import { useState, type CSSProperties } from "react";
 import { useOptionalLayout } from "../base/layout/LayoutProvider";
 import { setSidebarTab } from "../base/navigation";
 import { uiStore, useUiState } from "../base/store";
@@ -12,6 +12,14 @@ import { runPanelOperation } from "./git_operation";
 import { invokeCommand } from "../base/adapter";
 import { publishReason } from "./sync_action";
 import { useMenuKeys } from "./useMenuKeys";
+
+/** The characters of the branch's name that stay in view however short the bar is: the engines' states give way first. */
+const BRANCH_NAME_FLOOR = 12;
+
+/** The width the branch's button keeps at the least: its whole name up to the floor, in the bar's monospaced font. */
+function branchFloor(name: string): CSSProperties {
+  return { "--branch-floor": `${Math.min(Array.from(name).length, BRANCH_NAME_FLOOR)}ch` } as CSSProperties;
+}
 
 
 interface PickerProps {
@@ -136,6 +144,7 @@ export function GitStatusBarItem() {
         type="button"
         className="statusbar-git-button statusbar-git-branch font-mono"
         data-testid="git-status-branch"
+        style={branchFloor(current)}
         aria-label={translate("git.statusbar.branch", { current })}
         title={`${translate("git.statusbar.branch", { current })}\n${translate("git.ref.current", { name: current })}`}
         onClick={goToSelector}
