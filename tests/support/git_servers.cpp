@@ -150,8 +150,13 @@ bool process_running_with(const std::string& text) {
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos || name == std::to_string(getpid())) continue;
-    std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-    std::string command((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    std::string command;
+    try {
+      std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+      command.assign(std::istreambuf_iterator<char>(cmdline), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+      continue;  // the process ended while its command line was read
+    }
     for (auto& c : command)
       if (c == '\0') c = ' ';
     if (command.find(text) == std::string::npos) continue;
