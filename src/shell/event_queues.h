@@ -20,7 +20,7 @@ namespace korvane {
 class EventQueues {
  public:
   static constexpr std::size_t kDefaultBound = 8u * 1024 * 1024;
-  static constexpr std::size_t kDefaultBatchBytes = 256 * 1024;
+  static constexpr std::size_t kDefaultBatchBytes = 1024 * 1024;
 
   explicit EventQueues(std::size_t bound = kDefaultBound, std::size_t batch_bytes = kDefaultBatchBytes)
       : bound_(bound), batch_bytes_(batch_bytes) {}
