@@ -328,6 +328,13 @@ struct UpdateScene {
     env.set("KORVANE_HARNESS_ROOT", (env.root() / "harness").string());
     env.set("KORVANE_GUI_DETACHED", std::nullopt);
   }
+  // Offers the release as a 9.9.9 whose window hangs at its real start on `silent`, and has the
+  // test hosts restart into the installation as the desktop program does.
+  void offer_hanging_release(const SilentDisplay& silent) {
+    pack_hanging_release(*release, env.root() / "packed", silent);
+    offer(env.root() / "packed");
+    env.set("KORVANE_TEST_RESTART_INSTALLED", "1");
+  }
   // The log holds `line` after its first `from` bytes; the failure shows `running`'s errors.
   void expect_logged(std::size_t from, const std::string& line, const ProgramProcess& running) {
     EXPECT_TRUE(logged_after(env, from, line)) << line << "\n" << running.err() << testing::read_file_text(log);
@@ -385,10 +392,8 @@ TEST(InstalledKorvane, UpdatesToAReleaseThatHangsAtItsRealStartAndRunsTheEarlier
   ASSERT_TRUE(scene.server.ready());
   SilentDisplay silent;
   ASSERT_FALSE(silent.name().empty());
-  pack_hanging_release(*scene.release, scene.env.root() / "packed", silent);
-  scene.offer(scene.env.root() / "packed");
+  scene.offer_hanging_release(silent);
   if (HasFatalFailure()) return;
-  scene.env.set("KORVANE_TEST_RESTART_INSTALLED", "1");
   scene.env.set("KORVANE_TEST_START_CONFIRMATION_MS", "5000");
 
   ProgramProcess host(kBuild / "korvane-testhost", {});
@@ -414,10 +419,8 @@ TEST(InstalledKorvane, UpdatesToAReleaseThatHangsWhileItsInstallerIsKilledAndThe
   ASSERT_TRUE(scene.server.ready());
   SilentDisplay silent;
   ASSERT_FALSE(silent.name().empty());
-  pack_hanging_release(*scene.release, scene.env.root() / "packed", silent);
-  scene.offer(scene.env.root() / "packed");
+  scene.offer_hanging_release(silent);
   if (HasFatalFailure()) return;
-  scene.env.set("KORVANE_TEST_RESTART_INSTALLED", "1");
 
   {
     ProgramProcess installer(kBuild / "korvane-testhost", {});
