@@ -37,16 +37,18 @@ std::optional<EventQueues::Batch> EventQueues::take(const std::string& label) {
   Queue& queue = found->second;
   if (queue.out || queue.events.empty()) return std::nullopt;
   Batch batch;
+  std::size_t bytes = 0;
   // Whole events, in order; one event larger than a batch goes alone.
-  while (!queue.events.empty() &&
-         (batch.text.empty() || batch.text.size() + queue.events.front().text.size() <= batch_bytes_)) {
-    batch.text += queue.events.front().text;
-    if (queue.events.front().at_once) --queue.at_once;
+  while (!queue.events.empty() && (batch.events.empty() || bytes + queue.events.front().text.size() <= batch_bytes_)) {
+    Event& event = queue.events.front();
+    bytes += event.text.size();
+    if (event.at_once) --queue.at_once;
+    batch.events.push_back(std::move(event.text));
     queue.events.pop_front();
   }
   batch.ticket = next_ticket_++;
   queue.out = batch.ticket;
-  queue.out_bytes = batch.text.size();
+  queue.out_bytes = bytes;
   return batch;
 }
 

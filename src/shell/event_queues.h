@@ -27,7 +27,7 @@ class EventQueues {
 
   // A batch handed to a page; `ticket` names it when the page has taken it.
   struct Batch {
-    std::string text;
+    std::vector<std::string> events;  // their texts, in order
     std::uint64_t ticket = 0;
   };
 

@@ -19,18 +19,34 @@ std::string json_string(std::string_view text) { return json_text(nlohmann::json
 
 }  // namespace
 
-std::string event_call(std::string_view name, std::string_view payload_json) {
-  std::string call = "e(" + json_string(name) + ",";
-  call.append(payload_json);
-  call += ");\n";
-  return call;
+std::string event_entry(std::string_view name, std::string_view payload_json) {
+  std::string entry = json_string(name);
+  entry += ',';
+  entry.append(payload_json);
+  return entry;
 }
 
-std::string event_batch_script(std::string_view calls) {
-  std::string script = "(e => {\nif (!e) return;\n";
-  script.append(calls);
-  script += "})(window.__KORVANE_EVENT__);";
-  return script;
+void write_event_batch_script(const std::vector<std::string>& entries, std::string& script) {
+  static constexpr std::string_view kOpen = "__KORVANE_EVENTS__([";
+  static constexpr std::string_view kClose = "]);";
+  std::size_t size = kOpen.size() + kClose.size() + entries.size();
+  for (const std::string& entry : entries) size += entry.size();
+  script.clear();
+  script.reserve(size);
+  script += kOpen;
+  for (std::size_t at = 0; at < entries.size(); ++at) {
+    if (at > 0) script += ',';
+    script += entries[at];
+  }
+  script += kClose;
+}
+
+std::string_view event_batch_receiver() {
+  return "window.__KORVANE_EVENTS__ = function (events) {\n"
+         "  const receive = window.__KORVANE_EVENT__;\n"
+         "  if (!receive) return;\n"
+         "  for (let at = 0; at + 1 < events.length; at += 2) receive(events[at], events[at + 1]);\n"
+         "};\n";
 }
 
 CommandCall ipc_call(std::string name, std::string body, Headers headers, std::optional<std::string> label) {

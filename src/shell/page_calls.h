@@ -39,13 +39,19 @@ IpcResponse ipc_not_found(std::string_view name);
 // 403 with the refusal text as a JSON string.
 IpcResponse ipc_refused(std::string_view text);
 
-// The call by which a desktop window receives event `name`, one of a batch: the payload's JSON
-// text stands in it as a script expression, so it must be JSON that script text reads as the
-// same value.
-std::string event_call(std::string_view name, std::string_view payload_json);
+// Event `name` as one entry of a batch for a desktop window: its name and the payload's JSON
+// text, which must be JSON that script text reads as the same value too.
+std::string event_entry(std::string_view name, std::string_view payload_json);
 
-// The script a desktop window runs to receive a batch of event calls, in order.
-std::string event_batch_script(std::string_view calls);
+// The script a desktop window runs to receive a batch of entries, in order, written over
+// `script` so that its storage serves batch after batch: one call of the page's batch receiver
+// with one array of the entries' names and payloads. The engine reads the batch as one literal,
+// where a call per event made it compile a function of thousands of calls for every batch.
+void write_event_batch_script(const std::vector<std::string>& entries, std::string& script);
+
+// The page's receiver of event batches, a script run before the page's own: it hands each event
+// to `window.__KORVANE_EVENT__`, and drops a batch that arrives before the page has set it.
+std::string_view event_batch_receiver();
 
 // The text a script-message call resolves with: {"ok": <result>} or {"err": <error value>}.
 std::string message_reply(const CommandAnswer& answer);

@@ -16,7 +16,7 @@ namespace {
 std::string drain(EventQueues& queues, const std::string& label) {
   std::string all;
   while (auto batch = queues.take(label)) {
-    all += batch->text;
+    for (const std::string& event : batch->events) all += event;
     queues.taken(label, batch->ticket);
   }
   return all;
@@ -33,7 +33,9 @@ TEST(EventQueues, BatchesJoinWholeEventsInOrderUpToTheBatchSize) {
   std::vector<std::string> batches;
   while (auto batch = queues.take("main")) {
     EXPECT_FALSE(queues.take("main")) << "a second batch while the first is with the page";
-    batches.push_back(batch->text);
+    std::string joined;
+    for (const std::string& event : batch->events) joined += event;
+    batches.push_back(joined);
     queues.taken("main", batch->ticket);
   }
   EXPECT_EQ(batches, (std::vector<std::string>{"aaaabbbb", "cccc", "a whole event longer than a batch", "d"}));

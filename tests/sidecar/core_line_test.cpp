@@ -25,6 +25,7 @@ class PageScript {
     EXPECT_EQ(run("var window = globalThis; var received = [];"
                   "window.__KORVANE_EVENT__ = (name, payload) => received.push(JSON.stringify(payload));"),
               std::nullopt);
+    EXPECT_EQ(run(std::string(event_batch_receiver())), std::nullopt);
   }
   ~PageScript() { g_object_unref(context_); }
   PageScript(const PageScript&) = delete;
@@ -39,6 +40,14 @@ class PageScript {
     std::string text = jsc_exception_get_message(exception);
     jsc_context_clear_exception(context_);
     return text;
+  }
+
+  // Runs the script of a batch of event entries as a window does; the exception's text when it
+  // did not parse or threw.
+  std::optional<std::string> receive(const std::vector<std::string>& entries) {
+    std::string script;
+    write_event_batch_script(entries, script);
+    return run(script);
   }
 
   std::string value_of(const std::string& expression) {
@@ -91,7 +100,7 @@ TEST(CoreLine, ALineReachesTheDesktopPageAsDataNeverAsScript) {
       EXPECT_EQ(text.find(line_end), std::string::npos) << c.name << ": an event stream or an older engine ends a line there";
 
     PageScript page;
-    EXPECT_EQ(page.run(event_batch_script(event_call("core://event", text))), std::nullopt) << c.name;
+    EXPECT_EQ(page.receive({event_entry("core://event", text)}), std::nullopt) << c.name;
     EXPECT_EQ(page.value_of("received.length + ' ' + window.broken"), "1 undefined") << c.name;
     if (c.delivered) {
       EXPECT_EQ(page.value_of("received[0]"), page.parsed(c.line)) << c.name;
@@ -138,11 +147,20 @@ TEST(CoreLine, ReadsWhatJsonParseReadsAndRefusesTheRest) {
 
 TEST(CoreLine, ABatchOfLinesReachesThePageWholeAndInOrder) {
   PageScript page;
-  std::string calls;
+  std::vector<std::string> entries;
   for (const char* line : {R"({"type":"run.log","n":1})", R"x({"type":"run.log","n":2,"s":"e(\")"})x", R"([3])"})
-    calls += event_call("core://event", line);
-  EXPECT_EQ(page.run(event_batch_script(calls)), std::nullopt);
+    entries.push_back(event_entry("core://event", line));
+  EXPECT_EQ(page.receive(entries), std::nullopt);
   EXPECT_EQ(page.value_of("received.join(' ')"), R"x({"type":"run.log","n":1} {"type":"run.log","n":2,"s":"e(\")"} [3])x");
+}
+
+TEST(CoreLine, ABatchBeforeThePageListensIsDroppedQuietly) {
+  PageScript page;
+  ASSERT_EQ(page.run("var listener = window.__KORVANE_EVENT__; delete window.__KORVANE_EVENT__;"), std::nullopt);
+  EXPECT_EQ(page.receive({event_entry("core://event", R"({"n":1})")}), std::nullopt);
+  ASSERT_EQ(page.run("window.__KORVANE_EVENT__ = listener;"), std::nullopt);
+  EXPECT_EQ(page.receive({event_entry("core://event", R"({"n":2})")}), std::nullopt);
+  EXPECT_EQ(page.value_of("received.join(' ')"), R"({"n":2})");
 }
 
 TEST(CoreLine, AHugeLineLeavesNoBufferOfItsSizeBehind) {

@@ -131,8 +131,8 @@ TEST(CoreReader, AFloodWaitsForThePageInsteadOfGrowingItsQueue) {
     }
     auto batch = shell.queues.take("main");
     if (!batch) continue;
-    for (std::size_t at = batch->text.find("\"run.log\""); at != std::string::npos; at = batch->text.find("\"run.log\"", at + 1))
-      ++taken_lines;
+    for (const std::string& event : batch->events)
+      if (event.find("\"run.log\"") != std::string::npos) ++taken_lines;
     shell.queues.taken("main", batch->ticket);
   }
   shell.queues.shut_down();  // a reader still waiting for room ends with the test

@@ -185,7 +185,7 @@ void DesktopHost::wait_for_event_room() { events_.wait_for_room(); }
 
 void DesktopHost::queue_event(const EventTarget& target, const std::string& name, const std::string& payload_json,
                               bool at_once) {
-  for (std::string& label : events_.add(target.label, event_call(name, payload_json), at_once))
+  for (std::string& label : events_.add(target.label, event_entry(name, payload_json), at_once))
     post_to_main([this, label = std::move(label)] { deliver_events(label); });
 }
 
@@ -220,12 +220,15 @@ void DesktopHost::deliver_events(const std::string& label) {
   window->last_batch = now;
   // The page may answer after the host is gone, at the end of the program.
   std::weak_ptr<const bool> host_alive = alive_;
-  evaluate_script(label, event_batch_script(batch->text),
+  write_event_batch_script(batch->events, window->batch_script);
+  evaluate_script(label, window->batch_script,
                   [this, host_alive, label, ticket = batch->ticket](std::optional<std::string>) {
                     if (host_alive.expired()) return;
                     events_.taken(label, ticket);
                     deliver_events(label);
                   });
+  // A batch of one huge event leaves no buffer of its size behind.
+  if (window->batch_script.capacity() > 2 * EventQueues::kDefaultBatchBytes) std::string().swap(window->batch_script);
 }
 
 void DesktopHost::evaluate_script(const std::string& label, const std::string& script,

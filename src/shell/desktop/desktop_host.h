@@ -95,6 +95,7 @@ class DesktopHost : public Shell {
     std::optional<std::pair<int, int>> drop_at;  // a drop is under way at this point
     std::chrono::steady_clock::time_point last_batch{};  // when the page was last handed events
     guint frame_wait = 0;  // the timer that hands the page its next batch, while one is set
+    std::string batch_script;  // the last batch's script; its storage serves the next one
   };
 
   // Called by the window's signal handlers and the page bridge (main thread).

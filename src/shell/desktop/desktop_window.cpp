@@ -8,6 +8,7 @@
 #include "shell/desktop/desktop_host.h"
 #include "shell/desktop/installed_icon.h"
 #include "shell/inline_style_sheets.h"
+#include "shell/page_calls.h"
 
 namespace korvane {
 
@@ -85,9 +86,13 @@ void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelection
   window->host->drop_files(window->label, std::move(paths), x, y);
 }
 
-std::string host_object_script(const std::string& label) {
-  return "window.__KORVANE_HOST__ = Object.freeze({kind: \"desktop\", label: " + json_text(nlohmann::json(label)) +
-         "});";
+// What the page finds before its own scripts run: the host's description and the receiver of
+// event batches.
+std::string host_script(const std::string& label) {
+  std::string script = "window.__KORVANE_HOST__ = Object.freeze({kind: \"desktop\", label: " +
+                       json_text(nlohmann::json(label)) + "});\n";
+  script += event_batch_receiver();
+  return script;
 }
 
 // The installed icon by its name, so the desktop's theme draws it its own way where it has one;
@@ -118,9 +123,9 @@ std::optional<std::string> DesktopHost::build_window(const WindowRecord& record)
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "korvane", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::korvane", G_CALLBACK(korvane::on_page_message), window);
-  const std::string host_script = host_object_script(record.label);
+  const std::string page_start = host_script(record.label);
   WebKitUserScript* script =
-      webkit_user_script_new(host_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(page_start.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
