@@ -2,8 +2,7 @@
 // only): it opens a new planning in a tab of its own with the keyboard in its box, so what the
 // user types next is the new feature's description; the finished conversation keeps its tab.
 import { describe, expect, it } from "vitest";
-import { gitRepo } from "./support/git_repo";
-import { playwrightDriver } from "./support/driver/playwright_driver";
+import { openWindow } from "./support/codigo_window";
 import { e2eSession } from "./support/session";
 import { beginPlanning, chooseYes, clickCentre, openMode, sendAnswer, waitForBox, waitForPlan, WINDOW_SIZES } from "./support/steps";
 import { testId } from "./support/driver/ui_driver";
@@ -26,14 +25,7 @@ function tabTitlesInPage() {
 
 describe.each(WINDOW_SIZES)("at $width×$height", (size) => {
   it("Início's \"Nova funcionalidade\" after a finished planning opens a new planning with its box taking the keys", async () => {
-    const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n" });
-    const { host, browser } = await session.start(folder, { env: { PATH: `${session.fakeEngines(["claude"])}:${process.env.PATH ?? ""}` } });
-    for (const [key, value] of [["ui.profile", "guiado"], ["ui.startMode", "inicio"]]) {
-      expect((await host.call("prefs_set", { key, value })).status).toBe(200);
-    }
-    const { page, errors } = await browser.open(host.pageUrl());
-    const ui = playwrightDriver(page, { host, errors });
-    await ui.setSize(size.width, size.height);
+    const { page, ui, errors } = await openWindow(session, size, "guiado", "inicio");
 
     await clickCentre(ui, NEW_FEATURE);
     await beginPlanning(ui, "exportar relatórios");
