@@ -92,7 +92,7 @@ describe("top bar and modes", () => {
         state: { run: { meta: { phase_cur: "2", phase_total: "5", cycle: "1" } } },
       }),
     );
-    expect(screen.getByTestId("run-pill").textContent).toMatch(/^Executando · fase 2\/5 · –$/);
+    expect(screen.getByTestId("run-pill").textContent).toBe("Executando · fase 2/5 · —");
     expect(screen.getByTestId("status-run").textContent).toBe("Construindo · fase 2 · tentativa 1/—");
     expect(screen.getByRole("list", { name: "Status das engines" })).toBeTruthy();
   });

@@ -6,17 +6,48 @@ import { translate } from "../../base/translate";
 import { formatElapsed } from "../../base/format";
 import { runProgress, type RunProgress } from "./run_progress";
 
-/** A figure not known yet: a dash no wider than a digit, so the figures' room holds it. */
-const MISSING = "–";
+/** What the pill writes for a figure not known yet. */
+export const MISSING_FIGURE = "—";
 
-/** The pill's figures: each known one as it is, each missing one as `missing` (`elapsed` for the time). */
-function figuresText(progress: RunProgress, missing: string, elapsed: string): string {
-  const figure = (value: number | null) => (value === null ? missing : String(value));
-  return translate("topbar.run.active", {
-    phase: figure(progress.phase),
-    total: figure(progress.phaseTotal),
-    elapsed: progress.elapsedSeconds === null ? elapsed : formatElapsed(progress.elapsedSeconds),
-  });
+const PLACEHOLDER = /\{([A-Za-z0-9_]+)\}/;
+
+/**
+ * One figure of the pill in a cell as wide as the wider of its text and its room (the unseen text
+ * of the cell's attribute): a number's room is the dash that stands for it, the time's room a
+ * time, so the pill keeps its width when the first figures replace the dashes and the mode
+ * buttons beside it stay put.
+ */
+function Figure({ text, room, align }: { text: string; room: string; align: "start" | "end" }) {
+  return (
+    <span className="run-pill-figure" data-room={room} data-align={align}>
+      <span>{text}</span>
+    </span>
+  );
+}
+
+/** The pill's figures in the catalogue's sentence, each missing one as the dash. */
+function Figures({ progress }: { progress: RunProgress }) {
+  const figure = (value: number | null) => (value === null ? MISSING_FIGURE : String(value));
+  const figures: Record<string, { text: string; room: string; align: "start" | "end" }> = {
+    phase: { text: figure(progress.phase), room: MISSING_FIGURE, align: "end" },
+    total: { text: figure(progress.phaseTotal), room: MISSING_FIGURE, align: "start" },
+    elapsed: {
+      text: progress.elapsedSeconds === null ? MISSING_FIGURE : formatElapsed(progress.elapsedSeconds),
+      room: formatElapsed(0),
+      align: "start",
+    },
+  };
+  // The sentence split at its placeholders: literal text at even places, names at odd ones.
+  const parts = translate("topbar.run.active").split(PLACEHOLDER);
+  return (
+    <span className="run-pill-figures">
+      {parts.map((part, index) => {
+        if (index % 2 === 0) return part;
+        const shown = figures[part];
+        return shown ? <Figure key={part} {...shown} /> : `{${part}}`;
+      })}
+    </span>
+  );
 }
 
 export function RunPill() {
@@ -49,12 +80,7 @@ export function RunPill() {
         ) : (
           <>
             <span className="run-pill-label">{translate("topbar.run.active.label")} </span>
-            {/* The figures lie over the room of digits standing for the missing ones (the unseen
-                text of the room's attribute), so the pill keeps its width when the first figures
-                arrive and the mode buttons beside it stay put. */}
-            <span className="run-pill-figures" data-room={figuresText(progress, "0", formatElapsed(0))}>
-              <span>{figuresText(progress, MISSING, MISSING)}</span>
-            </span>
+            <Figures progress={progress} />
           </>
         )}
       </button>
