@@ -10,7 +10,7 @@ import { durationText, costText, relativeTime } from "./conversation_format";
 import { recentConversations, type RecentConversation } from "./recent_conversations";
 import { closeTabWithCancel, requestCloseTab, resumeSession, type HistorySessionRow } from "./session_actions";
 import { commandLabel, conversationDisplayTitle, tabStatus, tabSummaries, tabHighlighted } from "./session_selectors";
-import { openTab, selectFreeOrNewTab, switchTab, TAB_LIMIT } from "./tabs";
+import { selectFreeOrNewTab, switchTab, TAB_LIMIT } from "./tabs";
 
 export function ConversationList() {
   const state = useUiState((s) => s);
@@ -61,7 +61,7 @@ export function ConversationList() {
                 </div>
               );
             })}
-          <Button variant="ghost" reason={newReason} onClick={() => (freeTab ? selectFreeOrNewTab() : openTab())}>
+          <Button variant="ghost" reason={newReason} onClick={selectFreeOrNewTab}>
             {translate("conv.tab.new")}
           </Button>
         </div>

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { uiStore } from "../base/store";
 import { coreHost, PROJECT } from "../test/core_events";
 import { sessionStartBlockedReason, startConflict } from "./session_selectors";
-import { claimTab, closeTab, openTab, rejectTab, releaseTab, switchTab, TAB_LIMIT } from "./tabs";
+import { claimTab, closeTab, openTab, rejectTab, releaseTab, selectFreeOrNewTab, switchTab, TAB_LIMIT } from "./tabs";
 
 function withProject(): void {
   uiStore.setSlice("project", { current: { path: PROJECT, hasGit: true } });
@@ -64,6 +64,39 @@ describe("conversation tabs", () => {
     expect(uiStore.getState().tabs.activeId).toBe(c);
     closeTab(c);
     expect(uiStore.getState().tabs.activeId).toBe(a);
+  });
+
+  describe("a new conversation goes to the first tab without a session, else to a new tab", () => {
+    /**
+     * Builds the tabs from a layout (a session id, or null for a free tab), activates one, asks for
+     * a new conversation; answers the number of tabs and the active one's place among them.
+     */
+    function afterNewConversation(layout: Array<string | null>, active: number): { tabs: number; active: number } {
+      const ids = layout.map((session, index) => {
+        const id = index === 0 ? uiStore.getState().tabs.activeId : openTab()!;
+        if (session !== null) running(session, "chat");
+        return id;
+      });
+      switchTab(ids[active]);
+      selectFreeOrNewTab();
+      const { tabs } = uiStore.getState();
+      return { tabs: tabs.items.length, active: tabs.items.findIndex((tab) => tab.id === tabs.activeId) };
+    }
+
+    it.each<[string, Array<string | null>, number, { tabs: number; active: number }]>([
+      ["the active tab is the only free one: it stays", ["s1", null], 1, { tabs: 2, active: 1 }],
+      ["a free tab before the active one is chosen", [null, "s1"], 1, { tabs: 2, active: 0 }],
+      ["the first of two free tabs is chosen", ["s1", null, null], 0, { tabs: 3, active: 1 }],
+      ["a free active tab after a free one gives way to the first", [null, "s1", null], 2, { tabs: 3, active: 0 }],
+      ["no free tab: a new one opens at the end", ["s1", "s2"], 0, { tabs: 3, active: 2 }],
+    ])("%s", (_name, layout, active, expected) => {
+      expect(afterNewConversation(layout, active)).toEqual(expected);
+    });
+
+    it("no free tab among five: nothing changes", () => {
+      const layout = ["s1", "s2", "s3", "s4", "s5"];
+      expect(afterNewConversation(layout, 2)).toEqual({ tabs: 5, active: 2 });
+    });
   });
 
   it("a start refused outright goes back to the tab the user was in", () => {

@@ -95,10 +95,17 @@ export function closeTab(id: string): void {
   uiStore.setSlice("tabs", (current) => ({ items: current.items.filter((tab) => tab.id !== id) }));
 }
 
-/** Selects a tab without a session, or opens a new one while fewer than five are open. */
+/** Whether the tab holds no session: none started, none starting, none saved in its record. */
+function isFreeTab(tab: ConversationTab): boolean {
+  return tab.sessionId === null && isFresh(sessionOfTab(tab));
+}
+
+/**
+ * Selects the first tab without a session (the active one stays when it is that tab), or opens
+ * a new one while fewer than five are open.
+ */
 export function selectFreeOrNewTab(): void {
-  const { tabs } = uiStore.getState();
-  const free = tabs.items.find((tab) => tab.id !== tabs.activeId && isFresh(sessionOfTab(tab)) && tab.sessionId === null);
+  const free = uiStore.getState().tabs.items.find(isFreeTab);
   if (free) switchTab(free.id);
   else openTab();
 }
