@@ -19,6 +19,8 @@ export interface CodeEditorHandle {
   /** Gives the editor the keyboard at its cursor; answers whether it holds it. */
   focus(): boolean;
   reveal(place: RevealPlace): void;
+  /** Inserts text typed before the editor could take it at the cursor, as typing would; the caret ends `caret` characters into it. */
+  typeHeld(text: string, caret: number): void;
 }
 
 export interface CodeEditorProps {
@@ -116,6 +118,17 @@ export default function CodeEditor(props: CodeEditorProps) {
     },
     openFind() {
       if (view.current) openSearchPanel(view.current);
+    },
+    typeHeld(text, caret) {
+      const target = view.current;
+      if (!target || text === "" || target.state.readOnly) return;
+      const { from, to } = target.state.selection.main;
+      target.dispatch({
+        changes: { from, to, insert: text },
+        selection: { anchor: from + Math.min(Math.max(caret, 0), text.length) },
+        userEvent: "input.type",
+        scrollIntoView: true,
+      });
     },
     reveal(place) {
       const target = view.current;

@@ -1,11 +1,13 @@
 // The "Código" mode: the tab strip over the open tabs' views. Every view stays mounted while its
 // tab is open (hidden when not active), under its identity, so unsaved text survives switching
-// tabs and renames. The file views and the editor load on first use.
+// tabs and renames. The file views and the editor load on first use; while the active file's
+// editor is asked to take the keyboard and cannot yet, an unseen field holds the keys for it.
 import { lazy, Suspense, type ComponentType } from "react";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { activateTab, closeTab, editorState, tabKey, viewIdentity, type DiffTab, type EditorState, type EditorTab } from "./editor_tabs";
 import { FileIcon } from "./FileIcon";
+import { KeyHolder } from "./KeyHolder";
 import { displayName } from "./path_rules";
 import { confirmDiscard } from "./unsaved_prompt";
 import { useTabGitStates } from "./useTabGitStates";
@@ -37,6 +39,9 @@ export async function closeTabAsking(key: string): Promise<void> {
 export function EditorArea() {
   const editor = useUiState((state) => state.editor) as unknown as EditorState;
   const gitStates = useTabGitStates();
+  const keysAsked = useUiState((state) => state.ui.focusRequest?.area === "editor");
+  const shownTab = editor.tabs.find((tab) => tabKey(tab) === editor.active);
+  const activeFile = shownTab?.kind === "file" ? shownTab.path : null;
   if (editor.tabs.length === 0) {
     return <p className="panel-empty text-3 editor-empty">{translate("editor.empty")}</p>;
   }
@@ -73,6 +78,7 @@ export function EditorArea() {
         })}
       </div>
       <div className="editor-views">
+        {keysAsked && activeFile && <KeyHolder path={activeFile} />}
         {editor.tabs.map((tab) => {
           const key = tabKey(tab);
           const identity = viewIdentity(editor, key);

@@ -12,6 +12,7 @@ import { clearReveal, tabKey, type RevealRequest } from "./editor_tabs";
 import type { FileBuffer } from "./useFileBuffer";
 import { useFileBuffer } from "./useFileBuffer";
 import { displayName } from "./path_rules";
+import { COMPOSING, dropHeldKeys, takeHeldKeys } from "./held_keys";
 
 const CodeEditor = lazy(() => import("./CodeEditor"));
 
@@ -23,6 +24,7 @@ export interface FileViewProps {
 export default function FileView({ path, identity }: FileViewProps) {
   const buffer = useFileBuffer(path, identity);
   const editor = useRef<CodeEditorHandle>(null);
+  const failure = useRef<HTMLParagraphElement>(null);
   const [findHost, setFindHost] = useState<HTMLElement | null>(null);
   const [findVersion, setFindVersion] = useState(0);
   const [editorReady, setEditorReady] = useState(false);
@@ -36,7 +38,26 @@ export default function FileView({ path, identity }: FileViewProps) {
   const onFindUpdate = useCallback(() => setFindVersion((version) => version + 1), []);
   const loaded = content !== null && buffer.doc !== null && buffer.readError === null;
   const active = useUiState((state) => state.editor.active === tabKey({ kind: "file", path }));
-  useFocusRequest("editor", active && loaded && editorReady, () => editor.current?.focus() ?? false);
+  const failed = buffer.readError !== null;
+  // The editor takes the keyboard with what was typed while it loaded; a file that could not be
+  // opened takes it on its error, and the typed text, with nowhere to go, is dropped.
+  useFocusRequest("editor", active && (failed || (loaded && editorReady)), () => {
+    if (failed) {
+      dropHeldKeys(path);
+      failure.current?.focus();
+      return true;
+    }
+    const held = takeHeldKeys(path);
+    if (held === COMPOSING) return false;
+    if (held) editor.current?.typeHeld(held.text, held.caret);
+    return editor.current?.focus() ?? false;
+  });
+  // Text typed for this file before the keyboard went elsewhere lands once the editor is here.
+  useEffect(() => {
+    if (!loaded || !editorReady) return;
+    const held = takeHeldKeys(path);
+    if (held && held !== COMPOSING) editor.current?.typeHeld(held.text, held.caret);
+  }, [loaded, editorReady, path]);
 
   useEffect(() => {
     if (!reveal || reveal.path !== path) return;
@@ -68,7 +89,7 @@ export default function FileView({ path, identity }: FileViewProps) {
       {buffer.external && <ExternalChangeBanner buffer={buffer} />}
       <div className="file-body" data-readonly={content?.readonly ? "true" : "false"}>
         {buffer.readError !== null ? (
-          <p className="panel-empty text-danger-fg" role="alert">
+          <p ref={failure} className="panel-empty text-danger-fg" role="alert" tabIndex={-1}>
             {translate("editor.error", { message: buffer.readError })}
           </p>
         ) : !loaded ? (

@@ -1,5 +1,6 @@
 // The window's commands that open or show an area, each handing that area the keyboard: a mode
-// its screen (the open file's editor in "Código"), a panel itself, settings their screen.
+// its screen (the open file's editor in "Código", Planejamento's composer in "Conversar"), a panel
+// itself, settings their screen.
 import type { LayoutController } from "../../base/layout/layout_controller";
 import type { PanelName } from "../../base/layout/layout_model";
 import { requestFocus } from "../../base/focus_requests";
@@ -8,13 +9,21 @@ import { uiStore } from "../../base/store";
 import type { FocusArea } from "../../base/store_state";
 import { editorState, openFile } from "../../workspace/editor_tabs";
 
-/** The area of a mode's screen: the active file in "Código" when one is open, else the centre. */
-function modeArea(mode: string): FocusArea {
+/** The area of a mode's screen in the centre: the active file in "Código" when one is open, else the centre. */
+function screenArea(mode: string): FocusArea {
   const active = mode === "codigo" ? editorState().active : null;
   return active !== null && active.startsWith("file:") ? "editor" : "center";
 }
 
-/** `switchMode`, the mode's screen taking the keyboard. Nothing without a project. */
+/**
+ * Where a mode takes the keyboard: Conversar's place for it is Planejamento's composer (the
+ * centre only shows the conversation's documents, and not always); every other mode's, its screen.
+ */
+function modeArea(mode: string): FocusArea {
+  return mode === "conversar" ? "planejamento" : screenArea(mode);
+}
+
+/** `switchMode`, the mode's place for the keys taking the keyboard. Nothing without a project. */
 export function switchModeWithKeyboard(mode: string): void {
   if (uiStore.getState().project.current === null) return;
   switchMode(mode);
@@ -42,5 +51,5 @@ export function showPanelWithKeyboard(layout: LayoutController, panel: PanelName
   else layout.reveal(panel);
   const shown = layout.getSnapshot().layout;
   if (!shown || shown[panel].collapsed || uiStore.getState().screen !== "project") return;
-  requestFocus(panel === "center" ? modeArea(uiStore.getState().ui.mode) : panel);
+  requestFocus(panel === "center" ? screenArea(uiStore.getState().ui.mode) : panel);
 }

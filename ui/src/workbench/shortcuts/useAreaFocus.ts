@@ -9,6 +9,11 @@ import type { FocusArea } from "../../base/store_state";
 
 type WorkbenchArea = Exclude<FocusArea, "editor">;
 
+/** Where in an area its keys go first: Planejamento's composer before any other field of the panel. */
+const PREFERRED: Partial<Record<WorkbenchArea, string>> = {
+  planejamento: '[data-testid="planejamento-composer-area"]',
+};
+
 const CONTAINERS: Readonly<Record<WorkbenchArea, string>> = {
   center: "[data-mode-screen]",
   sidebar: '[data-layout-panel="sidebar"]',
@@ -27,7 +32,8 @@ export function takeAreaFocus(area: WorkbenchArea, attempt: FocusAttempt): boole
   const container = document.querySelector<HTMLElement>(CONTAINERS[area]);
   if (!container || !shown(container)) return false;
   if (attempt.placed && document.activeElement !== container) return true;
-  const field = firstTextField(container);
+  const preferred = PREFERRED[area] ? container.querySelector<HTMLElement>(PREFERRED[area]) : null;
+  const field = (preferred && firstTextField(preferred)) ?? firstTextField(container);
   if (field) {
     field.focus();
     return document.activeElement === field;
