@@ -1,6 +1,7 @@
-// The files a planning created or changed, folded to one line under the header: the documents
-// themselves open in the center, so the list stays out of the log's room until it is asked for.
-// In a top area too short for all it holds, the list stays in view at the area's bottom edge.
+// The files a planning created or changed, folded to one line between the panel's top area and
+// the log: the documents themselves open in the center, so the list stays out of the log's room
+// until it is asked for. Outside the top area, which scrolls when short, it stays in view without
+// covering the steps or the tabs; opened, it takes at most half the panel and scrolls within.
 import { translate } from "../base/translate";
 import { openConversationDocument } from "./useDocumentsVisibility";
 

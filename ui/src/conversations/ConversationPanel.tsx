@@ -85,7 +85,6 @@ function ConversationBody({ project, belowLog, aboveComposer }: FlowPlaces & { p
         ) : (
           <h2 className="conversation-title text-13 font-semibold">{translate("conv.title")}</h2>
         )}
-        {planning && documents.length > 0 && <ArtifactList files={artifacts?.files} />}
         <ConversationList />
         <WorktreeBanner kind="session" />
         {status === null && <IntentCards />}
@@ -131,6 +130,7 @@ function ConversationBody({ project, belowLog, aboveComposer }: FlowPlaces & { p
         {historyNotice && <p className="notice text-12">{translate(`conv.notice.history.${historyNotice}`)}</p>}
         {resumedEmpty && <p className="notice text-12">{translate("conv.notice.resumedEmpty")}</p>}
       </div>
+      {planning && documents.length > 0 && <ArtifactList files={artifacts?.files} />}
       <SessionLog
         session={session}
         readOnly={readOnly}

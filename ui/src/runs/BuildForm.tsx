@@ -290,16 +290,17 @@ export function BuildForm({ project }: { project: string }) {
             </ul>
             <p className="text-11 text-3">{translate("run.warning.cwd", { path: project })}</p>
           </section>
-          {blocked && typeof blocked.reason === "string" && (
-            <p role="alert" className="text-12 build-error" data-testid="run-blocked">
-              {translate("run.form.blocked", { reason: blocked.reason })}
-            </p>
-          )}
         </aside>
       </div>
       <footer className="build-form-footer">
         {!active && estimate && <RunEstimateView estimate={estimate} />}
         <span className="center-header-spacer" />
+        {/* A refused start says why beside the button that asked for it, in the footer that stays in view. */}
+        {blocked && typeof blocked.reason === "string" && (
+          <p role="alert" className="text-12 build-error build-form-refusal" data-testid="run-blocked">
+            {translate("run.form.blocked", { reason: blocked.reason })}
+          </p>
+        )}
         {active ? (
           <Button variant="danger-outline" reason={cancelReason} onClick={() => setAsking(true)}>
             {translate("run.form.stop")}
