@@ -1,6 +1,8 @@
 // The keyboard after a command in the desktop window (WebKitGTK): each command that opens or shows
-// an area hands it the keyboard, and the text typed next lands there. A file opened from the
-// palette takes "zz" at its cursor; Ctrl+J's terminal takes "echo ok" while the mode button clicked
+// an area hands it the keyboard, and the text typed next lands there. The window's first file,
+// opened from the palette, takes "primeiro" typed right after Enter, while its editor is still
+// loading, in order at its cursor; Ctrl+2 and "Modo Conversar" from the palette give Planejamento's
+// composer the text typed next; Ctrl+J's terminal takes "echo ok" while the mode button clicked
 // before keeps its mode; "Modo Início" from the palette leaves the keyboard in the screen, on no
 // button, whatever notice the window shows.
 import { describe, expect, it } from "vitest";
@@ -20,6 +22,7 @@ function focusInPage() {
     tag: active.tagName.toLowerCase(),
     role: active.getAttribute("role"),
     editor: active.closest(".cm-content") !== null,
+    composer: active.closest('[data-testid="planejamento-composer-area"]') !== null,
     terminal: active.closest('[data-layout-panel="terminal"]') !== null,
     screen: active.closest("[data-mode-screen]")?.getAttribute("data-mode-screen") ?? null,
   };
@@ -45,6 +48,16 @@ async function runFromPalette(ui: UiDriver, query: string, first: string): Promi
 
 const textOf = (css: string) => document.querySelector(css)?.textContent ?? null;
 
+/** The text of the field that holds the keyboard. */
+const focusedValue = () => (document.activeElement as HTMLInputElement | null)?.value ?? null;
+
+/** Waits until the composer holds the keyboard, types `text`, and waits until its field ends with it. */
+async function typeInComposer(ui: UiDriver, text: string): Promise<void> {
+  await waitForFocus(ui, "compositor do Planejamento", (focus) => focus.composer && (focus.tag === "textarea" || focus.tag === "input"));
+  await ui.type(text);
+  await until(`${text} no compositor`, async () => ((await ui.evaluate(focusedValue))?.endsWith(text) ? true : undefined));
+}
+
 describe("the keyboard after a command", () => {
   it.each(WINDOW_SIZES)("at $width×$height lands in the area the command showed", async ({ width, height }) => {
     const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n", "src/principal.c": "int main(void) {\n  return 0;\n}\n" });
@@ -52,11 +65,20 @@ describe("the keyboard after a command", () => {
     await usePreferences(ui, { "ui.profile": "desenvolvedor", "ui.startMode": "codigo" });
     await ui.setSize(width, height);
 
+    // Typed at once after Enter: the editor of the window's first file is still loading.
     await runFromPalette(ui, "principal", "src/principal.c");
+    await ui.type("primeiro");
+    await until("primeiro no arquivo", async () => ((await ui.evaluate(textOf, ".cm-content"))?.startsWith("primeiroint main(void)") ? true : undefined));
     await waitForFocus(ui, "editor", (focus) => focus.editor);
-    await ui.type("zz");
-    await until("zz no arquivo", async () => ((await ui.evaluate(textOf, ".cm-content"))?.startsWith("zzint main(void)") ? true : undefined));
     await ui.screenshot(`keys-editor-${width}`);
+
+    // Conversar's place for the keys is Planejamento's composer, by its shortcut and from the palette.
+    await ui.pressWithCtrl("2");
+    await typeInComposer(ui, "ola");
+    await ui.screenshot(`keys-conversar-${width}`);
+    await openMode(ui, "codigo");
+    await runFromPalette(ui, "modo conversar", "Modo Conversar");
+    await typeInComposer(ui, " mundo");
 
     // A click leaves the keyboard on the mode button; Ctrl+J then hands it to the terminal.
     await openMode(ui, "conversar");

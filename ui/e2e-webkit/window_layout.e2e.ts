@@ -8,7 +8,7 @@
 // line) and with the planning's files, nor in the status bar, whose branch reads whole. Início's
 // buttons keep their labels on one line; Planejamento draws no empty log box before a
 // conversation, keeps the reason of its start button on one line, and shows the planning's files
-// in its top area once the plan is written. A window made narrower keeps every open panel at its
+// in view once the plan is written. A window made narrower keeps every open panel at its
 // minimum or more: the side panels give way.
 import { describe, expect, it } from "vitest";
 import { CENTRE, layoutProblemsByScreenful } from "../e2e/support/centre_layout";
@@ -100,14 +100,14 @@ function reasonLinesInPage(): number {
   return Math.round(reason.getBoundingClientRect().height / parseFloat(getComputedStyle(reason).lineHeight));
 }
 
-/** Where the planning's files sit against the visible part of Planejamento's top area: "" when in view. */
+/** Where the planning's files sit against Planejamento: "" when in view. */
 function artifactsOutOfViewInPage(): string {
   const summary = document.querySelector(".artifact-list summary");
-  const head = document.querySelector(".conversation-head");
-  if (!summary || !head) return "sem a lista de arquivos";
+  const panel = document.querySelector('[data-testid="planejamento-panel"]');
+  if (!summary || !panel) return "sem a lista de arquivos";
   const shown = summary.getBoundingClientRect();
-  const room = head.getBoundingClientRect();
-  return shown.top >= room.top - 1 && shown.bottom <= room.bottom + 1 ? "" : `lista em ${Math.round(shown.top)}–${Math.round(shown.bottom)}, área de cima em ${Math.round(room.top)}–${Math.round(room.bottom)}`;
+  const room = panel.getBoundingClientRect();
+  return shown.top >= room.top - 1 && shown.bottom <= room.bottom + 1 ? "" : `lista em ${Math.round(shown.top)}–${Math.round(shown.bottom)}, painel em ${Math.round(room.top)}–${Math.round(room.bottom)}`;
 }
 
 describe("the window laid out by WebKitGTK", () => {
