@@ -7,7 +7,7 @@ import { formatElapsed } from "../../base/format";
 import { runProgress, type RunProgress } from "./run_progress";
 
 /** What the pill writes for a figure not known yet. */
-export const MISSING_FIGURE = "—";
+const MISSING_FIGURE = "—";
 
 const PLACEHOLDER = /\{([A-Za-z0-9_]+)\}/;
 
