@@ -1,0 +1,104 @@
+// A click right after fast typing, in the desktop window (WebKitGTK), through the X keyboard and
+// pointer as a typist's: keys every 20 ms, then at once a click on the button that takes the
+// field's text. WebKit hands the page one key at a time and a click beside them, so a page that
+// falls behind the keys would take the click first and act on part of the text. "Salvar versão"
+// commits the whole message, and the composer's "Enviar" sends the whole message, each time.
+import { describe, expect, it } from "vitest";
+import { git, gitRepo, writeFiles } from "../e2e/support/git_repo";
+import { clickCentre, openMode, usePreferences, waitForBox } from "../e2e/support/steps";
+import { centre, type UiDriver } from "../e2e/support/driver/ui_driver";
+import { until } from "../e2e/support/wait";
+import { join } from "node:path";
+import { BUILD_DIR, webkitSession } from "./support/webkit_session";
+import { startXKeyboard, type XKeyboard } from "./support/x_keyboard";
+
+const session = webkitSession();
+const HELPER = process.env.KORVANE_TYPING_KEYS ?? join(BUILD_DIR, "typing-keys");
+const GAP_MS = 20;
+const TRIES = 3;
+const messages = (round: number) => `Ninety ms per key then half of the text was lost ${round}`;
+
+/** The X keyboard on the started window, ended after `use`. */
+async function withXKeyboard(use: (keyboard: XKeyboard) => Promise<void>): Promise<void> {
+  const keyboard = await startXKeyboard(HELPER);
+  try {
+    await use(keyboard);
+  } finally {
+    keyboard.stop();
+  }
+}
+
+/** Gives the field the X keyboard with an X click on it, and waits until the page has it. */
+async function focusField(ui: UiDriver, keyboard: XKeyboard, css: string): Promise<void> {
+  const point = centre(await waitForBox(ui, { css }, 30_000, true));
+  await keyboard.focus(point.x, point.y);
+  await keyboard.click(point.x, point.y);
+  await until(`o teclado em ${css}`, () => ui.evaluate((selector: string) => (document.activeElement === document.querySelector(selector) ? true : undefined), css));
+}
+
+const fieldValue = (css: string) => document.querySelector<HTMLTextAreaElement>(css)?.value ?? null;
+
+describe("a click right after fast typing in the desktop window", () => {
+  it("commits the whole message typed before \"Salvar versão\"", async () => {
+    const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n" });
+    const ui = await session.start(folder);
+    await usePreferences(ui, { "ui.profile": "desenvolvedor", "ui.startMode": "inicio" });
+    await ui.setSize(1280, 800);
+    await openMode(ui, "revisar");
+    const box = '[data-testid="save-version-box"] textarea';
+    const save = { css: '[data-testid="save-version-box"] button', name: "Salvar versão" };
+    await withXKeyboard(async (keyboard) => {
+      for (let round = 1; round <= TRIES; round += 1) {
+        writeFiles(folder, { "README.md": `# loja\n\nMudança ${round}.\n` });
+        await until("a mudança em Revisar", () => ui.evaluate(() => (document.querySelector('[data-testid="review-list"] button[data-path="README.md"]') ? true : undefined)));
+        await focusField(ui, keyboard, box);
+        const button = centre(await waitForBox(ui, save));
+        await keyboard.type(messages(round), GAP_MS);
+        await keyboard.click(button.x, button.y);
+        const committed = await until(`o commit ${round}`, () => (git(folder, "rev-list", "--count", "HEAD").trim() === String(round + 1) ? git(folder, "log", "-1", "--format=%B").trim() : undefined), 15_000).catch(async () => {
+          throw new Error(`nenhum commit ${round}; a caixa tem "${await ui.evaluate(fieldValue, box)}"`);
+        });
+        expect(committed, `o commit ${round}`).toBe(messages(round));
+        await until("a caixa vazia depois de salvar", async () => ((await ui.evaluate(fieldValue, box)) === "" ? true : undefined));
+      }
+    });
+  });
+
+  it("sends the whole message typed before the composer's \"Enviar\"", async () => {
+    const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n" });
+    const ui = await session.start(folder);
+    await usePreferences(ui, { "ui.profile": "desenvolvedor", "ui.startMode": "inicio" });
+    await ui.setSize(1280, 800);
+    await openMode(ui, "conversar");
+    await waitForBox(ui, { css: '[data-testid="composer-intent"]' });
+    await ui.evaluate(() => {
+      const select = document.querySelector<HTMLSelectElement>('[data-testid="composer-intent"]')!;
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!.call(select, "chat");
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await clickCentre(ui, { css: '[data-testid="composer-start"] textarea' });
+    await ui.type("oi");
+    await ui.press("Enter");
+    const reply = '[data-testid="planejamento-composer"] textarea';
+    const send = { css: '[data-testid="planejamento-composer-send"]' };
+    const userTexts = () => Array.from(document.querySelectorAll(".log-user-text"), (element) => element.textContent ?? "");
+    await until("a resposta ao primeiro recado", async () => ((await ui.evaluate(() => document.body.textContent?.includes("Entendido: oi") ?? false)) ? true : undefined));
+    await withXKeyboard(async (keyboard) => {
+      for (let round = 1; round <= TRIES; round += 1) {
+        await until("o composer livre", () => ui.evaluate((css: string) => (document.querySelector<HTMLTextAreaElement>(css)?.disabled === false ? true : undefined), reply));
+        await focusField(ui, keyboard, reply);
+        const button = centre(await waitForBox(ui, send));
+        await keyboard.type(messages(round), GAP_MS);
+        await keyboard.click(button.x, button.y);
+        const sent = await until(`o recado ${round} enviado`, async () => {
+          const texts = await ui.evaluate(userTexts);
+          return texts.length > round ? texts[round] : undefined;
+        }, 15_000).catch(async () => {
+          throw new Error(`nenhum recado ${round}; o composer tem "${await ui.evaluate(fieldValue, reply)}"`);
+        });
+        expect(sent, `o recado ${round}`).toBe(messages(round));
+        await until(`a resposta ao recado ${round}`, async () => ((await ui.evaluate((text: string) => document.body.textContent?.includes(`Entendido: ${text}`) ?? false, sent)) ? true : undefined));
+      }
+    });
+  });
+});
