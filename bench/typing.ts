@@ -31,6 +31,8 @@ const PROGRAM = realpathSync(join(BUILD, "korvane-automation"));
 const HELPER = join(BUILD, "typing-keys");
 const TEXT = "ninety ms per key then half of it";
 const GAP_MS = 120;
+/** The screen counts as settled once nothing was drawn for this long. */
+const QUIET_MS = 500;
 /** The focus ring is drawn a little outside the field's border. */
 const RING_PX = 3;
 
@@ -108,17 +110,22 @@ function percentile(values: number[], share: number): number {
 
 async function typeInto(ui: UiDriver, keyboard: XKeyboard, field: Field): Promise<{ paints: KeyPaint[]; box: Box }> {
   const css = await field.open(ui);
-  const box = await waitForBox(ui, { css }, 30_000, true);
+  await waitForBox(ui, { css }, 30_000);
+  // In the middle of its scrolling area, so that no key scrolls it into view.
+  await ui.evaluate((selector: string) => document.querySelector(selector)!.scrollIntoView({ block: "center" }), css);
+  const box = await waitForBox(ui, { css });
   await keyboard.focus(box.left + box.width / 2, box.top + box.height / 2);
   await clickCentre(ui, { css });
   await until("o campo com o teclado", () => ui.evaluate((selector: string) => (document.activeElement === document.querySelector(selector) ? true : undefined), css));
-  // The page settles (the click's own drawing, a tooltip) before the first key.
-  await new Promise((resolve) => setTimeout(resolve, 1_000));
-  // The first key also changes what the field's buttons say (a reason goes, a button turns
-  // usable), drawn beside the field: it is typed alone, and the keys after it are the typing.
-  await keyboard.measure(TEXT[0], GAP_MS);
-  const paints = await keyboard.measure(TEXT.slice(1), GAP_MS);
   const value = () => ui.evaluate((selector: string) => document.querySelector<HTMLInputElement>(selector)?.value ?? "", css);
+  // The page settles (the click's own drawing, a tooltip) before the first key. The first key
+  // also changes what the field's buttons say (a reason goes, a button turns usable), drawn
+  // beside the field: it is typed alone and drawn whole, and the keys after it are the typing.
+  await keyboard.quiet(QUIET_MS);
+  await keyboard.type(TEXT[0], GAP_MS);
+  await until(`${field.name}: a primeira tecla no campo`, async () => ((await value()) === TEXT[0] ? true : undefined));
+  await keyboard.quiet(QUIET_MS);
+  const paints = await keyboard.measure(TEXT.slice(1), GAP_MS);
   await until(`${field.name}: o texto inteiro no campo`, async () => ((await value()).endsWith(TEXT) ? true : undefined), 10_000).catch(async () => {
     throw new Error(`${field.name}: o campo ficou com "${await value()}"`);
   });

@@ -11,6 +11,7 @@
  *                             everything drawn until the next key (or until the screen is quiet;
  *                             W and H are 0 when nothing was)
  *   click X Y              -> "ok": a press and release of the first button at X,Y
+ *   quiet MS               -> "ok": once nothing was drawn for MS milliseconds (at most 10 s)
  * TEXT is printable ASCII. Coordinates are the screen's. A command it cannot read answers
  * "error ..." and changes nothing. */
 #include <X11/XKBlib.h>
@@ -204,6 +205,13 @@ static void measure_text(double gap_ms, const char *text) {
   printf("done\n");
 }
 
+static void wait_quiet(double quiet_ms) {
+  XSync(display, False);
+  struct box ignored = {0, 0, 0, 0, 1};
+  collect_damage(&ignored, now_ms() + 10000, quiet_ms);
+  printf("ok\n");
+}
+
 static void click_at(int x, int y) {
   move_pointer(x, y);
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -223,6 +231,8 @@ static void run(char *line) {
     largest_window();
   } else if (strcmp(command, "focus") == 0 && sscanf(line, "%*s %d %d", &x, &y) == 2) {
     focus_at(x, y);
+  } else if (strcmp(command, "quiet") == 0 && sscanf(line, "%*s %lf", &gap) == 1 && gap > 0) {
+    wait_quiet(gap);
   } else if (strcmp(command, "click") == 0 && sscanf(line, "%*s %d %d", &x, &y) == 2) {
     click_at(x, y);
   } else if ((strcmp(command, "type") == 0 || strcmp(command, "measure") == 0) &&

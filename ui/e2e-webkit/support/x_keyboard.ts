@@ -24,6 +24,8 @@ export interface XKeyboard {
   measure(text: string, gapMs: number): Promise<KeyPaint[]>;
   /** A press and release of the first button at the page point. */
   click(x: number, y: number): Promise<void>;
+  /** Answers once nothing was drawn on the screen for `ms` (at most 10 s). */
+  quiet(ms: number): Promise<void>;
   stop(): void;
 }
 
@@ -85,6 +87,9 @@ export async function startXKeyboard(helper: string): Promise<XKeyboard> {
     },
     async click(x, y) {
       await ask(`click ${screen(x, y)}`);
+    },
+    async quiet(ms) {
+      await ask(`quiet ${ms}`);
     },
     stop() {
       child.stdin.end();
