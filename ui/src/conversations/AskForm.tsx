@@ -163,13 +163,15 @@ function QuestionFields({ name, index, total, question, state, disabled, discuss
               <span>{translate("conv.ask.other")}</span>
             </label>
             {state.other && (
-              <input
-                className="ask-extra bg-input border rounded-sm text"
-                aria-label={translate("conv.ask.otherText", { question: question.question })}
-                placeholder={translate("conv.ask.otherText.placeholder")}
-                value={state.otherText}
-                onChange={(event) => onChange({ ...state, otherText: event.target.value })}
-              />
+              <FieldBlock>
+                <input
+                  className="ask-extra bg-input border rounded-sm text"
+                  aria-label={translate("conv.ask.otherText", { question: question.question })}
+                  placeholder={translate("conv.ask.otherText.placeholder")}
+                  value={state.otherText}
+                  onChange={(event) => onChange({ ...state, otherText: event.target.value })}
+                />
+              </FieldBlock>
             )}
             {discussAllowed && (
               <label className="ask-option">
