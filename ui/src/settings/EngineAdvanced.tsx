@@ -37,7 +37,7 @@ function ManualPathForm({ item }: { item: EngineItem }) {
         {translate("engines.manual.label")}
       </label>
       <div className="engine-form-row">
-        <FieldBlock className="settings-field">
+        <FieldBlock className="settings-input-block">
           <input
             id={id}
             className="settings-input bg-input border rounded-card text-12 font-mono"
@@ -89,7 +89,7 @@ function ApiKeyForm({ item }: { item: EngineItem }) {
         {translate("engines.key.label", { variable: key.variable })}
       </label>
       <div className="engine-form-row">
-        <FieldBlock className="settings-field">
+        <FieldBlock className="settings-input-block">
           <input
             id={id}
             type="password"
