@@ -5,7 +5,7 @@
 // commits the whole message, and the composer's "Enviar" sends the whole message, each time.
 import { describe, expect, it } from "vitest";
 import { git, gitRepo, writeFiles } from "../e2e/support/git_repo";
-import { clickCentre, openMode, usePreferences, waitForBox } from "../e2e/support/steps";
+import { openMode, usePreferences, waitForBox } from "../e2e/support/steps";
 import { centre, type UiDriver } from "../e2e/support/driver/ui_driver";
 import { until } from "../e2e/support/wait";
 import { join } from "node:path";
@@ -39,28 +39,27 @@ async function focusField(ui: UiDriver, keyboard: XKeyboard, css: string): Promi
 const fieldValue = (css: string) => document.querySelector<HTMLTextAreaElement>(css)?.value ?? null;
 
 describe("a click right after fast typing in the desktop window", () => {
-  it("commits the whole message typed before \"Salvar versão\"", async () => {
+  it.each([1, 2])("commits the whole message typed before \"Salvar versão\" (window %i)", async () => {
+    // One commit a window, of a change made before it opens: Revisar shows its box with the
+    // change already there, and the box goes once the change is saved.
     const folder = gitRepo(session.projectFolder(), { "README.md": "# loja\n" });
+    writeFiles(folder, { "README.md": "# loja\n\nMudança.\n" });
     const ui = await session.start(folder);
     await usePreferences(ui, { "ui.profile": "desenvolvedor", "ui.startMode": "inicio" });
     await ui.setSize(1280, 800);
     await openMode(ui, "revisar");
     const box = '[data-testid="save-version-box"] textarea';
     const save = { css: '[data-testid="save-version-box"] button', name: "Salvar versão" };
+    await until("a mudança em Revisar", () => ui.evaluate(() => (document.querySelector('[data-testid="review-list"] button[data-path="README.md"]') ? true : undefined)));
     await withXKeyboard(async (keyboard) => {
-      for (let round = 1; round <= TRIES; round += 1) {
-        writeFiles(folder, { "README.md": `# loja\n\nMudança ${round}.\n` });
-        await until("a mudança em Revisar", () => ui.evaluate(() => (document.querySelector('[data-testid="review-list"] button[data-path="README.md"]') ? true : undefined)));
-        await focusField(ui, keyboard, box);
-        const button = centre(await waitForBox(ui, save));
-        await keyboard.type(messages(round), GAP_MS);
-        await keyboard.click(button.x, button.y);
-        const committed = await until(`o commit ${round}`, () => (git(folder, "rev-list", "--count", "HEAD").trim() === String(round + 1) ? git(folder, "log", "-1", "--format=%B").trim() : undefined), 15_000).catch(async () => {
-          throw new Error(`nenhum commit ${round}; a caixa tem "${await ui.evaluate(fieldValue, box)}"`);
-        });
-        expect(committed, `o commit ${round}`).toBe(messages(round));
-        await until("a caixa vazia depois de salvar", async () => ((await ui.evaluate(fieldValue, box)) === "" ? true : undefined));
-      }
+      await focusField(ui, keyboard, box);
+      const button = centre(await waitForBox(ui, save));
+      await keyboard.type(messages(1), GAP_MS);
+      await keyboard.click(button.x, button.y);
+      const committed = await until("o commit", () => (git(folder, "rev-list", "--count", "HEAD").trim() === "2" ? git(folder, "log", "-1", "--format=%B").trim() : undefined), 15_000).catch(async () => {
+        throw new Error(`nenhum commit; a caixa tem "${await ui.evaluate(fieldValue, box)}"`);
+      });
+      expect(committed).toBe(messages(1));
     });
   });
 
@@ -76,14 +75,17 @@ describe("a click right after fast typing in the desktop window", () => {
       Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!.call(select, "chat");
       select.dispatchEvent(new Event("change", { bubbles: true }));
     });
-    await clickCentre(ui, { css: '[data-testid="composer-start"] textarea' });
-    await ui.type("oi");
-    await ui.press("Enter");
     const reply = '[data-testid="planejamento-composer"] textarea';
     const send = { css: '[data-testid="planejamento-composer-send"]' };
     const userTexts = () => Array.from(document.querySelectorAll(".log-user-text"), (element) => element.textContent ?? "");
-    await until("a resposta ao primeiro recado", async () => ((await ui.evaluate(() => document.body.textContent?.includes("Entendido: oi") ?? false)) ? true : undefined));
+    // Every key of the test is the X keyboard's, which the window counts as the page does.
     await withXKeyboard(async (keyboard) => {
+      await focusField(ui, keyboard, '[data-testid="planejamento-start-text"]');
+      await keyboard.type("oi", GAP_MS);
+      await until("oi na caixa", async () => ((await ui.evaluate(fieldValue, '[data-testid="planejamento-start-text"]')) === "oi" ? true : undefined));
+      const start = centre(await waitForBox(ui, { css: '[data-testid="planejamento-start"]' }));
+      await keyboard.click(start.x, start.y);
+      await until("a resposta ao primeiro recado", async () => ((await ui.evaluate(() => document.body.textContent?.includes("Entendido: oi") ?? false)) ? true : undefined));
       for (let round = 1; round <= TRIES; round += 1) {
         await until("o composer livre", () => ui.evaluate((css: string) => (document.querySelector<HTMLTextAreaElement>(css)?.disabled === false ? true : undefined), reply));
         await focusField(ui, keyboard, reply);

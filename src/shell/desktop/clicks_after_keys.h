@@ -5,7 +5,9 @@
 // field, and act on part of the text. The view's key presses are counted here, the page counts the
 // keys it is handed (keys_seen_script), and a button press or release that comes while the page
 // has seen fewer keys than were sent before it is held, with the button events after it, and
-// handed to the view in their order once the page has seen those keys.
+// handed to the view in their order once the page has seen those keys. Keys that reach the page
+// other than through the window (a test driver's synthetic ones) make the page count ahead of the
+// window, and a click after them waits for that many keys fewer.
 #pragma once
 
 #include <string_view>
