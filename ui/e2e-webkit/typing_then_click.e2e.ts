@@ -38,6 +38,18 @@ async function focusField(ui: UiDriver, keyboard: XKeyboard, css: string): Promi
 
 const fieldValue = (css: string) => document.querySelector<HTMLTextAreaElement>(css)?.value ?? null;
 
+/**
+ * Types `text` into the focused field and clicks `button` at once after its last key. The first
+ * key is typed alone and seen in the field first, so that the screen's opening is over (a mode
+ * that has just opened may still be placing the keyboard) before the fast keys begin.
+ */
+async function typeThenClick(ui: UiDriver, keyboard: XKeyboard, field: string, text: string, button: { x: number; y: number }): Promise<void> {
+  await keyboard.type(text[0], GAP_MS);
+  await until(`"${text[0]}" em ${field}`, async () => ((await ui.evaluate(fieldValue, field)) === text[0] ? true : undefined), 10_000);
+  await keyboard.type(text.slice(1), GAP_MS);
+  await keyboard.click(button.x, button.y);
+}
+
 describe("a click right after fast typing in the desktop window", () => {
   it.each([1, 2])("commits the whole message typed before \"Salvar versão\" (window %i)", async () => {
     // One commit a window, of a change made before it opens: Revisar shows its box with the
@@ -54,8 +66,7 @@ describe("a click right after fast typing in the desktop window", () => {
     await withXKeyboard(async (keyboard) => {
       await focusField(ui, keyboard, box);
       const button = centre(await waitForBox(ui, save));
-      await keyboard.type(messages(1), GAP_MS);
-      await keyboard.click(button.x, button.y);
+      await typeThenClick(ui, keyboard, box, messages(1), button);
       const committed = await until("o commit", () => (git(folder, "rev-list", "--count", "HEAD").trim() === "2" ? git(folder, "log", "-1", "--format=%B").trim() : undefined), 15_000).catch(async () => {
         throw new Error(`nenhum commit; a caixa tem "${await ui.evaluate(fieldValue, box)}"`);
       });
@@ -78,11 +89,14 @@ describe("a click right after fast typing in the desktop window", () => {
     const reply = '[data-testid="planejamento-composer"] textarea';
     const send = { css: '[data-testid="planejamento-composer-send"]' };
     const userTexts = () => Array.from(document.querySelectorAll(".log-user-text"), (element) => element.textContent ?? "");
-    // Every key of the test is the X keyboard's, which the window counts as the page does.
+    // The first message is put in the box as a paste would: every key of the test is the X
+    // keyboard's, which the window counts as the page does.
+    await ui.evaluate(() => {
+      const text = document.querySelector<HTMLTextAreaElement>('[data-testid="planejamento-start-text"]')!;
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")!.set!.call(text, "oi");
+      text.dispatchEvent(new Event("input", { bubbles: true }));
+    });
     await withXKeyboard(async (keyboard) => {
-      await focusField(ui, keyboard, '[data-testid="planejamento-start-text"]');
-      await keyboard.type("oi", GAP_MS);
-      await until("oi na caixa", async () => ((await ui.evaluate(fieldValue, '[data-testid="planejamento-start-text"]')) === "oi" ? true : undefined));
       const start = centre(await waitForBox(ui, { css: '[data-testid="planejamento-start"]' }));
       await keyboard.click(start.x, start.y);
       await until("a resposta ao primeiro recado", async () => ((await ui.evaluate(() => document.body.textContent?.includes("Entendido: oi") ?? false)) ? true : undefined));
@@ -90,8 +104,7 @@ describe("a click right after fast typing in the desktop window", () => {
         await until("o composer livre", () => ui.evaluate((css: string) => (document.querySelector<HTMLTextAreaElement>(css)?.disabled === false ? true : undefined), reply));
         await focusField(ui, keyboard, reply);
         const button = centre(await waitForBox(ui, send));
-        await keyboard.type(messages(round), GAP_MS);
-        await keyboard.click(button.x, button.y);
+        await typeThenClick(ui, keyboard, reply, messages(round), button);
         const sent = await until(`o recado ${round} enviado`, async () => {
           const texts = await ui.evaluate(userTexts);
           return texts.length > round ? texts[round] : undefined;
