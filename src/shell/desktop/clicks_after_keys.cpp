@@ -1,8 +1,9 @@
 // Button events held behind the keys sent before them (clicks_after_keys.h). While events are
 // held the page is asked how many keys it has seen, again every few milliseconds, and the events
-// whose keys it has seen are handed to the view in order. A key that never reaches the page (one
-// WebKit keeps for itself) must not hold the pointer for good: past kHoldLimitMs the held events
-// go on, and the keys unseen then are no longer waited for.
+// whose keys it has seen are handed to the view in order. A page that is slow through a long
+// queue of keys is waited for as long as it takes them; but a key that never reaches the page
+// (one WebKit keeps for itself) must not hold the pointer for good: once the page has taken no
+// key for kStillLimitMs, the held events go on, and the keys unseen then are no longer waited for.
 #include "shell/desktop/clicks_after_keys.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace korvane {
 namespace {
 
 constexpr guint kAskAgainMs = 4;
-constexpr gint64 kHoldLimitMs = 1000;
+constexpr gint64 kStillLimitMs = 1000;
 constexpr const char* kDataKey = "korvane-clicks-after-keys";
 
 struct HeldEvent {
@@ -27,7 +28,7 @@ struct ClickOrder {
   std::uint64_t keys_skipped = 0;  // of them, keys no longer waited for (past the limit)
   std::uint64_t keys_known = 0;    // of them, keys the page had seen (or skipped) at its last answer
   std::deque<HeldEvent> held;
-  gint64 holding_since = 0;        // when the oldest held event came (monotonic, µs)
+  gint64 last_progress = 0;        // when the page last took a key while events were held (µs)
   bool replaying = false;          // a held event is being handed to the view
   bool asking = false;             // the page was asked and has not answered
   guint ask_again = 0;             // the timer before the next question, while one is set
@@ -38,6 +39,7 @@ void ask_page(ClickOrder* order);
 
 // Hands the view, in order, the held events whose keys the page has seen.
 void hand_on(ClickOrder* order, std::uint64_t seen) {
+  if (seen + order->keys_skipped > order->keys_known) order->last_progress = g_get_monotonic_time();
   order->keys_known = seen + order->keys_skipped;
   while (!order->held.empty() && order->held.front().keys_before <= order->keys_known) {
     GdkEvent* event = order->held.front().event;
@@ -50,8 +52,8 @@ void hand_on(ClickOrder* order, std::uint64_t seen) {
     gdk_event_free(event);
   }
   if (order->held.empty()) return;
-  // A key that never reached the page stops holding the pointer once the limit has passed.
-  if (g_get_monotonic_time() - order->holding_since > kHoldLimitMs * 1000) {
+  // A key that never reached the page stops holding the pointer once the page stands still.
+  if (g_get_monotonic_time() - order->last_progress > kStillLimitMs * 1000) {
     order->keys_skipped = order->keys_sent - seen;
     hand_on(order, seen);
     return;
@@ -97,7 +99,7 @@ gboolean on_button(GtkWidget*, GdkEvent* event, gpointer data) {
   if (order->replaying) return FALSE;
   if (order->held.empty()) {
     if (order->keys_sent <= order->keys_known) return FALSE;
-    order->holding_since = g_get_monotonic_time();
+    order->last_progress = g_get_monotonic_time();
   }
   order->held.push_back({gdk_event_copy(event), order->keys_sent});
   if (!order->asking && order->ask_again == 0) ask_page(order);
