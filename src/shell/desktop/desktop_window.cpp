@@ -5,6 +5,7 @@
 #include "platform/external_browser.h"
 #include "platform/gpu_presence.h"
 #include "shell/app_handle.h"
+#include "shell/desktop/clicks_after_keys.h"
 #include "shell/desktop/desktop_host.h"
 #include "shell/desktop/installed_icon.h"
 #include "shell/inline_style_sheets.h"
@@ -92,6 +93,7 @@ std::string host_script(const std::string& label) {
   std::string script = "window.__KORVANE_HOST__ = Object.freeze({kind: \"desktop\", label: " +
                        json_text(nlohmann::json(label)) + "});\n";
   script += event_batch_receiver();
+  script += keys_seen_script();
   return script;
 }
 
@@ -147,6 +149,7 @@ std::optional<std::string> DesktopHost::build_window(const WindowRecord& record)
   g_signal_connect(window->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(window->view, "drag-drop", G_CALLBACK(on_drag_drop), window);
   g_signal_connect(window->view, "drag-data-received", G_CALLBACK(on_drag_data_received), window);
+  hold_clicks_behind_keys(window->view);
   // The page's load starts the web process, whose start is the longest part of opening a window:
   // it starts before the window around the view is made, so the two overlap.
   load_page(window->view, record.page);

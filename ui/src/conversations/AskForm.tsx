@@ -1,6 +1,7 @@
 // The assistant's structured questions as a form; its answers go out once, and a refused send
 // gives the form back with its answers and the error.
 import { useEffect, useId, useRef, useState } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { Button } from "../base/dialogs/Button";
 import { uiStore } from "../base/store";
 import { translate } from "../base/translate";
@@ -122,12 +123,14 @@ function QuestionFields({ name, index, total, question, state, disabled, discuss
         {question.header && <p className="ask-header text-12 font-semibold">{question.header}</p>}
         <p className="ask-text">{question.question}</p>
         {options.length === 0 ? (
-          <textarea
-            className="ask-free bg-input border rounded-sm text"
-            aria-label={question.question}
-            value={state.text}
-            onChange={(event) => onChange({ ...state, text: event.target.value })}
-          />
+          <FieldBlock>
+            <textarea
+              className="ask-free bg-input border rounded-sm text"
+              aria-label={question.question}
+              value={state.text}
+              onChange={(event) => onChange({ ...state, text: event.target.value })}
+            />
+          </FieldBlock>
         ) : (
           <div className="ask-options">
             {options.map((option) => (
@@ -160,13 +163,15 @@ function QuestionFields({ name, index, total, question, state, disabled, discuss
               <span>{translate("conv.ask.other")}</span>
             </label>
             {state.other && (
-              <input
-                className="ask-extra bg-input border rounded-sm text"
-                aria-label={translate("conv.ask.otherText", { question: question.question })}
-                placeholder={translate("conv.ask.otherText.placeholder")}
-                value={state.otherText}
-                onChange={(event) => onChange({ ...state, otherText: event.target.value })}
-              />
+              <FieldBlock>
+                <input
+                  className="ask-extra bg-input border rounded-sm text"
+                  aria-label={translate("conv.ask.otherText", { question: question.question })}
+                  placeholder={translate("conv.ask.otherText.placeholder")}
+                  value={state.otherText}
+                  onChange={(event) => onChange({ ...state, otherText: event.target.value })}
+                />
+              </FieldBlock>
             )}
             {discussAllowed && (
               <label className="ask-option">

@@ -1,6 +1,7 @@
 // The composer while a session runs or can be continued: the user's answer to the agent, with
 // attachments, and the texts other screens hand over through the session's inbox.
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { Button } from "../base/dialogs/Button";
 import { uiStore, useUiState } from "../base/store";
 import { translate } from "../base/translate";
@@ -55,15 +56,21 @@ export function ReplyComposer({ tabId, session, adjustToken }: Props) {
     uiStore.setSlice("session", { composerInbox: [] });
   }, [session.composerInbox, session.appSessionId]);
 
+  // The box grows with its text up to MAX_LINES. A longer text can only grow it, which its scroll
+  // height shows at the height it has; only a shorter one is measured from the least height. A key
+  // that leaves the height as it is changes no style, so that only the box is laid out again.
+  const measuredLength = useRef(-1);
   useEffect(() => {
     const element = box.current;
     if (!element) return;
-    element.style.height = "auto";
+    if (text.length < measuredLength.current || measuredLength.current < 0) element.style.height = "auto";
+    measuredLength.current = text.length;
     const line = parseFloat(getComputedStyle(element).lineHeight) || 18;
     // The height is the border box's: the text and its padding (scrollHeight) and the borders, so
     // that a text within the lines fits without a scroll bar.
     const borders = element.offsetHeight - element.clientHeight;
-    element.style.height = `${Math.min(element.scrollHeight, line * MAX_LINES + 12) + borders}px`;
+    const height = `${Math.min(element.scrollHeight, line * MAX_LINES + 12) + borders}px`;
+    if (element.style.height !== height) element.style.height = height;
   }, [text]);
 
   const send = async () => {
@@ -86,17 +93,19 @@ export function ReplyComposer({ tabId, session, adjustToken }: Props) {
   return (
     <div ref={area} className="composer-reply" data-testid="planejamento-composer" onPaste={tray.onPaste}>
       {resuming && <p className="text-12 text-3">{translate("conv.reply.resuming")}</p>}
-      <textarea
-        ref={box}
-        className="composer-text bg-input border rounded-sm text"
-        aria-label={translate("conv.reply.label")}
-        placeholder={translate("conv.reply.label")}
-        rows={1}
-        disabled={!enabled}
-        value={text}
-        onChange={(event) => setText(event.target.value)}
-        onKeyDown={onKeyDown}
-      />
+      <FieldBlock>
+        <textarea
+          ref={box}
+          className="composer-text bg-input border rounded-sm text"
+          aria-label={translate("conv.reply.label")}
+          placeholder={translate("conv.reply.label")}
+          rows={1}
+          disabled={!enabled}
+          value={text}
+          onChange={(event) => setText(event.target.value)}
+          onKeyDown={onKeyDown}
+        />
+      </FieldBlock>
       <AttachmentsTray tray={tray} />
       <div className="composer-send-row">
         <Button variant="ghost" disabled={!enabled} onClick={() => void tray.pick()}>

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { relativeDoc } from "../runs";
 import { pickFile } from "../base/adapter";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { Button } from "../base/dialogs/Button";
 import { Dialog } from "../base/dialogs/Dialog";
 import { setCommandScreen, showHome } from "../base/navigation";
@@ -172,14 +173,16 @@ export function StartComposer() {
       {/* One text box for both intents that take text: a change of intent keeps the element, and
           with it the keyboard, so keys typed on while the new intent is drawn are not lost. */}
       {((intent === "planning" && !fileMode) || intent === "chat") && (
-        <textarea
-          ref={textBox}
-          className="composer-text bg-input border rounded-sm text"
-          {...textBoxAttributes(intent)}
-          value={text}
-          onChange={(event) => setText(event.target.value)}
-          onKeyDown={onKeyDown}
-        />
+        <FieldBlock>
+          <textarea
+            ref={textBox}
+            className="composer-text bg-input border rounded-sm text"
+            {...textBoxAttributes(intent)}
+            value={text}
+            onChange={(event) => setText(event.target.value)}
+            onKeyDown={onKeyDown}
+          />
+        </FieldBlock>
       )}
       {intent === "init" && <p className="text-12 text-2">{translate("conv.init.note")}</p>}
       {intent === "ai-context" && <AiContextOptionsView options={aiContext} onChange={setAiContext} technical={technical} preview={"preview" in args ? args.preview : null} />}

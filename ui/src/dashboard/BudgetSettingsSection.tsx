@@ -1,6 +1,7 @@
 // The settings section of the dashboard: month budget, exchange rate, goals, the publish-failure
 // window and each saved board's in-progress list. Only changed entries are written.
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { errorText, invokeCommand } from "../base/adapter";
 import { Button } from "../base/dialogs/Button";
 import { Select } from "../base/controls/Select";
@@ -128,7 +129,9 @@ export function BudgetSettingsSection() {
   }
   const set = (patch: Partial<BudgetForm>) => setForm({ ...form, ...patch });
   const input = (name: keyof BudgetForm, label: string) => (
-    <input type="text" inputMode="decimal" aria-label={label} value={form[name] as string} onChange={(e) => set({ [name]: e.target.value })} />
+    <FieldBlock>
+      <input type="text" inputMode="decimal" aria-label={label} value={form[name] as string} onChange={(e) => set({ [name]: e.target.value })} />
+    </FieldBlock>
   );
 
   const save = async () => {

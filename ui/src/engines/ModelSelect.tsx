@@ -1,6 +1,7 @@
 // A model chooser: a button with the current choice that opens a searchable list of the engine's
 // models, "Padrão da engine" (no choice) first.
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { usePopupPlacement } from "../base/controls/usePopupPlacement";
 import { translate } from "../base/translate";
 import type { ModelOption, ModelSelectProps } from "./model_select_props";
@@ -134,21 +135,23 @@ export function ModelSelect({ label, value, models, status, reason, disabledReas
       )}
       {open && (
         <div ref={popup} className="model-select-popup bg-panel border rounded-sm">
-          <input
-            ref={searchField}
-            className="model-select-search bg-input border rounded-sm text"
-            aria-label={translate("modelSelect.search")}
-            placeholder={translate("modelSelect.search")}
-            aria-controls={listId}
-            autoComplete="off"
-            spellCheck={false}
-            value={search}
-            onChange={(event) => {
-              setSearch(event.target.value);
-              setActive(-1);
-            }}
-            onKeyDown={onSearchKey}
-          />
+          <FieldBlock>
+            <input
+              ref={searchField}
+              className="model-select-search bg-input border rounded-sm text"
+              aria-label={translate("modelSelect.search")}
+              placeholder={translate("modelSelect.search")}
+              aria-controls={listId}
+              autoComplete="off"
+              spellCheck={false}
+              value={search}
+              onChange={(event) => {
+                setSearch(event.target.value);
+                setActive(-1);
+              }}
+              onKeyDown={onSearchKey}
+            />
+          </FieldBlock>
           {statusLine && (
             <p className="model-select-status text-11.5 text-3" role="status">
               {statusLine}

@@ -1,6 +1,7 @@
 // The branch selector of the branch bar: a button that opens a searchable list of local and
 // remote branches, creates a branch from the typed name and switches to the chosen one.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { usePopupPlacement } from "../base/controls/usePopupPlacement";
@@ -282,25 +283,27 @@ export function BranchSelector({ root, branches, log, busy, createRequest, onErr
       </button>
       {open && branches && (
         <div ref={popup} className="git-branch-popup bg-panel border-strong">
-          <input
-            ref={search}
-            className="git-input"
-            aria-label={translate("git.branch.search")}
-            placeholder={translate("git.branch.search")}
-            value={text}
-            onChange={(event) => {
-              setText(event.target.value);
-              setMessage(null);
-            }}
-            onKeyDown={(event) => {
-              if (event.key === "Escape") {
-                event.preventDefault();
-                close(true);
-                return;
-              }
-              onSearchKey(event);
-            }}
-          />
+          <FieldBlock>
+            <input
+              ref={search}
+              className="git-input"
+              aria-label={translate("git.branch.search")}
+              placeholder={translate("git.branch.search")}
+              value={text}
+              onChange={(event) => {
+                setText(event.target.value);
+                setMessage(null);
+              }}
+              onKeyDown={(event) => {
+                if (event.key === "Escape") {
+                  event.preventDefault();
+                  close(true);
+                  return;
+                }
+                onSearchKey(event);
+              }}
+            />
+          </FieldBlock>
           {message && (
             <p className="git-reason text-danger-fg text-11.5" role="alert">
               {message}

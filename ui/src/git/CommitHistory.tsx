@@ -2,6 +2,7 @@
 // chips, the files of the expanded commit, a search over the loaded entries and paging by a
 // marker at the end of the list.
 import { useEffect, useRef } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { copyText, logToBackend } from "../base/adapter";
 import { translate } from "../base/translate";
 import { stripPhaseTag } from "./commit_subjects";
@@ -87,21 +88,23 @@ export function CommitHistory(props: CommitHistoryProps) {
     <div className="git-history" data-testid="git-history">
       {search !== null && (
         <div className="git-history-search">
-          <input
-            ref={searchBox}
-            className="git-input"
-            aria-label={translate("git.log.searchText")}
-            placeholder={translate("git.log.searchPlaceholder")}
-            value={search}
-            onChange={(event) => onSearch(event.target.value)}
-            onKeyDown={(event) => {
-              if (event.key === "Escape") {
-                event.preventDefault();
-                event.stopPropagation();
-                onSearch(null);
-              }
-            }}
-          />
+          <FieldBlock className="git-history-search-field">
+            <input
+              ref={searchBox}
+              className="git-input"
+              aria-label={translate("git.log.searchText")}
+              placeholder={translate("git.log.searchPlaceholder")}
+              value={search}
+              onChange={(event) => onSearch(event.target.value)}
+              onKeyDown={(event) => {
+                if (event.key === "Escape") {
+                  event.preventDefault();
+                  event.stopPropagation();
+                  onSearch(null);
+                }
+              }}
+            />
+          </FieldBlock>
           <button
             type="button"
             className="git-link-button"

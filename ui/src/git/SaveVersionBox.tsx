@@ -1,6 +1,7 @@
 // "Salvar versão": the message, the choice of files, saving them as one commit, publishing and
 // discarding everything, from the review screen.
 import { useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { Button } from "../base/dialogs/Button";
 import { Dialog } from "../base/dialogs/Dialog";
 import { useUiState } from "../base/store";
@@ -218,15 +219,17 @@ export function SaveVersionBox({ root }: { root: string }) {
   return (
     <section className="save-version-box" data-testid="save-version-box" aria-label={translate("review.save.title")}>
       <h2 className="text-12 font-semibold text-strong">{translate("review.save.title")}</h2>
-      <textarea
-        className="git-commit-message text-12.5"
-        aria-label={translate("review.save.message")}
-        placeholder={translate("review.save.placeholder")}
-        rows={3}
-        value={message}
-        onChange={(event) => setMessage(event.target.value)}
-        onKeyDown={onKeyDown}
-      />
+      <FieldBlock>
+        <textarea
+          className="git-commit-message text-12.5"
+          aria-label={translate("review.save.message")}
+          placeholder={translate("review.save.placeholder")}
+          rows={3}
+          value={message}
+          onChange={(event) => setMessage(event.target.value)}
+          onKeyDown={onKeyDown}
+        />
+      </FieldBlock>
       <SuggestMessageButton root={root} scope="unsaved" label={translate("review.save.suggest")} title={translate("review.save.suggest.title")} onMessage={setMessage} />
       <p className="text-3 text-11.5">
         {effectiveChoice === null ? (

@@ -1,6 +1,7 @@
 // The run form: document, profile, advanced options, the generated command, the summary aside
 // and the start (or stop) button. Enter in a field never starts a run.
 import { useEffect, useId, useMemo, useState, type KeyboardEvent } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { engineBlocker, engineRecord, engineRequirement } from "../engines";
 import { coreRequest } from "../base/core/core_client";
 import { copyText } from "../base/adapter";
@@ -134,19 +135,23 @@ function AdvancedOptions({ busy }: { busy: boolean }) {
         <label htmlFor={ids.cycles} className="text-12">
           {translate("run.form.maxCycles")} <span className="font-mono text-11 text-3">--max-cycles</span>
         </label>
-        <input id={ids.cycles} type="number" min={1} step={1} value={form.maxCycles} disabled={busy} onChange={(e) => updateRunForm({ maxCycles: e.target.value })} />
+        <FieldBlock>
+          <input id={ids.cycles} type="number" min={1} step={1} value={form.maxCycles} disabled={busy} onChange={(e) => updateRunForm({ maxCycles: e.target.value })} />
+        </FieldBlock>
         <label htmlFor={ids.from} className="text-12">
           {translate("run.form.from")}
         </label>
-        <input
-          id={ids.from}
-          type="number"
-          min={1}
-          value={form.from}
-          placeholder={translate("run.form.from.placeholder")}
-          disabled={busy}
-          onChange={(e) => updateRunForm({ from: e.target.value })}
-        />
+        <FieldBlock>
+          <input
+            id={ids.from}
+            type="number"
+            min={1}
+            value={form.from}
+            placeholder={translate("run.form.from.placeholder")}
+            disabled={busy}
+            onChange={(e) => updateRunForm({ from: e.target.value })}
+          />
+        </FieldBlock>
         <label htmlFor={ids.verify} className="text-12">
           {translate("run.form.verify")}
         </label>
@@ -160,14 +165,16 @@ function AdvancedOptions({ busy }: { busy: boolean }) {
         <label htmlFor={ids.test} className="text-12">
           {translate("run.form.testCmd")}
         </label>
-        <input
-          id={ids.test}
-          className="font-mono"
-          data-warning={effective.testCmd.trim() === "" || undefined}
-          value={effective.testCmd}
-          disabled={busy}
-          onChange={(e) => updateRunForm({ testCmd: e.target.value })}
-        />
+        <FieldBlock>
+          <input
+            id={ids.test}
+            className="font-mono"
+            data-warning={effective.testCmd.trim() === "" || undefined}
+            value={effective.testCmd}
+            disabled={busy}
+            onChange={(e) => updateRunForm({ testCmd: e.target.value })}
+          />
+        </FieldBlock>
         {form.testCmd === null && typeof state.project.stackRule === "string" && state.project.stackRule !== "none" && (
           <p className="text-11 text-3">{translate("run.form.testCmd.detected", { rule: String(state.project.stackRule) })}</p>
         )}
@@ -254,7 +261,9 @@ export function BuildForm({ project }: { project: string }) {
             {translate("run.form.doc")}
           </label>
           <div className="run-form-doc">
-            <input id={docId} className="font-mono" value={shownDoc} disabled={busy} onChange={(e) => updateRunForm({ doc: e.target.value })} />
+            <FieldBlock>
+              <input id={docId} className="font-mono" value={shownDoc} disabled={busy} onChange={(e) => updateRunForm({ doc: e.target.value })} />
+            </FieldBlock>
             <Button onClick={() => setChoosing(true)} reason={busy ? translate("run.reason.active") : null}>
               {translate("run.form.doc.browse")}
             </Button>

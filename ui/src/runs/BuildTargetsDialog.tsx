@@ -1,6 +1,7 @@
 // Picks the phases document to build among the project's targets, or any file through the
 // native dialog.
 import { useEffect, useId, useState } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { pickFile } from "../base/adapter";
 import { Button } from "../base/dialogs/Button";
 import { Dialog } from "../base/dialogs/Dialog";
@@ -83,7 +84,9 @@ export function BuildTargetsDialog({
       <label htmlFor={filterId} className="text-12">
         {translate("build.targets.filter")}
       </label>
-      <input id={filterId} className="input" value={filter} onChange={(event) => setFilter(event.target.value)} />
+      <FieldBlock>
+        <input id={filterId} className="input" value={filter} onChange={(event) => setFilter(event.target.value)} />
+      </FieldBlock>
       {shown.length === 0 ? (
         <p className="text-12 text-3">{translate("build.targets.noMatch")}</p>
       ) : (

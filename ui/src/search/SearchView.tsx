@@ -1,6 +1,7 @@
 // The sidebar's project search: runs on Enter only, keeps only the newest request's answer, and
 // lists the matches grouped by file; choosing one opens the file with the match selected.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { errorText, invokeCommand } from "../base/adapter";
 import { uiStore, useUiState } from "../base/store";
 import { translate } from "../base/translate";
@@ -97,16 +98,18 @@ export function SearchView({ root }: { root: string }) {
   return (
     <div className="search-view" data-testid="search-view">
       <div className="search-form">
-        <input
-          ref={input}
-          className="search-input text-12.5"
-          aria-label={translate("search.input")}
-          placeholder={translate("search.placeholder")}
-          spellCheck={false}
-          value={query}
-          onChange={(event) => setQuery(event.target.value)}
-          onKeyDown={onKeyDown}
-        />
+        <FieldBlock className="search-field">
+          <input
+            ref={input}
+            className="search-input text-12.5"
+            aria-label={translate("search.input")}
+            placeholder={translate("search.placeholder")}
+            spellCheck={false}
+            value={query}
+            onChange={(event) => setQuery(event.target.value)}
+            onKeyDown={onKeyDown}
+          />
+        </FieldBlock>
         <button
           type="button"
           className="search-case text-12"

@@ -3,6 +3,7 @@ import { useState, type FormEvent } from "react";
 import { ENGINE_KEY_ACCOUNTS, type EngineItem, saveApiKey, setManualPath } from "../engines";
 import { errorText } from "../base/adapter";
 import { keyringRefusal } from "../base/keyring_refusal";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
@@ -36,13 +37,15 @@ function ManualPathForm({ item }: { item: EngineItem }) {
         {translate("engines.manual.label")}
       </label>
       <div className="engine-form-row">
-        <input
-          id={id}
-          className="settings-input bg-input border rounded-card text-12 font-mono"
-          placeholder={translate("engines.manual.placeholder", { name: item.name })}
-          value={text}
-          onChange={(event) => setText(event.target.value)}
-        />
+        <FieldBlock className="settings-input-block">
+          <input
+            id={id}
+            className="settings-input bg-input border rounded-card text-12 font-mono"
+            placeholder={translate("engines.manual.placeholder", { name: item.name })}
+            value={text}
+            onChange={(event) => setText(event.target.value)}
+          />
+        </FieldBlock>
         <Button type="submit" reason={text.trim() === "" ? translate("engines.manual.blank") : null}>
           {translate("engines.manual.save")}
         </Button>
@@ -86,15 +89,17 @@ function ApiKeyForm({ item }: { item: EngineItem }) {
         {translate("engines.key.label", { variable: key.variable })}
       </label>
       <div className="engine-form-row">
-        <input
-          id={id}
-          type="password"
-          autoComplete="off"
-          spellCheck={false}
-          className="settings-input bg-input border rounded-card text-12"
-          value={value}
-          onChange={(event) => setValue(event.target.value)}
-        />
+        <FieldBlock className="settings-input-block">
+          <input
+            id={id}
+            type="password"
+            autoComplete="off"
+            spellCheck={false}
+            className="settings-input bg-input border rounded-card text-12"
+            value={value}
+            onChange={(event) => setValue(event.target.value)}
+          />
+        </FieldBlock>
         <Button type="submit" reason={reason}>
           {translate("engines.key.save")}
         </Button>

@@ -1,5 +1,6 @@
 // The board view's toolbar: board picker, sync status, search and filters, board actions.
 import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { Button } from "../base/dialogs/Button";
 import { openSettings } from "../base/navigation";
 import { uiStore, useUiState } from "../base/store";
@@ -99,14 +100,16 @@ export function BoardToolbar({ project, leading, trailing, onNewCardManual }: { 
         </>
       )}
       {leading}
-      <input
-        type="search"
-        className="trello-input trello-search"
-        aria-label={translate("trello.search.label")}
-        placeholder={translate("trello.search.placeholder")}
-        value={filters.query}
-        onChange={(event) => setTrelloQuery(event.target.value)}
-      />
+      <FieldBlock>
+        <input
+          type="search"
+          className="trello-input trello-search"
+          aria-label={translate("trello.search.label")}
+          placeholder={translate("trello.search.placeholder")}
+          value={filters.query}
+          onChange={(event) => setTrelloQuery(event.target.value)}
+        />
+      </FieldBlock>
       {board && (
         <>
           <MenuButton

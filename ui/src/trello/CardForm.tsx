@@ -1,6 +1,7 @@
 // The card form: title, description, labels, list (when creating) and members. Used to edit a
 // card and to create one by hand.
 import { useEffect, useId, useRef, useState, type FormEvent } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { invokeCommand } from "../base/adapter";
 import { Button } from "../base/dialogs/Button";
 import { translate } from "../base/translate";
@@ -78,26 +79,30 @@ export function CardForm({ boardId, lists, members, initial, submitText, submitt
         <label htmlFor={ids.name} className="text-12 font-medium">
           {translate("trello.newCard.field.name")}
         </label>
-        <input
-          ref={nameField}
-          id={ids.name}
-          className="trello-input"
-          required
-          placeholder={translate("trello.newCard.manual.namePlaceholder")}
-          value={values.name}
-          onChange={(event) => setValues({ ...values, name: event.target.value })}
-        />
+        <FieldBlock>
+          <input
+            ref={nameField}
+            id={ids.name}
+            className="trello-input"
+            required
+            placeholder={translate("trello.newCard.manual.namePlaceholder")}
+            value={values.name}
+            onChange={(event) => setValues({ ...values, name: event.target.value })}
+          />
+        </FieldBlock>
         <label htmlFor={ids.desc} className="text-12 font-medium">
           {translate("trello.newCard.field.desc")}
         </label>
-        <textarea
-          id={ids.desc}
-          rows={10}
-          className="trello-input"
-          placeholder={translate("trello.newCard.manual.descPlaceholder")}
-          value={values.desc}
-          onChange={(event) => setValues({ ...values, desc: event.target.value })}
-        />
+        <FieldBlock>
+          <textarea
+            id={ids.desc}
+            rows={10}
+            className="trello-input"
+            placeholder={translate("trello.newCard.manual.descPlaceholder")}
+            value={values.desc}
+            onChange={(event) => setValues({ ...values, desc: event.target.value })}
+          />
+        </FieldBlock>
         <div role="group" aria-label={translate("trello.newCard.field.labels")} className="trello-form-group">
           <span className="text-12 font-medium">{translate("trello.newCard.field.labels")}</span>
           {labels.status === "loading" && <p className="text-12 text-3">{translate("trello.newCard.labels.loading")}</p>}

@@ -1,6 +1,7 @@
 // The conversation panel's pieces of the new card prepared with the assistant: the mode banner
 // above the composer and the editable preview of the proposed card under the conversation.
 import { useId } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
@@ -66,21 +67,27 @@ export function NewCardPreview() {
           <label htmlFor={ids.name} className="text-12 font-medium">
             {translate("trello.newCard.field.name")}
           </label>
-          <input id={ids.name} className="trello-input" value={preview.name} onChange={(event) => edit(previewEdits.name(event.target.value))} />
+          <FieldBlock>
+            <input id={ids.name} className="trello-input" value={preview.name} onChange={(event) => edit(previewEdits.name(event.target.value))} />
+          </FieldBlock>
           <label htmlFor={ids.desc} className="text-12 font-medium">
             {translate("trello.newCard.field.desc")}
           </label>
-          <textarea id={ids.desc} rows={4} className="trello-input" value={preview.desc} onChange={(event) => edit(previewEdits.desc(event.target.value))} />
+          <FieldBlock>
+            <textarea id={ids.desc} rows={4} className="trello-input" value={preview.desc} onChange={(event) => edit(previewEdits.desc(event.target.value))} />
+          </FieldBlock>
           <span className="text-12 font-medium">{translate("trello.newCard.field.checklist")}</span>
           <ol>
             {preview.checklist.map((item, index) => (
               <li key={index} className="trello-inline-form">
-                <input
-                  className="trello-input"
-                  aria-label={translate("trello.newCard.field.checklistItem", { n: index + 1 })}
-                  value={item}
-                  onChange={(event) => edit(previewEdits.setItem(index, event.target.value))}
-                />
+                <FieldBlock className="trello-inline-field">
+                  <input
+                    className="trello-input"
+                    aria-label={translate("trello.newCard.field.checklistItem", { n: index + 1 })}
+                    value={item}
+                    onChange={(event) => edit(previewEdits.setItem(index, event.target.value))}
+                  />
+                </FieldBlock>
                 <Button variant="ghost" aria-label={translate("trello.newCard.checklist.remove", { n: index + 1 })} onClick={() => edit(previewEdits.removeItem(index))}>
                   ✕
                 </Button>

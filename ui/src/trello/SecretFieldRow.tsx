@@ -1,6 +1,7 @@
 // A labelled password field with its submit button (and any further buttons after it), for the
 // Trello key and token: never autocompleted or spell-checked, held only by the form that owns it.
 import { useId, type ReactNode } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { Button } from "../base/dialogs/Button";
 
 export function SecretFieldRow(props: {
@@ -19,16 +20,18 @@ export function SecretFieldRow(props: {
         {props.label}
       </label>
       <div className="trello-inline-form">
-        <input
-          id={fieldId}
-          type="password"
-          className="trello-input"
-          autoComplete="off"
-          spellCheck={false}
-          placeholder={props.placeholder}
-          value={props.value}
-          onChange={(event) => props.onChange(event.target.value)}
-        />
+        <FieldBlock className="trello-inline-field">
+          <input
+            id={fieldId}
+            type="password"
+            className="trello-input"
+            autoComplete="off"
+            spellCheck={false}
+            placeholder={props.placeholder}
+            value={props.value}
+            onChange={(event) => props.onChange(event.target.value)}
+          />
+        </FieldBlock>
         <Button type="submit" variant="primary" disabled={props.value.trim() === "" || props.busy}>
           {props.submitLabel}
         </Button>

@@ -1,6 +1,7 @@
 // The editor's find bar, drawn inside the find panel at the top of the editor: a literal query,
 // a case toggle, the counter, previous, next and close. Typing selects the first match at or
 // after the selection; Enter and Shift+Enter step with wrap-around; Escape closes.
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { SearchQuery, closeSearchPanel, findNext, findPrevious, getSearchQuery, setSearchQuery } from "@codemirror/search";
 import { EditorSelection } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
@@ -63,17 +64,19 @@ export function FindBar({ view, version }: FindBarProps) {
 
   return (
     <div className="find-bar" role="search" aria-label={translate("find.widget")} data-version={version}>
-      <input
-        ref={input}
-        className="find-input text-12.5"
-        main-field="true"
-        aria-label={translate("find.input")}
-        placeholder={translate("find.input")}
-        spellCheck={false}
-        value={query.search}
-        onChange={(event) => apply(event.target.value, query.caseSensitive)}
-        onKeyDown={onKeyDown}
-      />
+      <FieldBlock className="find-field">
+        <input
+          ref={input}
+          className="find-input text-12.5"
+          main-field="true"
+          aria-label={translate("find.input")}
+          placeholder={translate("find.input")}
+          spellCheck={false}
+          value={query.search}
+          onChange={(event) => apply(event.target.value, query.caseSensitive)}
+          onKeyDown={onKeyDown}
+        />
+      </FieldBlock>
       <button
         type="button"
         className="find-toggle text-12"

@@ -2,6 +2,7 @@
 // Enter runs the highlighted entry after the palette has closed. An entry that hands the keyboard
 // to an area keeps it there; otherwise the focus goes back to where it was.
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { FieldBlock } from "../../base/controls/FieldBlock";
 import { useProjectTree } from "../../workspace/useProjectTree";
 import { sessionStartBlockedReason } from "../../conversations/session_selectors";
 import { Dialog } from "../../base/dialogs/Dialog";
@@ -92,24 +93,26 @@ export function CommandPalette({ onClose }: { onClose: () => void }) {
       className="palette"
       footer={<p className="palette-hint text-11.5 text-3">{translate("palette.hint")}</p>}
     >
-      <input
-        ref={input}
-        className="palette-input bg-input border rounded-sm text"
-        role="combobox"
-        aria-label={translate("palette.input")}
-        placeholder={translate("palette.placeholder")}
-        autoComplete="off"
-        spellCheck={false}
-        aria-expanded={results.length > 0}
-        aria-controls={listId}
-        aria-activedescendant={current >= 0 ? optionId(current) : undefined}
-        value={query}
-        onChange={(event) => {
-          setQuery(event.target.value);
-          setHighlight(0);
-        }}
-        onKeyDown={onKeyDown}
-      />
+      <FieldBlock>
+        <input
+          ref={input}
+          className="palette-input bg-input border rounded-sm text"
+          role="combobox"
+          aria-label={translate("palette.input")}
+          placeholder={translate("palette.placeholder")}
+          autoComplete="off"
+          spellCheck={false}
+          aria-expanded={results.length > 0}
+          aria-controls={listId}
+          aria-activedescendant={current >= 0 ? optionId(current) : undefined}
+          value={query}
+          onChange={(event) => {
+            setQuery(event.target.value);
+            setHighlight(0);
+          }}
+          onKeyDown={onKeyDown}
+        />
+      </FieldBlock>
       {results.length === 0 ? (
         <p className="palette-status text-3" role="status">
           {translate(treeLoading ? "palette.loading" : "palette.empty")}

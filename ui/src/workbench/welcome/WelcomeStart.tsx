@@ -1,5 +1,6 @@
 // The three ways to start: open a folder, open one for its Trello board, or a new idea.
 import { useState, type FormEvent } from "react";
+import { FieldBlock } from "../../base/controls/FieldBlock";
 import { Button } from "../../base/dialogs/Button";
 import { chooseAndOpenProject, openEmptyFolderAndDescribe, openFolderForTrello, startNewIdea } from "../project_flow";
 import { useUiState } from "../../base/store";
@@ -52,14 +53,16 @@ export function WelcomeStart() {
           <form className="welcome-new-form" onSubmit={(event) => void submit(event)}>
             <label className="welcome-field">
               <span className="text-12 text-2">{translate("welcome.new.name")}</span>
-              <input
-                className="font-mono bg-input border rounded-sm text"
-                placeholder={translate("welcome.new.placeholder")}
-                spellCheck={false}
-                autoComplete="off"
-                value={name}
-                onChange={(event) => setName(event.target.value)}
-              />
+              <FieldBlock>
+                <input
+                  className="font-mono bg-input border rounded-sm text"
+                  placeholder={translate("welcome.new.placeholder")}
+                  spellCheck={false}
+                  autoComplete="off"
+                  value={name}
+                  onChange={(event) => setName(event.target.value)}
+                />
+              </FieldBlock>
             </label>
             <Button type="submit" variant="secondary" reason={busy ?? nameReason} showReason>
               {translate("welcome.new.action")}
