@@ -1,7 +1,11 @@
 import { render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { ConversationHeader, headerCost, planningPipeline } from "./ConversationHeader";
-import { EventWindow } from "./event_window";
+import { dispatchCoreEvent } from "../base/core/core_dispatch";
+import { uiStore } from "../base/store";
+import { coreHost, sessionEvent, started } from "../test/core_events";
+import { ConversationHeader, planningPipeline } from "./ConversationHeader";
+import { EVENT_LIMIT } from "./event_window";
+import { conversationDisplayTitle } from "./session_selectors";
 import { LogEventRow, type LogContext } from "./LogEventRow";
 import { emptySession } from "./session_state";
 import { adjustOfferIndex } from "./adjust_offer";
@@ -26,9 +30,21 @@ describe("conversation header", () => {
     expect(getByText("Modelo").nextElementSibling?.textContent).toBe(shown);
   });
 
-  it("takes the cost of the last turn or result, 0 without one", () => {
-    expect(headerCost(EventWindow.of([{ type: "session.turn", cost_usd: 0.02 }, { type: "message.text" }]))).toBe(0.02);
-    expect(headerCost(EventWindow.of([{ type: "message.text" }]))).toBe(0);
+  it("keeps a long conversation's title and cost once its first message and last turn leave the kept events", () => {
+    uiStore.reset();
+    coreHost();
+    uiStore.setSlice("session", { pendingFirstMessage: "Explique o arquivo README\ncom calma" });
+    dispatchCoreEvent(started("longa"));
+    dispatchCoreEvent(sessionEvent("longa", "session.turn", { turn: 1, cost_usd: 0.37 }));
+    for (let n = 0; n < EVENT_LIMIT; n += 1) dispatchCoreEvent(sessionEvent("longa", "tool.use", { name: "Read", input_summary: `f${n}.ts` }));
+
+    const state = uiStore.getState();
+    expect(state.session.events.find((event) => ["user.message", "session.turn"].includes((event as { type: string }).type))).toBeUndefined();
+    const tab = state.tabs.items.find((item) => item.id === state.tabs.activeId)!;
+    expect(conversationDisplayTitle(state, tab)).toBe("Explique o arquivo README");
+    const { getByText, container } = render(<ConversationHeader session={state.session} existing={new Set()} documentsToggle={null} />);
+    expect(container.querySelector("h2")?.textContent).toBe("Explique o arquivo README");
+    expect(getByText("Custo").nextElementSibling?.textContent).toBe("US$ 0,37");
   });
 });
 
