@@ -9,6 +9,7 @@ import { conversationDisplayTitle } from "./session_selectors";
 import { LogEventRow, type LogContext } from "./LogEventRow";
 import { emptySession } from "./session_state";
 import { adjustOfferIndex } from "./adjust_offer";
+import { MARKDOWN_LIMIT, PLAIN_HEAD } from "./long_message";
 
 describe("conversation header", () => {
   it.each([
@@ -64,7 +65,21 @@ describe("log rows", () => {
     { name: "inside a code fence", events: [{ type: "message.text", text: "```\n1. ajuste\n```" }], index: null },
     { name: "a later user message", events: [{ type: "message.text", text: "1) ajustes" }, { type: "user.message" }], index: null },
     { name: "no number", events: [{ type: "message.text", text: "- ajuste" }], index: null },
+    { name: "a message past the Markdown limit, shown as plain text", events: [{ type: "message.text", text: `1. Ajustar\n${"x".repeat(MARKDOWN_LIMIT)}` }], index: null },
   ])("Pedir ajustes with $name", ({ events, index }) => {
     expect(adjustOfferIndex(events)).toBe(index);
+  });
+
+  it.each([
+    { name: "an assistant message", event: (text: string) => ({ type: "message.text", text }) },
+    { name: "a message the user sent", event: (text: string) => ({ type: "user.message", text }) },
+  ])("$name of 1 MiB shows its start as plain text, with its length", ({ event }) => {
+    const part = "## Seção\n\nTexto com `código` e **negrito**.\n\n```ts\nconst x = 1;\n```\n\n";
+    const text = part.repeat(Math.ceil((1024 * 1024) / part.length));
+    const { container } = render(<LogEventRow event={event(text)} rowKey="k" session={emptySession()} context={{} as LogContext} />);
+    expect(container.textContent!.length).toBeLessThan(PLAIN_HEAD + 500);
+    expect(container.querySelector("h2, pre, code, strong")).toBeNull();
+    expect(container.textContent).toContain(`Mostrando ${PLAIN_HEAD.toLocaleString("pt-BR")} de ${text.length.toLocaleString("pt-BR")} caracteres.`);
+    expect(container.querySelector(".long-message-start")?.textContent).toBe(`${text.slice(0, PLAIN_HEAD)}…`);
   });
 });

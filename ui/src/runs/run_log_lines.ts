@@ -7,6 +7,11 @@ export interface LogLine {
   time: string;
 }
 
+/** A log line longer than this shows only its start in the page (the rest on demand). */
+export const LONG_LOG_LINE = 4000;
+/** How much of a long log line's start shows. */
+export const LONG_LOG_LINE_HEAD = 1000;
+
 const PHASE_PREFIX = /^\s*(?:\[\d{2}:\d{2}:\d{2}\]\s*)?\[fase (\d+)\]/i;
 
 /** The line of a `run.log` event (or a plain text); the phase is the event's, else a "[fase N]" prefix. */

@@ -123,6 +123,13 @@ const frameTexts: Texts = {
   "onboarding.profile.choices": "Perfis",
 
   "callout.details": "Detalhes",
+  "longText.shown": "Mostrando {shown} de {total} caracteres.",
+  "longText.length": "{total} caracteres.",
+  "longText.open": "Ver tudo",
+  "longText.copy": "Copiar tudo",
+  "longText.copied": "Copiado",
+  "longText.copyFailed": "Não foi possível copiar",
+  "longText.close": "Fechar",
 
   "banners.more": "+{count} avisos",
   "banners.more.one": "+1 aviso",
