@@ -14,7 +14,7 @@ import { desktopProcesses, installFloodProbe, readFloodProbe, residentMiB, start
 import { startWebKit } from "../ui/e2e/support/driver/webdriver_driver";
 import type { UiDriver } from "../ui/e2e/support/driver/ui_driver";
 import { gitRepo } from "../ui/e2e/support/git_repo";
-import { clickCentre, openMode, waitForBox } from "../ui/e2e/support/steps";
+import { clickCentre, openMode, usePreferences, waitForBox } from "../ui/e2e/support/steps";
 import { until } from "../ui/e2e/support/wait";
 
 const MIB = 1024 * 1024;
@@ -24,24 +24,28 @@ const SETTLE_MS = 3_000;
 const FROZEN_LIMIT_MS = 600_000;
 const CHAT = "bench-chat";
 
-/** Markdown of about `bytes` bytes: headings, paragraphs, inline code, links and code blocks. */
+/** Markdown taking at most `bytes` bytes in a JSON line: headings, paragraphs, inline code, links and code blocks. */
 function markdownText(bytes: number): string {
   const parts: string[] = [];
   let size = 0;
-  for (let n = 0; size < bytes; n += 1) {
+  for (let n = 0; ; n += 1) {
     const part = `## Seção ${n}\n\nTexto com \`código ${n}\`, **negrito** e um [link](https://example.com/${n}).\n\n\`\`\`ts\nconst valor${n} = ${n} * 2;\n\`\`\`\n\n`;
+    const partBytes = Buffer.byteLength(JSON.stringify(part)) - 2;
+    if (size + partBytes > bytes) return parts.join("");
     parts.push(part);
-    size += part.length;
+    size += partBytes;
   }
-  return parts.join("").slice(0, bytes);
 }
 
-/** A scenario whose `bench.message.<bytes>` requests are answered with a message of that size. */
+/** Room left in a line for the message's other fields: the core link takes lines up to 16 MiB whole. */
+const ENVELOPE_BYTES = 1024;
+
+/** A scenario whose `bench.message.<bytes>` requests are answered with a message line of that size. */
 function messageScenario(): string {
   const replies: Record<string, unknown> = {};
   for (const bytes of SIZES) {
     replies[`bench.message.${bytes}`] = [
-      { emit: { type: "message.text", sessionId: "${sessionId}", project: "${project}", text: markdownText(bytes) } },
+      { emit: { type: "message.text", sessionId: "${sessionId}", project: "${project}", text: markdownText(bytes - ENVELOPE_BYTES) } },
     ];
   }
   return JSON.stringify({ replies });
@@ -104,6 +108,7 @@ export async function longLines(program: string): Promise<LongLineFigures> {
   try {
     const { ui } = window;
     const processes = await until("os processos do programa", () => desktopProcesses(program, folder));
+    await usePreferences(ui, { "ui.profile": "guiado", "ui.startMode": "inicio" });
     await ui.evaluate(installFloodProbe, folder, ["run.log", "message.text"]);
     const emit = (line: Record<string, unknown>) => ui.call("core_request", { payload: { type: "sim.emit", line } });
     await emit({ type: "run.started", project: folder, run: "bench-run", startedAt: new Date().toISOString() });

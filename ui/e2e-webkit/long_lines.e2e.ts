@@ -8,7 +8,7 @@ import { describe, expect, it } from "vitest";
 import { installFloodProbe, readFloodProbe, startFlood } from "../e2e/support/core_flood";
 import type { UiDriver } from "../e2e/support/driver/ui_driver";
 import { gitRepo } from "../e2e/support/git_repo";
-import { clickCentre, openMode, waitForBox } from "../e2e/support/steps";
+import { clickCentre, openMode, usePreferences, waitForBox } from "../e2e/support/steps";
 import { until } from "../e2e/support/wait";
 import { webkitSession } from "./support/webkit_session";
 
@@ -40,12 +40,14 @@ describe("long lines in the desktop window", () => {
     const message = `# Arquivo inteiro\n\n${"const valor = `texto`; // **comentário**\n".repeat(Math.ceil(MIB / 42))}`;
     writeFileSync(scenario, JSON.stringify({ replies: { "test.longMessage": [{ emit: { type: "message.text", sessionId: "${sessionId}", project: "${project}", text: message } }] } }));
     const ui = await session.start(folder, { env: { KORVANE_CORE_SCENARIO: scenario } });
+    await usePreferences(ui, { "ui.profile": "guiado", "ui.startMode": "inicio" });
     await ui.evaluate(installFloodProbe, folder, ["run.log", "message.text"]);
     const emit = (line: Record<string, unknown>) => ui.call("core_request", { payload: { type: "sim.emit", line } });
 
     await emit({ type: "run.started", project: folder, run: "run-longo", startedAt: new Date().toISOString() });
     await openMode(ui, "construir");
-    await clickCentre(ui, { css: ".build-activity .link-button", name: "log técnico" });
+    await waitForBox(ui, { css: '[data-testid="build-live"]' });
+    await clickCentre(ui, { css: ".build-activity .link-button" });
     await waitForBox(ui, { css: '[data-testid="run-log-view"]' });
     await startFlood(ui, folder, 1, 16 * MIB);
     expect(await arrivedAndDrawn(ui, 1)).toBeLessThan(ANSWER_LIMIT_MS);
