@@ -5,6 +5,7 @@ import type { StoreState } from "../base/store_state";
 import { translate } from "../base/translate";
 import { isPluginBlock } from "./session_reducer";
 import { emptySession, type ConversationTab, type SessionState } from "./session_state";
+import { conversationTitle } from "./session_title";
 import { isFresh, TAB_LIMIT } from "./tabs";
 import { worktreeUnavailableReason } from "../worktrees";
 
@@ -172,14 +173,6 @@ export function canContinueEnded(session: SessionState): boolean {
     !!session.project &&
     (session.autoEndedPlanning || session.resumedSession || session.endedWithReturned)
   );
-}
-
-/** The title of a conversation without its last fallback: artifacts slug, stored title, first line. */
-export function conversationTitle(tab: ConversationTab, session: SessionState): string | null {
-  const slug = (session.artifacts as { slug?: unknown } | null)?.slug;
-  if (typeof slug === "string" && slug !== "") return slug;
-  if (tab.conversationTitle) return tab.conversationTitle;
-  return session.figures.firstUserLine;
 }
 
 export function conversationDisplayTitle(state: StoreState, tab: ConversationTab): string {

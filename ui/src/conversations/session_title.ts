@@ -1,7 +1,15 @@
-// A recorded session's title, as the history rows keep it: the artifacts' slug, else the tab's
-// stored title, else the first line of its first user message (a figure kept beside the events).
+// A conversation's title without its last fallback: the artifacts' slug, else the tab's stored
+// title, else the first line of its first user message (a figure kept beside the events). The
+// history rows keep it; the header and the tab add the intent's label when there is none.
 import { findSessionTab } from "./session_routing";
-import { conversationTitle } from "./session_selectors";
+import type { ConversationTab, SessionState } from "./session_state";
+
+export function conversationTitle(tab: ConversationTab, session: SessionState): string | null {
+  const slug = (session.artifacts as { slug?: unknown } | null)?.slug;
+  if (typeof slug === "string" && slug !== "") return slug;
+  if (tab.conversationTitle) return tab.conversationTitle;
+  return session.figures.firstUserLine;
+}
 
 /** The title of the session with this interface id; null without a tab or anything to title it by. */
 export function sessionTitle(appSessionId: string): string | null {
