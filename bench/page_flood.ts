@@ -9,16 +9,20 @@
 //     every turn; target at most 100 ms);
 //   - the peak resident memory of the desktop program and of its web process above their figures
 //     before the flood (targets at most 64 MiB and 256 MiB).
-// `make bench` runs it under Xvfb. Alone, once build-bench/ is built (`make bench` builds it):
+// Then single lines of 1 MiB and 16 MiB into the open technical log and into a chat
+// (page_flood_long_lines.ts), with the page's longest task and the web process's peak memory.
+// `make bench` runs it under Xvfb. Alone, once build-bench/ is built (`make bench` builds it),
+// both parts, or only one when named (`flood` or `long-lines`):
 //   ui/node_modules/.bin/rolldown -c bench/page_flood.rolldown.mjs &&
 //   KORVANE_BENCH_BUILD=$PWD/build-bench xvfb-run -a -s "-screen 0 1400x900x24 -noreset" \
-//     node ui/node_modules/.cache/korvane-bench/page-flood.cjs
+//     node ui/node_modules/.cache/korvane-bench/page-flood.cjs [flood|long-lines]
 import { spawn } from "node:child_process";
 import { mkdtempSync, realpathSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { printFigure } from "./bench_figure";
 import { median } from "./bench_median";
+import { longLines, printLongLineFigures } from "./page_flood_long_lines";
 import { desktopProcesses, installFloodProbe, readFloodProbe, residentMiB, startFlood, watchPeaks } from "../ui/e2e/support/core_flood";
 import { startWebKit } from "../ui/e2e/support/driver/webdriver_driver";
 import { gitRepo } from "../ui/e2e/support/git_repo";
@@ -90,8 +94,7 @@ async function pageFlood(): Promise<FloodRun> {
   }
 }
 
-async function main(): Promise<void> {
-  if (!process.env.DISPLAY) throw new Error("precisa de um display (make bench o roda sob Xvfb)");
+async function flood(): Promise<void> {
   const noop: number[] = [];
   const runs: FloodRun[] = [];
   for (let run = 0; run < RUNS; run += 1) {
@@ -112,6 +115,17 @@ async function main(): Promise<void> {
   printFigure("page_flood.longest_task", median(runs.map((run) => run.longestTaskMs)), "ms", "<= 100");
   printFigure("page_flood.desktop_rss_above_idle", median(runs.map((run) => run.desktopMiB)), "MiB", "<= 64");
   printFigure("page_flood.web_rss_above_idle", median(runs.map((run) => run.webMiB)), "MiB", "<= 256");
+}
+
+async function main(): Promise<void> {
+  if (!process.env.DISPLAY) throw new Error("precisa de um display (make bench o roda sob Xvfb)");
+  const only = process.argv[2];
+  if (only !== undefined && only !== "flood" && only !== "long-lines") throw new Error(`parte desconhecida: ${only}`);
+  if (only !== "long-lines") await flood();
+  if (only !== "flood") {
+    console.log("page_flood: single long lines into the technical log and a chat");
+    printLongLineFigures(await longLines(PROGRAM));
+  }
 }
 
 main().then(

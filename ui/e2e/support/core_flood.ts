@@ -6,7 +6,7 @@ import { readdirSync, readFileSync, readlinkSync } from "node:fs";
 import type { UiDriver } from "./driver/ui_driver";
 
 export interface FloodProbe {
-  /** `run.log` lines for the project that reached the page's handler. */
+  /** Core events of the counted types for the project that reached the page's handler. */
   lines: number;
   /** The longest gap between two turns of a timer that asks for the main thread every turn. */
   longestTaskMs: number;
@@ -14,9 +14,9 @@ export interface FloodProbe {
 
 /**
  * Installs the probe in the page: every event the host hands the page still goes to the page's own
- * handler, and the probe counts the `run.log` lines of `project` after it.
+ * handler, and the probe counts the core events of `project` whose type is one of `types` after it.
  */
-export function installFloodProbe(project: string): void {
+export function installFloodProbe(project: string, types: string[] = ["run.log"]): void {
   type Handler = (name: string, payload: unknown) => void;
   const host = window as unknown as { __KORVANE_EVENT__?: Handler; floodProbe?: FloodProbe };
   const probe: FloodProbe = { lines: 0, longestTaskMs: 0 };
@@ -25,7 +25,7 @@ export function installFloodProbe(project: string): void {
   host.__KORVANE_EVENT__ = (name, payload) => {
     handler?.(name, payload);
     const event = payload as { type?: unknown; project?: unknown } | null;
-    if (name === "core://event" && event?.type === "run.log" && event.project === project) probe.lines += 1;
+    if (name === "core://event" && types.includes(event?.type as string) && event?.project === project) probe.lines += 1;
   };
   let last = performance.now();
   const turn = () => {

@@ -4,9 +4,7 @@
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { conversationDocuments, type DocumentKind } from "./conversation_documents";
-import type { EventWindow } from "./event_window";
 import { costText } from "./conversation_format";
-import { readFromHistory } from "./conversation_persistence";
 import { commandLabel, conversationDisplayTitle, sessionModel } from "./session_selectors";
 import type { SessionState } from "./session_state";
 
@@ -19,16 +17,6 @@ export function planningPipeline(existing: ReadonlySet<DocumentKind>, asked: boo
   const done = (step: (typeof PIPELINE_STEPS)[number]) => (step === "understand" || step === "questions" ? specExists : existing.has(step));
   const current = specExists ? PIPELINE_STEPS.find((step) => !done(step)) : asked ? "questions" : "understand";
   return PIPELINE_STEPS.map((step) => ({ step, state: done(step) ? "done" : step === current ? "current" : "pending" }));
-}
-
-/** The cost of the last turn or result after the events read from history; 0 when there is none. */
-export function headerCost(events: EventWindow): unknown {
-  for (let index = events.length - 1; index >= 0; index -= 1) {
-    const event = events.at(index) as { type?: unknown; cost_usd?: unknown };
-    if (readFromHistory(event)) break;
-    if (event?.type === "session.turn" || event?.type === "session.result") return event.cost_usd;
-  }
-  return 0;
 }
 
 function stepName(step: (typeof PIPELINE_STEPS)[number]): string {
@@ -47,10 +35,10 @@ export function ConversationHeader({ session, existing, documentsToggle }: Props
     return tab ? conversationDisplayTitle(state, tab) : translate("conv.newConversation");
   });
   const command = session.command ?? "chat";
-  const asked = session.asks.length > 0 || session.events.some((event) => (event as { type?: unknown }).type === "ask.user");
+  const asked = session.asks.length > 0 || session.figures.asked;
   const documents = conversationDocuments(session.artifacts);
   const modelText = sessionModel(session) ?? translate("conv.header.model.default");
-  const cost = costText(headerCost(session.events));
+  const cost = costText(session.figures.cost);
   return (
     <header className="conversation-header" data-testid="conversation-header">
       <div className="conversation-header-top">

@@ -17,7 +17,6 @@ import { ArtifactList } from "./ArtifactList";
 import { dismissPluginConsent, installHarnessPlugin } from "./plugin_install";
 import { answerAsk, editQueuedMessage, removeQueuedMessage, respondPermission } from "./session_actions";
 import { isPluginBlock, isResuming } from "./session_reducer";
-import { readFromHistory } from "./conversation_persistence";
 import { canContinueEnded, canEndGracefully, chatWriteRisk, sessionStatus } from "./session_selectors";
 import { selectFreeOrNewTab } from "./tabs";
 import { useDocumentsVisibility } from "./useDocumentsVisibility";
@@ -68,7 +67,7 @@ function ConversationBody({ project, belowLog, aboveComposer }: FlowPlaces & { p
   const planReady = planning && phasesPath !== null && (status === "idle" || status === "done");
   const pluginBlocked = !session.appSessionId && isPluginBlock(session.blocked);
   const rejection = tab && tab.rejection !== null && !session.appSessionId && !pluginBlocked ? String(tab.rejection) : null;
-  const resumedEmpty = resumedTab && !session.events.some(readFromHistory);
+  const resumedEmpty = resumedTab && !session.figures.historyShown;
   const ended = !!session.result && !canContinueEnded(session) && !isResuming(session);
   const historyNotice = tab?.historyNotice && session.appSessionId ? tab.historyNotice : null;
 

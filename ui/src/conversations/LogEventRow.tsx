@@ -1,5 +1,6 @@
 // One shown event of the session log: a message, a card, a notice or the session's end.
 import { memo, useState, type KeyboardEvent } from "react";
+import { LongText } from "../base/controls/LongText";
 import { Button } from "../base/dialogs/Button";
 import { translate } from "../base/translate";
 import { AskForm, type AskEvent } from "./AskForm";
@@ -9,6 +10,7 @@ import type { LogEvent } from "./log_rows";
 import type { SessionState } from "./session_state";
 import { commandLabel } from "./session_selectors";
 import { costText } from "./conversation_format";
+import { MARKDOWN_LIMIT, PLAIN_HEAD } from "./long_message";
 
 export interface LogContext {
   readOnly: boolean;
@@ -110,9 +112,16 @@ export function LogEventRow({ event, rowKey, session, context }: Props) {
   }
 }
 
-/** Assistant text, parsed once per text and within the frame's render budget. */
+/** Assistant text, parsed once per text and within the frame's render budget; past a size, plain text. */
 const AssistantText = memo(function AssistantText({ text: value }: { text: string }) {
-  return <MarkdownView text={value} paced />;
+  if (value.length <= MARKDOWN_LIMIT) return <MarkdownView text={value} paced />;
+  return (
+    <div className="markdown">
+      <p className="markdown-plain">
+        <LongText text={value} limit={MARKDOWN_LIMIT} head={PLAIN_HEAD} title={translate("conv.log.longMessage")} className="long-message-start" />
+      </p>
+    </div>
+  );
 });
 
 function UserMessage({ event, session, context }: { event: LogEvent; session: SessionState; context: LogContext }) {
@@ -138,7 +147,9 @@ function UserMessage({ event, session, context }: { event: LogEvent; session: Se
           onCancel={() => context.setEditing(null)}
         />
       ) : (
-        <p className="log-user-text">{shown}</p>
+        <p className="log-user-text">
+          <LongText text={shown} limit={MARKDOWN_LIMIT} head={PLAIN_HEAD} title={translate("conv.log.longMessage")} className="long-message-start" />
+        </p>
       )}
       {editable && context.editing !== messageId && (
         <div className="card-actions">

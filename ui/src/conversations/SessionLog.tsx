@@ -7,6 +7,7 @@
 // size: its rows, what follows them, or its own box (a composer or head that grows or shrinks).
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { LongTextViewers } from "../base/controls/LongText";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { activityLineText, logRows, eventKey, type ActivityLine, type LogEvent, type LogRow } from "./log_rows";
@@ -53,10 +54,12 @@ export function SessionLog({ session, readOnly, context, focusToken, tail }: Pro
   }, [follower]);
   useEffect(() => scroller.current?.focus(), [focusToken]);
   return (
-    <div ref={scroller} className="session-log" role="log" aria-label={translate("conv.log")} tabIndex={-1}>
-      <SessionLogRows session={shown} readOnly={readOnly} context={stable} follower={follower} />
-      <LogTail follower={follower}>{tail}</LogTail>
-    </div>
+    <LongTextViewers>
+      <div ref={scroller} className="session-log" role="log" aria-label={translate("conv.log")} tabIndex={-1}>
+        <SessionLogRows session={shown} readOnly={readOnly} context={stable} follower={follower} />
+        <LogTail follower={follower}>{tail}</LogTail>
+      </div>
+    </LongTextViewers>
   );
 }
 

@@ -4,6 +4,7 @@ import { errorText, invokeCommand, logToBackend } from "../base/adapter";
 import { isCoreEvent, textField } from "../base/core/core_event";
 import { uiStore } from "../base/store";
 import { translate } from "../base/translate";
+import { figuresWithHistory } from "./conversation_figures";
 import { EventWindow } from "./event_window";
 import type { ConversationTab } from "./session_state";
 import { applySessionUpdate, findSessionTab } from "./session_routing";
@@ -128,7 +129,10 @@ export async function loadConversationHistory(appSessionId: string, conversation
     const found = findSessionTab(appSessionId);
     if (found) {
       for (const item of items) fromHistory.add(item);
-      applySessionUpdate(appSessionId, { events: EventWindow.of([...items, ...found.session.events.items()]) });
+      applySessionUpdate(appSessionId, {
+        events: EventWindow.of([...items, ...found.session.events.items()]),
+        figures: figuresWithHistory(found.session.figures, items),
+      });
       if (answer?.incomplete === true) setNotice(conversationId, "incomplete");
     }
   } catch (error) {

@@ -1,10 +1,15 @@
 import { render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { ConversationHeader, headerCost, planningPipeline } from "./ConversationHeader";
-import { EventWindow } from "./event_window";
+import { dispatchCoreEvent } from "../base/core/core_dispatch";
+import { uiStore } from "../base/store";
+import { coreHost, sessionEvent, started } from "../test/core_events";
+import { ConversationHeader, planningPipeline } from "./ConversationHeader";
+import { EVENT_LIMIT } from "./event_window";
+import { conversationDisplayTitle } from "./session_selectors";
 import { LogEventRow, type LogContext } from "./LogEventRow";
 import { emptySession } from "./session_state";
 import { adjustOfferIndex } from "./adjust_offer";
+import { MARKDOWN_LIMIT, PLAIN_HEAD } from "./long_message";
 
 describe("conversation header", () => {
   it.each([
@@ -26,9 +31,21 @@ describe("conversation header", () => {
     expect(getByText("Modelo").nextElementSibling?.textContent).toBe(shown);
   });
 
-  it("takes the cost of the last turn or result, 0 without one", () => {
-    expect(headerCost(EventWindow.of([{ type: "session.turn", cost_usd: 0.02 }, { type: "message.text" }]))).toBe(0.02);
-    expect(headerCost(EventWindow.of([{ type: "message.text" }]))).toBe(0);
+  it("keeps a long conversation's title and cost once its first message and last turn leave the kept events", () => {
+    uiStore.reset();
+    coreHost();
+    uiStore.setSlice("session", { pendingFirstMessage: "Explique o arquivo README\ncom calma" });
+    dispatchCoreEvent(started("longa"));
+    dispatchCoreEvent(sessionEvent("longa", "session.turn", { turn: 1, cost_usd: 0.37 }));
+    for (let n = 0; n < EVENT_LIMIT; n += 1) dispatchCoreEvent(sessionEvent("longa", "tool.use", { name: "Read", input_summary: `f${n}.ts` }));
+
+    const state = uiStore.getState();
+    expect(state.session.events.find((event) => ["user.message", "session.turn"].includes((event as { type: string }).type))).toBeUndefined();
+    const tab = state.tabs.items.find((item) => item.id === state.tabs.activeId)!;
+    expect(conversationDisplayTitle(state, tab)).toBe("Explique o arquivo README");
+    const { getByText, container } = render(<ConversationHeader session={state.session} existing={new Set()} documentsToggle={null} />);
+    expect(container.querySelector("h2")?.textContent).toBe("Explique o arquivo README");
+    expect(getByText("Custo").nextElementSibling?.textContent).toBe("US$ 0,37");
   });
 });
 
@@ -48,7 +65,21 @@ describe("log rows", () => {
     { name: "inside a code fence", events: [{ type: "message.text", text: "```\n1. ajuste\n```" }], index: null },
     { name: "a later user message", events: [{ type: "message.text", text: "1) ajustes" }, { type: "user.message" }], index: null },
     { name: "no number", events: [{ type: "message.text", text: "- ajuste" }], index: null },
+    { name: "a message past the Markdown limit, shown as plain text", events: [{ type: "message.text", text: `1. Ajustar\n${"x".repeat(MARKDOWN_LIMIT)}` }], index: null },
   ])("Pedir ajustes with $name", ({ events, index }) => {
     expect(adjustOfferIndex(events)).toBe(index);
+  });
+
+  it.each([
+    { name: "an assistant message", event: (text: string) => ({ type: "message.text", text }) },
+    { name: "a message the user sent", event: (text: string) => ({ type: "user.message", text }) },
+  ])("$name of 1 MiB shows its start as plain text, with its length", ({ event }) => {
+    const part = "## Seção\n\nTexto com `código` e **negrito**.\n\n```ts\nconst x = 1;\n```\n\n";
+    const text = part.repeat(Math.ceil((1024 * 1024) / part.length));
+    const { container } = render(<LogEventRow event={event(text)} rowKey="k" session={emptySession()} context={{} as LogContext} />);
+    expect(container.textContent!.length).toBeLessThan(PLAIN_HEAD + 500);
+    expect(container.querySelector("h2, pre, code, strong")).toBeNull();
+    expect(container.textContent).toContain(`Mostrando ${PLAIN_HEAD.toLocaleString("pt-BR")} de ${text.length.toLocaleString("pt-BR")} caracteres.`);
+    expect(container.querySelector(".long-message-start")?.textContent).toBe(`${text.slice(0, PLAIN_HEAD)}…`);
   });
 });

@@ -5,6 +5,7 @@ import { uiStore } from "../base/store";
 import { coreHost, PROJECT, sessionEvent, started } from "../test/core_events";
 import { settle, type FakeShell } from "../test/fake_shell";
 import { useHistory } from "../history/history_cache";
+import { appendedEvents } from "./session_reducer";
 
 let fake: FakeShell;
 let serial = 0;
@@ -86,7 +87,7 @@ describe("history recorder", () => {
     const worktree = "/dados/worktrees/abc";
     uiStore.setSlice("executions", { entries: { [worktree]: { mainProject: PROJECT } } });
     dispatchCoreEvent(started(id, { project: worktree, command: "chat" }));
-    uiStore.setSlice("session", (session) => ({ events: session.events.append([{ type: "user.message", text: `  \n${"a".repeat(61)}\nresto` }]) }));
+    uiStore.setSlice("session", (session) => appendedEvents(session, [{ type: "user.message", text: `  \n${"a".repeat(61)}\nresto` }]));
     dispatchCoreEvent({ type: "message.text", sessionId: id, project: worktree, text: "ok" });
     await settle(20);
     expect(records()[0]).toMatchObject({ projectPath: PROJECT, worktreePath: worktree });

@@ -7,7 +7,7 @@ import { requestRunSnapshot } from "../base/core/core_client";
 import { isCoreEvent, textField, type CoreEvent } from "../base/core/core_event";
 import { uiStore } from "../base/store";
 import { costValue, snapshotPhases, tokenCount, unixSeconds } from "./history_fields";
-import { forgetSessionTitle, sessionTitle } from "./session_title";
+import { sessionTitle } from "./session_title";
 
 type Row = Record<string, unknown>;
 
@@ -76,7 +76,6 @@ function sessionResult(event: CoreEvent, appSessionId: string): void {
   if (!pending) return;
   pendingSessions.delete(appSessionId);
   const title = sessionTitle(appSessionId) ?? pending.titleSent;
-  forgetSessionTitle(appSessionId);
   const project = textField(event, "project") ?? textField(pending.started, "project") ?? "";
   const record: Row = {
     projectPath: mainProjectOf(project),

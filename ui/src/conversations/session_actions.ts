@@ -8,6 +8,7 @@ import { uiStore } from "../base/store";
 import { translate } from "../base/translate";
 import { loadConversationHistory } from "./conversation_persistence";
 import { rememberStart } from "./remembered_starts";
+import { appendedEvents } from "./session_reducer";
 import { applySessionUpdate, findSessionTab } from "./session_routing";
 import { canContinueEnded, modelLockReason, sessionStartBlockedReason, tabBusy, tabSummaries } from "./session_selectors";
 import { newAppSessionId, newMessageId } from "./session_ids";
@@ -160,7 +161,7 @@ export async function sendMessage(tabId: string, text: string, attachmentsId?: s
   const { appSessionId, project } = session;
   const messageId = newMessageId();
   applySessionUpdate(appSessionId, (current) => ({
-    events: current.events.append([{ type: "user.message", project, text, messageId }]),
+    ...appendedEvents(current, [{ type: "user.message", project, text, messageId }]),
     messages: { ...current.messages, [messageId]: { state: "pending", text } },
     busy: true,
     modelNotice: false,

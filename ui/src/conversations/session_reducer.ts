@@ -1,5 +1,6 @@
 // The pure reducer of one conversation's session state: what each core event changes.
 import { isCoreEvent, textField, type CoreEvent } from "../base/core/core_event";
+import { figuresAppended, initialFigures } from "./conversation_figures";
 import { EventWindow } from "./event_window";
 import { emptySession, type MessageEntry, type SessionState } from "./session_state";
 
@@ -10,6 +11,11 @@ const SEND_REFUSED = "session.send recusado:";
 const QUEUE_REFUSED = "session.queue recusado:";
 
 export type SessionChange = Partial<SessionState>;
+
+/** The change that adds events seen live at the session's end: its kept window and its figures. */
+export function appendedEvents(state: SessionState, added: readonly unknown[]): Pick<SessionState, "events" | "figures"> {
+  return { events: state.events.append(added), figures: figuresAppended(state.figures, added) };
+}
 
 /** Whether the event belongs to the session: same interface id and same project. */
 export function belongs(state: SessionState, event: CoreEvent): boolean {
@@ -116,6 +122,7 @@ function started(state: SessionState, event: CoreEvent): SessionChange {
     appSessionId: stringOrNull(event.sessionId),
     selectedModel: sameApp ? state.selectedModel : null,
     events: EventWindow.of(events),
+    figures: figuresAppended(initialFigures(), events),
     pendingFirstMessage: null,
   };
 }
@@ -213,7 +220,7 @@ export function sessionReducer(state: SessionState, event: unknown): SessionChan
         active: false,
         busy: false,
         blocked: event,
-        events: state.events.append([event]),
+        ...appendedEvents(state, [event]),
         pendingFirstMessage: null,
       };
     case "error":
@@ -232,27 +239,27 @@ export function sessionReducer(state: SessionState, event: unknown): SessionChan
     case "message.text":
     case "tool.use":
     case "permission.auto":
-      return { events: state.events.append([event]) };
+      return appendedEvents(state, [event]);
     case "session.autoEnd":
       return {
-        events: state.events.append([event]),
+        ...appendedEvents(state, [event]),
         ...(state.command === "planning" ? { autoEndedPlanning: true } : {}),
       };
     case "session.turn":
       return {
         busy: false,
         turn: typeof event.turn === "number" ? event.turn : state.turn,
-        events: state.events.append([event]),
+        ...appendedEvents(state, [event]),
         returnedPending: false,
       };
     case "session.message":
       return messageUpdate(state, event);
     case "ask.user":
-      return { events: state.events.append([event]), asks: replaceRequest(state.asks, event) };
+      return { ...appendedEvents(state, [event]), asks: replaceRequest(state.asks, event) };
     case "permission.request":
-      return { events: state.events.append([event]), permissions: replaceRequest(state.permissions, event) };
+      return { ...appendedEvents(state, [event]), permissions: replaceRequest(state.permissions, event) };
     case "session.waiting": {
-      const change: SessionChange = { events: state.events.append([event]) };
+      const change: SessionChange = appendedEvents(state, [event]);
       if (event.pending === false) {
         const id = event.request_id;
         change.asks = state.asks.filter((item) => (item as CoreEvent).request_id !== id);
@@ -274,7 +281,7 @@ export function sessionReducer(state: SessionState, event: unknown): SessionChan
         asks: [],
         permissions: [],
         tasks: [],
-        events: state.events.append([event]),
+        ...appendedEvents(state, [event]),
       };
       // The result names the model the assistant answered with, which the start may have left to its default.
       const answered = modelOf(event);

@@ -5,6 +5,7 @@ import type { StoreState } from "../base/store_state";
 import { translate } from "../base/translate";
 import { isPluginBlock } from "./session_reducer";
 import { emptySession, type ConversationTab, type SessionState } from "./session_state";
+import { conversationTitle } from "./session_title";
 import { isFresh, TAB_LIMIT } from "./tabs";
 import { worktreeUnavailableReason } from "../worktrees";
 
@@ -172,29 +173,6 @@ export function canContinueEnded(session: SessionState): boolean {
     !!session.project &&
     (session.autoEndedPlanning || session.resumedSession || session.endedWithReturned)
   );
-}
-
-/** Whether the event is a message the user sent. */
-export function isUserMessage(event: unknown): boolean {
-  return (event as { type?: unknown } | null)?.type === "user.message";
-}
-
-/** The first non-blank line of a user message, cut to 60 characters; null when it has none. */
-export function userMessageLine(message: unknown): string | null {
-  const text = (message as { text?: unknown } | null | undefined)?.text;
-  if (typeof text !== "string") return null;
-  const line = text.split(/\r?\n/).map((part) => part.trim()).find((part) => part !== "");
-  if (!line) return null;
-  const characters = Array.from(line);
-  return characters.length > 60 ? `${characters.slice(0, 59).join("")}…` : line;
-}
-
-/** The title of a conversation without its last fallback: artifacts slug, stored title, first line. */
-export function conversationTitle(tab: ConversationTab, session: SessionState): string | null {
-  const slug = (session.artifacts as { slug?: unknown } | null)?.slug;
-  if (typeof slug === "string" && slug !== "") return slug;
-  if (tab.conversationTitle) return tab.conversationTitle;
-  return userMessageLine(session.events.find(isUserMessage));
 }
 
 export function conversationDisplayTitle(state: StoreState, tab: ConversationTab): string {

@@ -1,4 +1,5 @@
 // The conversation model's fresh values: one session's state and a conversation tab record.
+import { initialFigures, type ConversationFigures } from "./conversation_figures";
 import { EventWindow } from "./event_window";
 
 export type EngineName = "claude" | "codex" | "cursor";
@@ -24,7 +25,10 @@ export interface SessionState {
   permissionMode: string | null;
   turn: number;
   busy: boolean;
+  /** The conversation as displayed: its newest events, the oldest dropped past the window's limit. */
   events: EventWindow;
+  /** The title, cost and other figures of the whole conversation, whatever events are still kept. */
+  figures: ConversationFigures;
   asks: unknown[];
   permissions: unknown[];
   answered: string[];
@@ -84,6 +88,7 @@ export function emptySession(): SessionState {
     turn: 0,
     busy: false,
     events: EventWindow.of([]),
+    figures: initialFigures(),
     asks: [],
     permissions: [],
     answered: [],

@@ -100,6 +100,7 @@ export const conversationTexts: Readonly<Record<string, string>> = {
   "conv.log.tool.less": "Ocultar detalhes de {name}",
   "conv.log.auto": "Permitido automaticamente: {tool} {input}",
   "conv.log.you": "Você",
+  "conv.log.longMessage": "Mensagem inteira",
   "conv.log.queued": "na fila",
   "conv.log.delivered": "entregue",
   "conv.log.edit": "Editar",

@@ -1,13 +1,14 @@
 // A run's phases with their gates, status, retry explanation and, when expanded, tasks and last
 // log lines. Follows the current phase until the user scrolls the list.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { LongText } from "../base/controls/LongText";
 import { Button } from "../base/dialogs/Button";
 import { useUiState } from "../base/store";
 import { translate } from "../base/translate";
 import { rememberFailedGates, retryText } from "./failed_gates";
 import { GateChips } from "./GateChips";
 import { phaseStatusText } from "./PhaseBar";
-import { logLineOf, type LogLine } from "./run_log_lines";
+import { LONG_LOG_LINE, LONG_LOG_LINE_HEAD, logLineOf, type LogLine } from "./run_log_lines";
 import type { PhaseView, RunView } from "./run_view";
 import { RunStatusBadge, type BadgeStatus } from "./RunStatusBadge";
 
@@ -87,7 +88,8 @@ function PhaseRow({ phase, view, current, expanded, failed, lines, onToggle, onO
                 <ol className="phase-log-lines font-mono text-11">
                   {phaseLines.map((line, i) => (
                     <li key={i}>
-                      <span className="text-3">{line.time}</span> {line.text}
+                      <span className="text-3">{line.time}</span>{" "}
+                      <LongText text={line.text} limit={LONG_LOG_LINE} head={LONG_LOG_LINE_HEAD} title={translate("run.log.longLine")} />
                     </li>
                   ))}
                 </ol>

@@ -1,11 +1,14 @@
 // A run's log with a phase filter; lines are only ever text. Long logs are virtualised by blocks
 // of lines, each block measured as a whole (lines wrap): a log that grows by thousands of lines
-// per frame adds a few blocks to lay out, not thousands of rows to position.
+// per frame adds a few blocks to lay out, not thousands of rows to position. A line of thousands
+// of characters shows its start, its length and the way to see or copy all of it, so what a
+// block lays out stays small whatever a line holds.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { memo, useEffect, useId, useMemo, useRef } from "react";
+import { LongText, LongTextViewers } from "../base/controls/LongText";
 import { translate } from "../base/translate";
 import { parsedLog, type ParsedLog } from "./log_line_cache";
-import { logLineOf, logPhases, type LogLine } from "./run_log_lines";
+import { LONG_LOG_LINE, LONG_LOG_LINE_HEAD, logLineOf, logPhases, type LogLine } from "./run_log_lines";
 
 /** Lines per virtualised block: a few blocks fill the view, so few rows are in the page. */
 const BLOCK_LINES = 16;
@@ -41,39 +44,41 @@ export function RunLogView({ log, phases, filter, onFilter, follow = true }: Run
   }, [follow, shown.length, blocks, virtualizer]);
 
   return (
-    <div className="run-log" data-testid="run-log-view">
-      {options.length > 0 && <div className="run-log-toolbar">
-        <label htmlFor={selectId} className="text-12 text-2">
-          {translate("run.log.filter")}
-        </label>
-        <select id={selectId} value={filter ?? ""} onChange={(event) => onFilter(event.target.value === "" ? null : Number(event.target.value))}>
-          <option value="">{translate("run.log.all")}</option>
-          {options.map((phase) => (
-            <option key={phase} value={phase}>
-              {translate("run.log.phase", { n: phase })}
-            </option>
-          ))}
-        </select>
-      </div>}
-      {shown.length === 0 ? (
-        <p className="text-12 text-3 run-log-empty">{translate("run.log.empty")}</p>
-      ) : (
-        <div ref={scroller} className="run-log-lines font-mono text-12" role="log" aria-label={translate("run.log.lines")}>
-          <div style={{ height: virtualizer.getTotalSize(), position: "relative" }}>
-            {virtualizer.getVirtualItems().map((item) => (
-              <div
-                key={item.key}
-                data-index={item.index}
-                ref={virtualizer.measureElement}
-                style={{ position: "absolute", top: 0, left: 0, right: 0, transform: `translateY(${item.start}px)` }}
-              >
-                <LineBlock lines={shown} from={item.index * BLOCK_LINES} />
-              </div>
+    <LongTextViewers>
+      <div className="run-log" data-testid="run-log-view">
+        {options.length > 0 && <div className="run-log-toolbar">
+          <label htmlFor={selectId} className="text-12 text-2">
+            {translate("run.log.filter")}
+          </label>
+          <select id={selectId} value={filter ?? ""} onChange={(event) => onFilter(event.target.value === "" ? null : Number(event.target.value))}>
+            <option value="">{translate("run.log.all")}</option>
+            {options.map((phase) => (
+              <option key={phase} value={phase}>
+                {translate("run.log.phase", { n: phase })}
+              </option>
             ))}
+          </select>
+        </div>}
+        {shown.length === 0 ? (
+          <p className="text-12 text-3 run-log-empty">{translate("run.log.empty")}</p>
+        ) : (
+          <div ref={scroller} className="run-log-lines font-mono text-12" role="log" aria-label={translate("run.log.lines")}>
+            <div style={{ height: virtualizer.getTotalSize(), position: "relative" }}>
+              {virtualizer.getVirtualItems().map((item) => (
+                <div
+                  key={item.key}
+                  data-index={item.index}
+                  ref={virtualizer.measureElement}
+                  style={{ position: "absolute", top: 0, left: 0, right: 0, transform: `translateY(${item.start}px)` }}
+                >
+                  <LineBlock lines={shown} from={item.index * BLOCK_LINES} />
+                </div>
+              ))}
+            </div>
           </div>
-        </div>
-      )}
-    </div>
+        )}
+      </div>
+    </LongTextViewers>
   );
 }
 
@@ -94,7 +99,7 @@ function sameBlock(previous: BlockProps, next: BlockProps): boolean {
 const LineBlock = memo(function LineBlock({ lines, from }: BlockProps) {
   return lines.slice(from, from + BLOCK_LINES).map((line, offset) => (
     <div key={from + offset} className="run-log-line">
-      {line.text}
+      <LongText text={line.text} limit={LONG_LOG_LINE} head={LONG_LOG_LINE_HEAD} title={translate("run.log.longLine")} />
     </div>
   ));
 }, sameBlock);

@@ -28,9 +28,12 @@ function lastSegment(path: string): string {
   return parts[parts.length - 1] ?? bare;
 }
 
-/** The feed item of one log line; null for a line that says nothing the feed shows. */
+/** How much of a line the feed reads: what it recognises is short, and a line may hold megabytes. */
+const FEED_LINE_UNITS = 2000;
+
+/** The feed item of one log line, read from its start; null for a line that says nothing the feed shows. */
 export function feedItemOf(raw: string): string | null {
-  const line = cleanLogLine(raw);
+  const line = cleanLogLine(raw.length > FEED_LINE_UNITS ? raw.slice(0, FEED_LINE_UNITS) : raw);
   const tool = TOOL.exec(line);
   if (tool) {
     if (!/[./\\]/.test(tool[2])) return null;

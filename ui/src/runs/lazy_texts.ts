@@ -141,6 +141,7 @@ export const runLazyTexts: Readonly<Record<string, string>> = {
   "run.log.phase": "Fase {n}",
   "run.log.lines": "Linhas do log",
   "run.log.empty": "Nenhuma linha de log ainda.",
+  "run.log.longLine": "Linha do log",
   "run.cancel.title": "Cancelar a execução?",
   "run.cancel.text": "A construção será interrompida (SIGINT ao grupo de processos; SIGTERM após 10 s). O status final fica registrado no histórico.",
   "run.cancel.confirm": "Cancelar execução",

@@ -153,6 +153,26 @@ describe("run views", () => {
     expect(container.querySelector("img")).toBeNull();
     expect(screen.getByText(line).className).toBe("run-log-line");
   });
+
+  it("a line of 16 MiB lays out its start and its length, in the log and in its phase's last lines, and the feed reads its start", () => {
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("run-log-lines") ? 400 : 0;
+    });
+    const long = `Gate 2 — rodando a suite ${"x".repeat(16 * 1024 * 1024)}`;
+    const log = [{ type: "run.log", project: PROJECT, line: long, phase: 1 }, { type: "run.log", project: PROJECT, line: "fim", phase: 1 }];
+    const { container } = render(<RunLogView log={log} phases={[1]} filter={null} onFilter={() => undefined} />);
+    expect(container.textContent!.length).toBeLessThan(2000);
+    expect(container.textContent).toContain(`Mostrando 1.000 de ${(long.length).toLocaleString("pt-BR")} caracteres.`);
+    screen.getByText("fim");
+    act(() => {
+      dispatchRunEvent({ type: "run.started", project: PROJECT, run: "r-longa", startedAt: "2026-01-01T00:00:00Z" });
+      dispatchRunEvent(state("r-longa", [phase(1, "running", ["pass", "run", "pending", "pending"])]));
+    });
+    const phases = render(<PhaseList view={runView(uiStore.getState().run)} log={log} />);
+    expect(phases.container.textContent!.length).toBeLessThan(4000);
+    expect(phases.container.textContent).toContain("Mostrando 1.000 de");
+    expect(feedItemOf(long)).toBe("Rodando os testes do projeto");
+  });
 });
 
 describe("a run opened from the history", () => {

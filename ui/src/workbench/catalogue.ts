@@ -123,6 +123,13 @@ const frameTexts: Texts = {
   "onboarding.profile.choices": "Perfis",
 
   "callout.details": "Detalhes",
+  "longText.shown": "Mostrando {shown} de {total} caracteres.",
+  "longText.length": "{total} caracteres.",
+  "longText.open": "Ver tudo",
+  "longText.copy": "Copiar tudo",
+  "longText.copied": "Copiado",
+  "longText.copyFailed": "Não foi possível copiar",
+  "longText.close": "Fechar",
 
   "banners.more": "+{count} avisos",
   "banners.more.one": "+1 aviso",
@@ -155,6 +162,12 @@ const frameTexts: Texts = {
   "planejamento.chat.writeRisk":
     "{command} em andamento nesta pasta: pedir alterações ou escritas no projeto pode conflitar com essa conversa. O risco é seu.",
   "planejamento.reason.engine": "requer {name}: {reason}",
+  "planejamento.reason.planningWorktree": "já há um planejamento em andamento nesta pasta — ative a cópia separada para iniciar outro",
+  "planejamento.reason.exclusive": "{command} em andamento nesta pasta; aguarde o fim ou cancele para iniciar outra conversa",
+  "session.model.lock.starting": "A sessão está iniciando.",
+  "session.model.lock.switching": "Aplicando a troca de modelo.",
+  "session.model.lock.pending": "Responda ao pedido pendente para trocar o modelo.",
+  "session.model.lock.busy": "Aguarde o fim do turno para trocar o modelo.",
   "planejamento.sessions.worktreeGone": "a cópia separada desta conversa não existe mais",
   "session.coreDown": "A conversa foi interrompida: o núcleo do app parou.",
   "plugin.install.noReason": "motivo não informado",
