@@ -18,9 +18,7 @@ void EventBacklog::push(std::string_view text, bool at_once, std::size_t held) {
 
 bool EventBacklog::spill(std::string_view text, bool at_once) {
   if (spill_failed_) return false;
-  if (!spill_) {
-    if (auto folder = folder_->path()) spill_ = EventSpill::make(*folder);
-  }
+  if (!spill_) spill_ = EventSpill::make(spill_parent_);
   if (spill_ && spill_->append(text, at_once)) return true;
   std::fprintf(stderr, "[korvane] os eventos de uma janela não couberam no arquivo temporário; ficam na memória\n");
   spill_failed_ = true;

@@ -6,20 +6,21 @@
 
 #include <cstddef>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "shell/event_spill.h"
-#include "shell/spill_folder.h"
 
 namespace korvane {
 
 class EventBacklog {
  public:
-  // Keeps up to `bound` bytes in memory and spills into files in `folder`.
-  EventBacklog(std::size_t bound, SpillFolder& folder) : bound_(bound), folder_(&folder) {}
+  // Keeps up to `bound` bytes in memory and spills into a file made in `spill_parent` (the
+  // system's temporary folder when it is empty).
+  EventBacklog(std::size_t bound, std::filesystem::path spill_parent) : bound_(bound), spill_parent_(std::move(spill_parent)) {}
 
   // Appends one event; `held` counts bytes of this page's that are still in memory elsewhere (a
   // batch the page has not finished) against the bound.
@@ -44,7 +45,7 @@ class EventBacklog {
   void spill_unreadable();
 
   const std::size_t bound_;
-  SpillFolder* folder_;
+  const std::filesystem::path spill_parent_;
   std::deque<EventSpill::Event> memory_;       // older than everything in the spill
   std::unique_ptr<EventSpill> spill_;
   std::deque<EventSpill::Event> after_spill_;  // came after the spill refused an event

@@ -6,7 +6,7 @@ namespace korvane {
 
 void EventQueues::open(const std::string& label) {
   std::lock_guard lock(mutex_);
-  queues_.try_emplace(label, bound_, spill_folder_);
+  queues_.try_emplace(label, bound_, spill_parent_);
 }
 
 void EventQueues::close(const std::string& label) {

@@ -3,7 +3,7 @@
 // most one batch is with a page at a time, and a batch joins whole events up to a size the page
 // takes in one short task. What a queue keeps in memory is bounded in bytes, counting the batch the
 // page has not finished yet; the events that come while a queue is at its bound wait in order in
-// that window's own spill file (a private folder's unnamed files), so a page that is slow to take
+// that window's own unnamed spill file, so a page that is slow to take
 // its events never holds back another window's. A producer that waits for room stops only while
 // some window's spill is past its own bound, or while a queue whose spill could not be written is
 // past the memory bound.
@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "shell/event_backlog.h"
-#include "shell/spill_folder.h"
 
 namespace korvane {
 
@@ -30,11 +29,10 @@ class EventQueues {
   static constexpr std::size_t kDefaultBatchBytes = 1024 * 1024;
   static constexpr std::size_t kDefaultSpillBound = 256u * 1024 * 1024;
 
-  // The spill files go in a private folder made, when first needed, in `spill_parent` (the
-  // system's temporary folder when it is empty) and removed with the queues.
+  // The spill files are made in `spill_parent` (the system's temporary folder when it is empty).
   explicit EventQueues(std::size_t bound = kDefaultBound, std::size_t batch_bytes = kDefaultBatchBytes,
                        std::size_t spill_bound = kDefaultSpillBound, std::filesystem::path spill_parent = {})
-      : bound_(bound), batch_bytes_(batch_bytes), spill_bound_(spill_bound), spill_folder_(std::move(spill_parent)) {}
+      : bound_(bound), batch_bytes_(batch_bytes), spill_bound_(spill_bound), spill_parent_(std::move(spill_parent)) {}
   EventQueues(const EventQueues&) = delete;
   EventQueues& operator=(const EventQueues&) = delete;
 
@@ -79,7 +77,7 @@ class EventQueues {
 
  private:
   struct Queue {
-    explicit Queue(std::size_t bound, SpillFolder& folder) : events(bound, folder) {}
+    Queue(std::size_t bound, const std::filesystem::path& spill_parent) : events(bound, spill_parent) {}
     EventBacklog events;
     std::size_t out_bytes = 0;  // of the batch with the page
     std::optional<std::uint64_t> out;  // the ticket of the batch with the page
@@ -90,9 +88,9 @@ class EventQueues {
   const std::size_t bound_;
   const std::size_t batch_bytes_;
   const std::size_t spill_bound_;
+  const std::filesystem::path spill_parent_;
   std::mutex mutex_;
   std::condition_variable room_;
-  SpillFolder spill_folder_;  // before the queues, whose spills it holds
   std::map<std::string, Queue> queues_;
   std::uint64_t next_ticket_ = 1;
   bool shut_down_ = false;

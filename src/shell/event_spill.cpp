@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/uio.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace korvane {
@@ -32,8 +33,15 @@ int open_unnamed_file(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::unique_ptr<EventSpill> EventSpill::make(const std::filesystem::path& folder) {
+std::unique_ptr<EventSpill> EventSpill::make(const std::filesystem::path& parent) {
+  std::error_code error;
+  const auto base = parent.empty() ? std::filesystem::temp_directory_path(error) : parent;
+  if (error) return nullptr;
+  // mkdtemp makes the folder for this user alone; the open file needs it no longer.
+  std::string folder = (base / "korvane-events-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) return nullptr;
   const int fd = open_unnamed_file(folder);
+  ::rmdir(folder.c_str());
   if (fd < 0) return nullptr;
   return std::unique_ptr<EventSpill>(new EventSpill(fd));
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The events of one window that wait past what its queue keeps in memory, in order, in a
 // temporary file: each as a small header (its size, and whether its page needs it at once) and
-// its text. The file has no name, so no other process can open it and nothing of it outlives the
-// program; what has been read back is given back to the file system as the reading goes on, and
-// the file starts again from its beginning each time it has been read to its end.
+// its text. The file is made in a private folder (mode 0700) that is removed as soon as the file
+// is open, and the file has no name, so no other process can open it and nothing of it outlives
+// the program, however it ends; what has been read back is given back to the file system as the
+// reading goes on, and the file starts again from its beginning each time it has been read to its
+// end.
 
 #include <cstddef>
 #include <filesystem>
@@ -21,8 +23,9 @@ class EventSpill {
     bool at_once = false;
   };
 
-  // A spill whose file is made in `folder`; nothing when it cannot be made there.
-  static std::unique_ptr<EventSpill> make(const std::filesystem::path& folder);
+  // A spill whose file is made in `parent` (the system's temporary folder when it is empty);
+  // nothing when it cannot be made there.
+  static std::unique_ptr<EventSpill> make(const std::filesystem::path& parent);
   ~EventSpill();
   EventSpill(const EventSpill&) = delete;
   EventSpill& operator=(const EventSpill&) = delete;

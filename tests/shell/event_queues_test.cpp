@@ -2,7 +2,6 @@
 // queue past its bound keeps what follows in its own spill file, so a producer is held back only
 // by a spill past its bound (or by a queue past its bound when no spill can be written).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <future>
@@ -199,23 +198,17 @@ TEST(EventQueues, WithoutASpillAQueueKeepsItsEventsInMemoryAndTheProducerWaitsFo
   producer.get();
 }
 
-TEST(EventQueues, TheSpillFolderIsPrivateHoldsNoNamedFileAndGoesWithTheQueues) {
+// The spill's file has no name and its private folder is gone once the file is open: nothing is
+// left on disk, even by a program that is killed.
+TEST(EventQueues, ASpillLeavesNothingNamedOnDisk) {
   FileTree folder;
-  {
-    EventQueues queues(10, 10, 1u << 20, folder.root());
-    queues.open("main");
-    queues.add("main", "first event", false);
-    queues.add("main", "a secret in the spill", false);
-    ASSERT_GT(queues.spilled_bytes("main"), 0u);
-    std::vector<std::filesystem::path> made(std::filesystem::directory_iterator(folder.root()), {});
-    ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].filename().string().rfind("korvane-events-", 0), 0u) << made[0];
-    struct stat info{};
-    ASSERT_EQ(::stat(made[0].c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_TRUE(std::filesystem::is_empty(made[0]));
-  }
+  EventQueues queues(10, 10, 1u << 20, folder.root());
+  queues.open("main");
+  queues.add("main", "first event", false);
+  queues.add("main", "a secret in the spill", false);
+  ASSERT_GT(queues.spilled_bytes("main"), 0u);
   EXPECT_TRUE(std::filesystem::is_empty(folder.root()));
+  EXPECT_EQ(drain(queues, "main"), "first eventa secret in the spill");
 }
 
 TEST(EventQueues, ClosingTheWindowOrShuttingDownReleasesAWaitingProducer) {

@@ -6,7 +6,7 @@ namespace korvane {
 
 std::shared_ptr<EventStreams::Stream> EventStreams::open(const std::string& label) {
   std::lock_guard lock(mutex_);
-  auto stream = std::make_shared<Stream>(label, bound_, spill_folder_);
+  auto stream = std::make_shared<Stream>(label, bound_, spill_parent_);
   stream->frames.push(": connected\n\n", false);
   streams_.push_back(stream);
   return stream;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "shell/event_backlog.h"
-#include "shell/spill_folder.h"
 
 namespace korvane {
 
@@ -25,14 +25,14 @@ class EventStreams {
   static constexpr std::size_t kDefaultBound = 8u * 1024 * 1024;
   static constexpr std::size_t kDefaultSpillBound = 256u * 1024 * 1024;
 
-  // The spill files go in a private folder made, when first needed, in `spill_parent` (the
-  // system's temporary folder when it is empty).
+  // The spill files are made in `spill_parent` (the system's temporary folder when it is empty).
   explicit EventStreams(std::size_t bound = kDefaultBound, std::size_t spill_bound = kDefaultSpillBound,
                         std::filesystem::path spill_parent = {})
-      : bound_(bound), spill_bound_(spill_bound), spill_folder_(std::move(spill_parent)) {}
+      : bound_(bound), spill_bound_(spill_bound), spill_parent_(std::move(spill_parent)) {}
 
   struct Stream {
-    Stream(std::string l, std::size_t bound, SpillFolder& folder) : label(std::move(l)), frames(bound, folder) {}
+    Stream(std::string l, std::size_t bound, const std::filesystem::path& spill_parent)
+        : label(std::move(l)), frames(bound, spill_parent) {}
     std::string label;
     EventBacklog frames;
   };
@@ -59,7 +59,7 @@ class EventStreams {
  private:
   const std::size_t bound_;
   const std::size_t spill_bound_;
-  SpillFolder spill_folder_;
+  const std::filesystem::path spill_parent_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::shared_ptr<Stream>> streams_;
