@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +19,8 @@ std::shared_ptr<CoreConnection> CoreConnection::start(const ChildSpec& spec) {
 }
 
 CoreConnection::CoreConnection(ChildProcess child)
-    : child_(std::move(child)), pid_(child_.pid()), stdin_fd_(child_.stdin_fd()) {
+    : child_(std::move(child)), pid_(child_.pid()), stdin_fd_(child_.stdin_fd()),
+      input_moved_(std::chrono::steady_clock::now()) {
   writer_ = std::thread([this] { writer_loop(); });
 }
 
@@ -69,6 +71,7 @@ void CoreConnection::writer_loop() {
         break;
       }
       done += static_cast<std::size_t>(written);
+      written_total_ += static_cast<std::uint64_t>(written);
     }
     lock.lock();
     writing_ = false;
@@ -79,6 +82,21 @@ void CoreConnection::writer_loop() {
     }
     queue_changed_.notify_all();
   }
+}
+
+std::chrono::steady_clock::duration CoreConnection::input_stalled_for() {
+  std::lock_guard lock(queue_mutex_);
+  const auto now = std::chrono::steady_clock::now();
+  if (stopping_) return std::chrono::steady_clock::duration::zero();
+  int unread = 0;
+  if (::ioctl(stdin_fd_, FIONREAD, &unread) != 0 || unread < 0) unread = 0;
+  const bool waiting = unread > 0 || !queue_.empty() || writing_;
+  const std::uint64_t taken = written_total_.load() - static_cast<std::uint64_t>(unread);
+  if (!waiting || taken != taken_seen_) {
+    taken_seen_ = taken;
+    input_moved_ = now;
+  }
+  return waiting ? now - input_moved_ : std::chrono::steady_clock::duration::zero();
 }
 
 namespace {

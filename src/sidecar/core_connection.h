@@ -3,7 +3,9 @@
 // from a queue (so a caller never blocks on a core that stops reading), and the pump that
 // delivers what it writes until it ends.
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -37,6 +39,11 @@ class CoreConnection {
   // earlier write already failed or the queue holds more than its cap (a core that stopped
   // reading); the bytes are then not queued.
   std::optional<std::string> write(std::string bytes);
+
+  // How long the core has taken none of the input that waits for it, queued here or unread in
+  // its pipe; zero while none waits or while the core keeps taking it. Once the input is being
+  // closed, zero.
+  std::chrono::steady_clock::duration input_stalled_for();
 
   // Writes what is queued and then `last_line` to the core's input on the calling thread, within
   // `limit`, closes the input and gives the core at most `limit` more to end by itself. A write
@@ -72,6 +79,9 @@ class CoreConnection {
   bool writing_ = false;
   std::optional<std::string> write_error_;
   bool stopping_ = false;
+  std::atomic<std::uint64_t> written_total_{0};  // bytes the writer put into the pipe
+  std::uint64_t taken_seen_ = 0;                 // bytes the core had taken at the last look
+  std::chrono::steady_clock::time_point input_moved_{};  // when the core last took input, or none waited
   std::thread writer_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "lifecycle/lifecycle_state.h"
 #include "lifecycle/window_close.h"
+#include "sidecar/core_input_watch.h"
 #include "sidecar/core_process.h"
 #include "sidecar/harness.h"
 #include "sidecar/refused_line_log.h"
@@ -24,6 +25,7 @@ std::optional<std::string> set_up_core_link(AppHandle& app, const std::string& d
   app.states().add(std::make_shared<RefusedLineLog>());
   if (auto failed = spawn_core(app, state)) return failed;
   app.states().add(std::make_shared<RunCancelWatcher>(state));
+  app.states().add(std::make_shared<CoreInputWatch>(app, state));
   return std::nullopt;
 }
 

@@ -1,11 +1,14 @@
 // The books the core link keeps from the core's lines and from the interface's requests.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "lifecycle/lifecycle_state.h"
 #include "sidecar/core_events.h"
 #include "sidecar/core_line.h"
 #include "sidecar/refused_line_log.h"
 #include "sidecar/run_lock_events.h"
+#include "support/eventually.h"
 #include "support/stand_in_core.h"
 #include "trello/automation_feed.h"
 #include "worktree/worktree_executions.h"
@@ -175,6 +178,56 @@ TEST(CoreEvents, TheLogOfRefusedLinesWritesAFewASecondAndCountsTheRest) {
   EXPECT_EQ(logged.back(), "linha do sidecar recusada (tamanho desconhecido): vazia (8 outras recusadas fora do log)");
   refused.record("não é JSON", 10);
   EXPECT_EQ(logged.back(), "linha do sidecar recusada (10 bytes): não é JSON");
+}
+
+TEST(CoreEvents, TheCountOfRefusedLinesLeftOutIsWrittenOnceTheirSecondIsOver) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  std::vector<std::string> logged;
+  RefusedLineLog refused([&](std::string_view text) { logged.emplace_back(text); }, [&] { return now; });
+  for (int i = 0; i < 8; ++i) refused.record("não é JSON", 10);
+  now += std::chrono::milliseconds(999);
+  refused.flush_due();
+  EXPECT_EQ(logged.size(), RefusedLineLog::kPerSecond) << "the second of the burst is not over";
+  now += std::chrono::milliseconds(1);
+  refused.flush_due();
+  ASSERT_EQ(logged.size(), RefusedLineLog::kPerSecond + 1);
+  EXPECT_EQ(logged.back(), "linhas do sidecar recusadas (3 outras recusadas fora do log)");
+  refused.flush_due();
+  refused.record("vazia", std::nullopt);
+  ASSERT_EQ(logged.size(), RefusedLineLog::kPerSecond + 2);
+  EXPECT_EQ(logged.back(), "linha do sidecar recusada (tamanho desconhecido): vazia") << "the count was written once";
+}
+
+// Nothing refused after the burst: the log's own timer writes the count.
+TEST(CoreEvents, ABurstOfRefusedLinesHasItsCountWrittenWithoutALaterRefusal) {
+  std::mutex mutex;
+  std::vector<std::string> logged;
+  RefusedLineLog refused([&](std::string_view text) {
+    std::lock_guard lock(mutex);
+    logged.emplace_back(text);
+  });
+  for (int i = 0; i < 12; ++i) refused.record("não é JSON", 10);
+  // Each of the 12 is in the log on its own or in a count (a stalled machine may begin a second).
+  const auto accounted = [&] {
+    std::lock_guard lock(mutex);
+    std::uint64_t lines = 0;
+    bool counted = false;
+    for (const std::string& text : logged) {
+      if (text.rfind("linha do sidecar recusada (", 0) == 0) ++lines;
+      if (const auto count = text.rfind(" outras recusadas fora do log)"); count != std::string::npos) {
+        const auto open = text.rfind('(', count);
+        lines += std::stoull(text.substr(open + 1, count - open - 1));
+        counted = true;
+      }
+    }
+    return counted && lines == 12;
+  };
+  EXPECT_TRUE(eventually(accounted)) << [&] {
+    std::lock_guard lock(mutex);
+    std::string all;
+    for (const std::string& text : logged) all += text + "\n";
+    return all;
+  }();
 }
 
 TEST(CoreEvents, ReadsTheRunProcessIdOnlyFromDecimalText) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process_liveness.h"
+#include "sidecar/core_input_watch.h"
 #include "sidecar/core_process.h"
 #include "sidecar/sidecar_state.h"
 #include "support/stand_in_core.h"
@@ -158,6 +159,33 @@ TEST(CoreProcess, WritingNeverWaitsForACoreThatStoppedReading) {
   std::string text(64 * 1024, 'q');
   for (int i = 0; i < 16; ++i) core.request({{"type", "init.unwatch"}, {"project", text}});
   SUCCEED() << "1 MiB queued for a core that reads nothing, and every call answered";
+}
+
+// A core that reads takes its input; one that stops reading is reported to every window once its
+// input has waited untaken for a while, and a core that ends takes that report back.
+TEST(CoreProcess, WindowsHearWhenTheCoreTakesNoneOfItsInputAndWhenThatEnds) {
+  StandInCore core;
+  CoreInputWatch watch(core.harness().app(), core.sidecar(), std::chrono::seconds(2));
+  const auto input_reports = [&] {
+    std::vector<json> reports;
+    for (const auto& event : core.harness().events())
+      if (event.name == "core://input") reports.push_back(event.payload);
+    return reports;
+  };
+  for (int i = 0; i < 3; ++i) core.request({{"type", "sim.emit"}, {"line", {{"type", "probe"}, {"n", i}}}});
+  ASSERT_TRUE(core.wait_until([&] { return core_events(core.harness()).size() >= 3; }));
+
+  core.request({{"type", "sim.mode"}, {"stopReading", true}});
+  ASSERT_TRUE(core.wait_received(5).size() >= 5);
+  core.request({{"type", "init.unwatch"}, {"project", "/tmp/p"}});
+  ASSERT_TRUE(core.wait_until([&] { return !input_reports().empty(); }));
+  EXPECT_EQ(input_reports(), (std::vector<json>{json{{"taking", false}}})) << "a core that read its input was never reported";
+
+  auto pid = stand_in_core_pid(core.log_path());
+  ASSERT_TRUE(pid);
+  ::kill(*pid, SIGKILL);
+  ASSERT_TRUE(core.wait_until([&] { return input_reports().size() >= 2; }));
+  EXPECT_EQ(input_reports().back(), (json{{"taking", true}}));
 }
 
 }  // namespace

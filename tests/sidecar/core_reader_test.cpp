@@ -93,6 +93,7 @@ TEST(CoreReader, TheCoreIsReportedDownWhenItsLastLineFails) {
 class SlowPageShell : public FakeShell {
  public:
   static constexpr std::size_t kBound = 256 * 1024;
+  static constexpr std::size_t kSpillBound = 1024 * 1024;
   SlowPageShell() { queues.open("main"); }
   void emit(const EventTarget& target, const std::string& name, const std::string& payload) override {
     add(target, name, payload, true);
@@ -102,7 +103,7 @@ class SlowPageShell : public FakeShell {
   }
   void wait_for_event_room() override { queues.wait_for_room(); }
 
-  EventQueues queues{kBound, 64 * 1024};
+  EventQueues queues{kBound, 64 * 1024, kSpillBound};
   std::atomic<long> run_logs{0};  // queued so far
 
  private:
@@ -112,20 +113,21 @@ class SlowPageShell : public FakeShell {
   }
 };
 
-TEST(CoreReader, AFloodWaitsForThePageInsteadOfGrowingItsQueue) {
+TEST(CoreReader, AFloodWaitsForThePageOnceItsQueueAndItsSpillAreFull) {
   constexpr long kLines = 20000;
   SlowPageShell shell;
   CoreOver core(shell);
   core.request({{"type", "sim.flood"}, {"count", kLines}, {"bytes", 1000}});
-  // The page takes a batch only once the queue is past its bound (or the flood has all been
+  // The page takes a batch only once the spill is past its bound (or the flood has all been
   // queued): a reader that did not wait would be far past it by then.
   long taken_lines = 0;
-  std::size_t most = 0;
+  std::size_t most_held = 0, most_spilled = 0;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (taken_lines < kLines && std::chrono::steady_clock::now() < limit) {
-    const std::size_t held = shell.queues.bytes("main");
-    most = std::max(most, held);
-    if (held <= SlowPageShell::kBound && shell.run_logs.load() < kLines) {
+    const std::size_t spilled = shell.queues.spilled_bytes("main");
+    most_held = std::max(most_held, shell.queues.bytes("main"));
+    most_spilled = std::max(most_spilled, spilled);
+    if (spilled <= SlowPageShell::kSpillBound && shell.run_logs.load() < kLines) {
       std::this_thread::yield();
       continue;
     }
@@ -137,8 +139,9 @@ TEST(CoreReader, AFloodWaitsForThePageInsteadOfGrowingItsQueue) {
   }
   shell.queues.shut_down();  // a reader still waiting for room ends with the test
   EXPECT_EQ(taken_lines, kLines);
+  EXPECT_LE(most_held, SlowPageShell::kBound) << "bytes held in memory for the page";
   // Past the bound by at most the lines one read of the pipe completed.
-  EXPECT_LE(most, SlowPageShell::kBound + 72 * 1024) << "bytes held for the page";
+  EXPECT_LE(most_spilled, SlowPageShell::kSpillBound + 80 * 1024) << "bytes spilled for the page";
 }
 
 }  // namespace

@@ -5,10 +5,9 @@
 namespace korvane {
 
 std::shared_ptr<EventStreams::Stream> EventStreams::open(const std::string& label) {
-  auto stream = std::make_shared<Stream>();
-  stream->label = label;
-  stream->frames.push_back(": connected\n\n");
   std::lock_guard lock(mutex_);
+  auto stream = std::make_shared<Stream>(label, bound_, spill_parent_);
+  stream->frames.push(": connected\n\n", false);
   streams_.push_back(stream);
   return stream;
 }
@@ -27,10 +26,7 @@ void EventStreams::publish(const std::optional<std::string>& label, const std::s
   {
     std::lock_guard lock(mutex_);
     for (auto& stream : streams_)
-      if (!label || stream->label == *label) {
-        stream->frames.push_back(frame);
-        stream->bytes += frame.size();
-      }
+      if (!label || stream->label == *label) stream->frames.push(frame, false);
   }
   changed_.notify_all();
 }
@@ -40,10 +36,7 @@ std::optional<std::string> EventStreams::next(Stream& stream, std::chrono::milli
   changed_.wait_for(lock, timeout, [&] { return shut_down_ || !stream.frames.empty(); });
   if (shut_down_) return std::nullopt;
   std::string frames;
-  frames.reserve(stream.bytes);
-  for (auto& frame : stream.frames) frames += frame;
-  stream.frames.clear();
-  stream.bytes = 0;
+  while (auto frame = stream.frames.pop(bound_ - std::min(frames.size(), bound_), frames.empty())) frames += frame->text;
   lock.unlock();
   changed_.notify_all();
   return frames;
@@ -52,7 +45,8 @@ std::optional<std::string> EventStreams::next(Stream& stream, std::chrono::milli
 void EventStreams::wait_for_room() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] {
-    return shut_down_ || std::none_of(streams_.begin(), streams_.end(), [&](const auto& s) { return s->bytes > bound_; });
+    return shut_down_ ||
+           std::none_of(streams_.begin(), streams_.end(), [&](const auto& s) { return s->frames.full(spill_bound_); });
   });
 }
 

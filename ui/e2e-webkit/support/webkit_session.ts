@@ -26,6 +26,9 @@ export interface WebKitSession {
   start(folder: string, options?: { program?: string; args?: string[]; env?: Record<string, string>; sessionLimitMs?: number; engines?: readonly string[] }): Promise<UiDriver>;
   /** A fresh temporary folder, removed after the test. */
   projectFolder(): string;
+  /** The handles of the started program's windows, and the switch of its driver to one of them. */
+  windowHandles(): Promise<string[]>;
+  switchTo(handle: string): Promise<void>;
 }
 
 /** Registers the clean-up of every test of the file and answers the session helpers. */
@@ -46,6 +49,14 @@ export function webkitSession(): WebKitSession {
         screenshotPath,
       );
       return window.ui;
+    },
+    windowHandles() {
+      if (!window) throw new Error("o programa não foi iniciado");
+      return window.windowHandles();
+    },
+    switchTo(handle) {
+      if (!window) throw new Error("o programa não foi iniciado");
+      return window.switchTo(handle);
     },
     projectFolder() {
       const folder = mkdtempSync(join(tmpdir(), "korvane-webkit-projeto-"));

@@ -87,6 +87,8 @@ export interface CoreSlice {
   harnessRoot: string | null;
   harnessVersion: string | null;
   down: CoreDown | null;
+  /** The core has taken none of the input written for it for a while: what is sent waits. */
+  notTaking: boolean;
   errors: unknown[];
 }
 
@@ -283,7 +285,7 @@ export function initialGroundState(): GroundState {
     ui: initialUiSlice(),
     editor: { tabs: [], active: null, reveal: null, dirty: new Set(), keys: new Map() },
     files: { expanded: new Set(), selected: null },
-    core: { ready: false, harnessRoot: null, harnessVersion: null, down: null, errors: [] },
+    core: { ready: false, harnessRoot: null, harnessVersion: null, down: null, notTaking: false, errors: [] },
     update: {
       check: null,
       checking: false,

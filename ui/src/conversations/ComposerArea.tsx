@@ -28,9 +28,21 @@ export function ComposerArea({ tabId, resumedTab, adjustToken }: { tabId: string
   return (
     <div className="composer-area border-subtle" data-testid="planejamento-composer-area">
       <StatusRow session={session} />
+      <NotTakingNotice />
       {startShown ? <StartComposer /> : reply ? <ReplyComposer tabId={tabId} session={session} adjustToken={adjustToken} /> : null}
       <ControlsRow session={session} />
     </div>
+  );
+}
+
+/** While the core takes none of its input: what the user sends waits, and says so. */
+function NotTakingNotice() {
+  const notTaking = useUiState((state) => state.core.notTaking);
+  if (!notTaking) return null;
+  return (
+    <p className="text-12 text-3" role="status" data-testid="planejamento-not-taking">
+      {translate("conv.notTaking")}
+    </p>
   );
 }
 

@@ -4,6 +4,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { uiStore } from "../base/store";
 import { coreHost, PROJECT, requestsOf } from "../test/core_events";
 import type { FakeShell } from "../test/fake_shell";
+import { ComposerArea } from "./ComposerArea";
 import { IntentCards } from "./IntentCards";
 import { StartComposer } from "./StartComposer";
 
@@ -91,5 +92,25 @@ describe("the init card's badges", () => {
     const card = screen.getByRole("button", { name: /Descrever o projeto/ });
     expect(card.textContent?.includes("recomendado")).toBe(recommended);
     expect(card.textContent).toContain(next);
+  });
+});
+
+describe("the composer area while the core takes no input", () => {
+  beforeEach(() => {
+    uiStore.reset();
+    fake = coreHost();
+    uiStore.setSlice("project", { current: { path: PROJECT, hasGit: true } });
+    uiStore.setSlice("engines", { items: [{ name: "claude", installed: true, auth: "conectado", path: "/usr/bin/claude" }] });
+  });
+
+  it("says that what is sent waits, until the core takes its input again", () => {
+    render(<ComposerArea tabId="t1" resumedTab={false} adjustToken={0} />);
+    expect(screen.queryByRole("status")).toBeNull();
+    act(() => uiStore.setSlice("core", { notTaking: true }));
+    expect(screen.getByRole("status").textContent).toBe(
+      "O assistente não está recebendo mensagens agora; o que você enviar espera para ser entregue.",
+    );
+    act(() => uiStore.setSlice("core", { notTaking: false }));
+    expect(screen.queryByRole("status")).toBeNull();
   });
 });

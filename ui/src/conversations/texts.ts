@@ -207,6 +207,7 @@ export const conversationTexts: Readonly<Record<string, string>> = {
   "conv.status.waiting": "Aguardando sua resposta",
   "conv.status.done": "Concluída",
   "conv.status.error": "Concluída com erro",
+  "conv.notTaking": "O assistente não está recebendo mensagens agora; o que você enviar espera para ser entregue.",
   "conv.stop": "Parar",
   "conv.stop.end": "Parar: encerrar a sessão",
   "conv.stop.cancel": "Parar: cancelar a sessão em andamento",

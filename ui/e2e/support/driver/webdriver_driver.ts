@@ -29,6 +29,10 @@ export interface WebKitOptions {
 export interface WebKitWindow {
   ui: UiDriver;
   environment: TestEnvironment;
+  /** The handles of the program's windows the session can drive, its project windows included. */
+  windowHandles(): Promise<string[]>;
+  /** Makes `ui` drive the window of `handle` from now on. */
+  switchTo(handle: string): Promise<void>;
   /** Ends the session, the program and the driver, and removes the private folders. */
   stop(): Promise<void>;
 }
@@ -106,7 +110,14 @@ export async function startWebKit(options: WebKitOptions, screenshotPath: (name:
     await driver.manage().setTimeouts({ script: WAIT_MS });
     const ui = webDriverUi(driver, screenshotPath);
     await until("a interface na janela", () => ui.evaluate(() => (document.querySelector('[data-testid="status-bar"]') ? true : undefined)));
-    return { ui, environment, stop };
+    const driving = driver;
+    return {
+      ui,
+      environment,
+      stop,
+      windowHandles: () => limited("janelas", driving.getAllWindowHandles()),
+      switchTo: (handle) => limited("troca de janela", driving.switchTo().window(handle)),
+    };
   } catch (error) {
     await stop();
     throw error;

@@ -68,13 +68,27 @@ describe("core client", () => {
     expect(uiStore.getState().core.down).toEqual({ code: 9, restarting: true, restarts: 2, updated: false });
   });
 
+  it("core://input tells whether the core takes its input; a core that goes down takes none to wait for", async () => {
+    const stop = subscribeCore();
+    removers.push(stop);
+    await settle();
+    expect(uiStore.getState().core.notTaking).toBe(false);
+    fake.emit("main", "core://input", { taking: false });
+    expect(uiStore.getState().core.notTaking).toBe(true);
+    fake.emit("main", "core://input", { taking: true });
+    expect(uiStore.getState().core.notTaking).toBe(false);
+    fake.emit("main", "core://input", { taking: false });
+    fake.emit("main", "core://down", { code: 9, restarting: true, restarts: 1 });
+    expect(uiStore.getState().core.notTaking).toBe(false);
+  });
+
   it("a subscription stopped before its listeners registered never receives", async () => {
     fake.holdListens();
     const stop = subscribeCore();
     stop();
     fake.completeListens();
     await settle();
-    expect(fake.listenerCount("core://event") + fake.listenerCount("core://down")).toBe(0);
+    expect(fake.listenerCount("core://event") + fake.listenerCount("core://down") + fake.listenerCount("core://input")).toBe(0);
   });
 
   it("session.end refused by the backend: the user's end was already told, the promise rejects", async () => {

@@ -53,6 +53,7 @@ function applyCoreDown(payload: unknown): void {
   const down = (payload ?? {}) as CoreDownPayload;
   uiStore.setSlice("core", {
     ready: false,
+    notTaking: false,
     down: {
       code: typeof down.code === "number" ? down.code : null,
       restarting: down.restarting === true,
@@ -69,13 +70,24 @@ function applyCoreDown(payload: unknown): void {
   }
 }
 
-/** Follows this window's core events and the core's termination; answers the function that stops both. */
+/** `core://input`: whether the core takes the input written for it. */
+function applyCoreInput(payload: unknown): void {
+  const taking = (payload as { taking?: unknown } | null)?.taking;
+  uiStore.setSlice("core", { notTaking: taking === false });
+}
+
+/**
+ * Follows this window's core events, the core's termination and whether it takes its input;
+ * answers the function that stops the three.
+ */
 export function subscribeCore(): () => void {
   const stopEvents = subscribeUntilTeardown(() => listenOwnWindow("core://event", dispatchCoreEvent));
   const stopDown = subscribeUntilTeardown(() => listenOwnWindow("core://down", applyCoreDown));
+  const stopInput = subscribeUntilTeardown(() => listenOwnWindow("core://input", applyCoreInput));
   return () => {
     stopEvents();
     stopDown();
+    stopInput();
   };
 }
 
