@@ -503,7 +503,7 @@ TEST(InstalledKorvane, UpdatesToAReleaseThatHangsWhileItsInstallerIsKilledAndThe
 // there leaves it): the installation still holds its version, the kept folder and its record name
 // 9.9.9. The next check clears them, saying so, and the next update installs: a 9.9.9 that dies at
 // its start, which is undone as ever.
-TEST(InstalledKorvane, UpdatesAfterAnUpdateKilledBeforeItsExchangeLeftItsRecord) {
+TEST(InstalledKorvane, UpdatesToAReleaseAfterAnUpdateKilledBeforeItsExchangeLeftItsRecord) {
   UpdateScene scene;
   if (!scene.runs) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/install";
   ASSERT_TRUE(scene.server.ready());
