@@ -95,14 +95,22 @@ int run_gui_for_tests(const std::optional<std::filesystem::path>& folder, const 
   // Before any thread exists: nothing this program starts inherits the channel.
   const auto start_channel = take_confirmation_channel(kStartConfirmationVariable);
   TerminationSignals::catch_early();
-  auto claim = claim_or_hand_over(std::string(kAppIdentifier), this_launch(folder));
+  InstalledProgram installed = this_installed_program();
+  installed.started_by_installer = start_channel.has_value();
+  // A start of a new version that hangs before its window holds the place without answering;
+  // with its installer gone, nothing else would ever end it.
+  const auto end_hung_start = [&installed](std::optional<std::int64_t> holder) {
+    auto way_back = end_hung_unconfirmed_start(installed, holder, kStartConfirmationLimit);
+    if (!way_back) return false;
+    return_to_previous_version(installed.program(), installed.exec, installed.version, *way_back);
+    return true;
+  };
+  auto claim = claim_or_hand_over(std::string(kAppIdentifier), this_launch(folder), end_hung_start);
   if (auto* code = std::get_if<int>(&claim)) return *code;
   auto listener = std::move(std::get<std::unique_ptr<InstanceListener>>(claim));
 
   // A version that an update has just put in place and that cannot start hands over to the
   // version it replaced.
-  InstalledProgram installed = this_installed_program();
-  installed.started_by_installer = start_channel.has_value();
   if (auto way_back = settle_unconfirmed_start(installed)) {
     listener.reset();
     return_to_previous_version(installed.program(), installed.exec, installed.version, *way_back);

@@ -40,9 +40,11 @@ void second_instance_handler(AppHandle& app, const std::vector<std::string>& arg
   }
 }
 
-std::variant<std::unique_ptr<InstanceListener>, int> claim_or_hand_over(const std::string& name, const Handover& handover) {
+std::variant<std::unique_ptr<InstanceListener>, int> claim_or_hand_over(
+    const std::string& name, const Handover& handover, const std::function<bool(std::optional<std::int64_t>)>& holder_failed) {
   auto claim = claim_single_instance(user_runtime_dir(), name, handover);
   if (!claim) {
+    if (holder_failed && holder_failed(single_instance_holder(user_runtime_dir(), name))) return 1;
     report_fatal("falha ao iniciar: instância única: " + claim.error());
     return 1;
   }

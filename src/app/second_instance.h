@@ -2,7 +2,10 @@
 // A later launch of the program hands its command line to the running process, which opens
 // the later launch's folder in a window.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -21,7 +24,12 @@ void second_instance_handler(AppHandle& app, const std::vector<std::string>& arg
 // The single-instance step of the assembly, before any window exists: answers the listener when
 // this is the first process of `name` for this user, else the exit code that ends this launch:
 // 0 once the running process took `handover`, 1 after "falha ao iniciar: ..." was reported.
-std::variant<std::unique_ptr<InstanceListener>, int> claim_or_hand_over(const std::string& name, const Handover& handover);
+// When neither claim nor hand-over succeeds, `holder_failed` is first given the id of the process
+// that holds the place (none when none listens); when it answers true it has dealt with the
+// failure and reported it, and the answer is 1.
+std::variant<std::unique_ptr<InstanceListener>, int> claim_or_hand_over(
+    const std::string& name, const Handover& handover,
+    const std::function<bool(std::optional<std::int64_t>)>& holder_failed = {});
 
 // Passes every later launch's hand-over to `second_instance_handler` on the main thread.
 void serve_later_launches(InstanceListener& listener, AppHandle& app);

@@ -1,6 +1,10 @@
 #include "app/update_confirmation.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <thread>
 
 #include "app/configuration.h"
 #include "app/setup.h"
@@ -10,9 +14,23 @@
 #include "platform/process_identity.h"
 #include "platform/start_confirmation.h"
 #include "updater/previous_installation.h"
+#include "updater/unswapped_update.h"
 
 namespace korvane {
 namespace {
+
+// How long a hung start may take to end once killed, and how often a start that may be hung is
+// looked at.
+constexpr std::chrono::seconds kHungStartEndLimit{10};
+constexpr std::chrono::milliseconds kHungStartPoll{200};
+
+// The recorded start that is the running process `pid`; none when it is no such start.
+std::optional<ProcessIdentity> recorded_start(const std::vector<ProcessIdentity>& starts, std::int64_t pid) {
+  const auto found = std::find_if(starts.begin(), starts.end(),
+                                  [&](const ProcessIdentity& start) { return start.pid == pid && process_still_runs(start); });
+  if (found == starts.end()) return std::nullopt;
+  return *found;
+}
 
 void notify(const std::string& body) {
   if (auto error = show_desktop_notification("Korvane", body)) app_log("[updater] aviso não mostrado: " + *error);
@@ -55,6 +73,8 @@ void return_to_previous_version(const std::filesystem::path& program, const Prog
 }
 
 std::optional<UpdateLock> settle_unconfirmed_start(const InstalledProgram& installed) {
+  if (!installed.folder.empty() && !installed.started_by_installer)
+    if (auto cleared = clear_unswapped_update(installed.folder)) app_log(*cleared);
   if (!awaits_confirmation(installed)) return std::nullopt;
   const ProcessIdentity self = this_process_identity();
   // The installer holds the lock while it waits for this start's word, and ends this start
@@ -78,6 +98,46 @@ std::optional<UpdateLock> settle_unconfirmed_start(const InstalledProgram& insta
   if (auto recorded = record_start(installed.folder, self); !recorded)
     app_log("[updater] início da versão " + installed.version + " não registrado: " + recorded.error());
   return std::nullopt;
+}
+
+std::optional<UpdateLock> end_hung_unconfirmed_start(const InstalledProgram& installed, std::optional<std::int64_t> holder,
+                                                     std::chrono::milliseconds confirmation_limit) {
+  if (!holder || !awaits_confirmation(installed)) return std::nullopt;
+  const auto record_now = previous_installation(installed.folder);
+  const auto recorded = record_now ? recorded_start(record_now->starts, *holder) : std::nullopt;
+  if (!recorded) return std::nullopt;
+  // A start is given as long to show its window as its installer would give it: a slow one
+  // confirms meanwhile (or ends), and only one still silent after that is taken for hung.
+  for (;;) {
+    const auto age = process_age(*recorded);
+    if (!age || *age >= confirmation_limit || !awaits_confirmation(installed)) break;
+    std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(confirmation_limit - *age, kHungStartPoll));
+  }
+  // A living installer holds the lock while it waits for the word, and ends the start itself.
+  auto lock = UpdateLock::for_settling(installed.folder, kSettlingLimit);
+  if (!lock) {
+    app_log("[updater] o início da versão " + installed.version + " que não responde não foi encerrado: " + lock.error());
+    return std::nullopt;
+  }
+  const auto record = previous_installation(installed.folder);
+  if (!record || record->installed != installed.version) return std::nullopt;
+  const auto hung = recorded_start(record->starts, *holder);
+  if (!hung) return std::nullopt;
+  app_log("[updater] um início anterior da versão " + installed.version + " (processo " + std::to_string(hung->pid) +
+          ") não responde e não mostrou a janela; encerrando-o");
+  const auto pid = static_cast<pid_t>(hung->pid);
+  // Started by its installer, it leads a group of its own with its web processes and its core;
+  // never this start's own group.
+  const bool leads_group = ::getpgid(pid) == pid && ::getpgrp() != pid;
+  ::kill(leads_group ? -pid : pid, SIGKILL);
+  const auto deadline = std::chrono::steady_clock::now() + kHungStartEndLimit;
+  while (process_still_runs(*hung) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (process_still_runs(*hung)) {
+    app_log("[updater] o processo " + std::to_string(hung->pid) + " não terminou");
+    return std::nullopt;
+  }
+  return std::move(*lock);
 }
 
 bool set_up_installed_program(AppHandle& app, const std::optional<std::filesystem::path>& folder,

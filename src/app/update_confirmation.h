@@ -7,6 +7,7 @@
 // a later start that finds an earlier one gone without confirming goes back itself.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -55,12 +56,24 @@ bool awaits_confirmation(const InstalledProgram& installed);
 void return_to_previous_version(const std::filesystem::path& program, const ProgramExec& exec,
                                 const std::string& not_started, const UpdateLock& held);
 
-// For a real start of the desktop program, before anything else: when this version awaits
+// For a real start of the desktop program, before anything else: clears a record left by an
+// update that never exchanged the folders (unswapped_update.h); when this version awaits
 // confirmation, records this start. A start that its installer did not make first looks at the
 // earlier ones: when one of them has ended without confirming, the version did not start, and
 // the answer is the update lock under which to go back (return_to_previous_version). Failures
 // are logged and the start goes on.
 std::optional<UpdateLock> settle_unconfirmed_start(const InstalledProgram& installed);
+
+// For a start that found the single-instance place held by a process that does not answer: when
+// this version awaits confirmation and that process (`holder`) is a recorded start of it that
+// still runs `confirmation_limit` after it started (as long as its installer would have waited
+// for its word; until then this waits, and a start that confirms meanwhile is left alone), it is
+// that version's start hung before its window, and the installer that would have ended it is gone
+// (else it holds the update lock, and this waits for it to settle). Ends that process, with its
+// process group when it leads one, and answers the update lock under which to go back
+// (return_to_previous_version). None, changing nothing, otherwise.
+std::optional<UpdateLock> end_hung_unconfirmed_start(const InstalledProgram& installed, std::optional<std::int64_t> holder,
+                                                     std::chrono::milliseconds confirmation_limit);
 
 // Runs the set-up sequence. When it fails and this version awaits confirmation, the previous
 // version is put back and started (leave_unconfirmed_update). Answers whether set-up ended.

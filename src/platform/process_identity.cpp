@@ -50,6 +50,17 @@ std::optional<ProcessIdentity> running_process(std::int64_t pid) {
   return ProcessIdentity{pid, *started, boot_id()};
 }
 
+std::optional<std::chrono::milliseconds> process_age(const ProcessIdentity& identity) {
+  if (!process_still_runs(identity)) return std::nullopt;
+  const RegularFileRead read = read_regular_file("/proc/uptime", 128);
+  double uptime = 0;
+  if (!read || !(std::istringstream(read.bytes) >> uptime)) return std::nullopt;
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  if (ticks <= 0) return std::nullopt;
+  const double age = uptime - static_cast<double>(identity.started) / static_cast<double>(ticks);
+  return std::chrono::milliseconds(age > 0 ? static_cast<std::int64_t>(age * 1000) : 0);
+}
+
 bool process_still_runs(const ProcessIdentity& identity) {
   return running_process(identity.pid) == identity;
 }

@@ -220,4 +220,19 @@ Result<InstanceClaim> claim_single_instance(const std::filesystem::path& runtime
   return Failure{lock_path.string() + ": " + error};
 }
 
+std::optional<std::int64_t> single_instance_holder(const std::filesystem::path& runtime_dir, const std::string& name) {
+  auto address = socket_address(runtime_dir / (name + ".sock"));
+  if (!address) return std::nullopt;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::int64_t> holder;
+  ucred cred{};
+  socklen_t size = sizeof cred;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0 &&
+      getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == geteuid() && cred.pid > 0)
+    holder = cred.pid;
+  close(fd);
+  return holder;
+}
+
 }  // namespace korvane

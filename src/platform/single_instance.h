@@ -5,6 +5,7 @@
 // runs as the same user (SO_PEERCRED).
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -58,5 +59,10 @@ struct HandedOver {};
 using InstanceClaim = std::variant<std::unique_ptr<InstanceListener>, HandedOver>;
 Result<InstanceClaim> claim_single_instance(const std::filesystem::path& runtime_dir, const std::string& name,
                                             const Handover& handover);
+
+// The process id of the process of this user that listens at the place `name` in `runtime_dir`
+// (SO_PEERCRED of a connection that is closed at once, without a hand-over); none when nobody
+// listens there or the listener is another user's.
+std::optional<std::int64_t> single_instance_holder(const std::filesystem::path& runtime_dir, const std::string& name);
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 #include "platform/folder_swap.h"
 #include "platform/regular_file.h"
 #include "platform/tree_removal.h"
+#include "updater/undone_versions.h"
 
 namespace korvane {
 
@@ -99,12 +100,25 @@ Result<std::string> restore_previous_installation(const fs::path& install_dir, c
                    (kept ? " é da versão " + *kept : " não diz sua versão")};
   if (auto exchanged = exchange_folders(previous_folder(install_dir), install_dir); !exchanged)
     return Failure{refused + exchanged.error()};
-  // The version is back in D: what stays of the one that did not start is a leftover.
+  // The version is back in D: the one that did not start is not offered again, and what stays of
+  // it is a leftover.
+  if (auto remembered = remember_undone_version(install_dir, record->installed, held); !remembered) {
+    std::fprintf(stderr, "[updater] a versão desfeita %s não foi registrada: %s\n", record->installed.c_str(),
+                 remembered.error().c_str());
+    std::fflush(stderr);
+  }
   if (auto discarded = discard_previous_installation(install_dir, held); !discarded) {
     std::fprintf(stderr, "[updater] a versão %s não foi removida: %s\n", record->installed.c_str(), discarded.error().c_str());
     std::fflush(stderr);
   }
   return record->installed_by;
+}
+
+Result<std::optional<InstallRecord>> discard_unswapped_update(const fs::path& install_dir, const UpdateLock& held) {
+  auto record = previous_installation(install_dir);
+  if (!record || record->installed == installed_version(install_dir)) return std::optional<InstallRecord>();
+  if (auto discarded = discard_previous_installation(install_dir, held); !discarded) return discarded.failure();
+  return record;
 }
 
 std::optional<std::string> installed_version(const fs::path& install_dir) {

@@ -44,12 +44,22 @@ Result<> record_start(const std::filesystem::path& install_dir, const ProcessIde
 // the first failure's message.
 Result<> discard_previous_installation(const std::filesystem::path& install_dir, const UpdateLock& held);
 
-// Puts the previous version back into D by exchanging the two folders in one step, then
-// discards what was the new version; answers the version put back. Refuses, changing nothing,
+// Puts the previous version back into D by exchanging the two folders in one step, remembers the
+// new version as undone there (undone_versions.h), then discards what was the new version;
+// answers the version put back. Refuses, changing nothing,
 // when no previous version is kept or the kept folder's korvane-install.json does not name the
 // version its record names ("não foi possível restaurar a versão {v}: {why}"); a failed exchange
 // leaves both folders as they were.
 Result<std::string> restore_previous_installation(const std::filesystem::path& install_dir, const UpdateLock& held);
+
+// What an update left beside D when it wrote its record and then never exchanged the folders
+// (killed, or the machine went down, in between), or a roll-back that exchanged them back and
+// never discarded: a record whose installed version is not the one in D. Removes that record and
+// the folder it kept, and answers the record removed; none when the record names D's version or
+// nothing is kept. The caller holds the installation's update lock, so that no update is between
+// its record and its exchange.
+Result<std::optional<InstallRecord>> discard_unswapped_update(const std::filesystem::path& install_dir,
+                                                              const UpdateLock& held);
 
 // The version D's korvane-install.json names; none when it names none.
 std::optional<std::string> installed_version(const std::filesystem::path& install_dir);

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -9,6 +10,8 @@
 #include "platform/machine_architecture.h"
 #include "updater/previous_installation.h"
 #include "updater/semantic_version.h"
+#include "updater/undone_versions.h"
+#include "updater/unswapped_update.h"
 #include "updater/update_leftovers.h"
 #include "updater/update_lock.h"
 
@@ -37,7 +40,17 @@ std::optional<std::string> url_problem(const std::string& text) {
 void remove_leftovers_of_ended_updates(const fs::path& dir) {
   std::error_code error;
   if (dir.empty() || !fs::is_regular_file(dir / "korvane-install.json", error)) return;
+  if (auto cleared = clear_unswapped_update(dir)) {
+    std::fprintf(stderr, "%s\n", cleared->c_str());
+    std::fflush(stderr);
+  }
   if (const auto lock = UpdateLock::for_sweep(dir)) remove_update_leftovers(dir, *lock);
+}
+
+bool was_undone_here(const fs::path& dir, const std::string& version) {
+  if (dir.empty()) return false;
+  const auto undone = undone_versions(dir);
+  return std::find(undone.begin(), undone.end(), version) != undone.end();
 }
 
 }  // namespace
@@ -78,9 +91,18 @@ Result<std::string> update_endpoint(const UpdaterConfig& config) {
   return endpoint;
 }
 
+Result<> check_runs_the_installed_version(const UpdaterConfig& config) {
+  if (config.install_dir.empty()) return {};
+  const auto installed = installed_version(config.install_dir);
+  if (!installed || *installed == config.running_version) return {};
+  return Failure{"este Korvane é a versão " + config.running_version + ", mas " + config.install_dir.string() +
+                 " já tem a versão " + *installed + "; abra o Korvane de novo para atualizar"};
+}
+
 Result<std::optional<AvailableUpdate>> check_for_update(const Updater& updater, PendingUpdate& pending) {
   const UpdaterConfig& config = updater.config();
   remove_leftovers_of_ended_updates(config.install_dir);
+  if (auto same = check_runs_the_installed_version(config); !same) return same.failure();
   auto endpoint = update_endpoint(config);
   if (!endpoint) return endpoint.failure();
   if (endpoint->rfind("https://", 0) != 0) return Failure{"endpoint de atualização sem https: `" + *endpoint + "`"};
@@ -100,6 +122,8 @@ Result<std::optional<AvailableUpdate>> check_for_update(const Updater& updater, 
   // Another process of this installation may have installed the offered version already.
   if (*found && !config.install_dir.empty() && installed_version(config.install_dir) == (*found)->version)
     found = std::optional<AvailableUpdate>();
+  // A version that was undone here did not start on this machine: offering it again would repeat that.
+  if (*found && was_undone_here(config.install_dir, (*found)->version)) found = std::optional<AvailableUpdate>();
   pending.replace(*found);
   return found;
 }

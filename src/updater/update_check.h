@@ -24,12 +24,19 @@ Result<std::string> update_endpoint(const UpdaterConfig& config);
 // running one, or the failure's text.
 Result<std::optional<AvailableUpdate>> read_update_manifest(const std::string& body, const std::string& running);
 
+// A process installs only over the version it is: when the installation folder's
+// korvane-install.json names another version (another process of this installation has updated
+// it), fails with the text that says so and that Korvane is to be opened again.
+Result<> check_runs_the_installed_version(const UpdaterConfig& config);
+
 // Asks the server (https only, 30 s) and stores the answer in `pending`, also when there is
 // no update. Answers the update found, none (also when the installation folder already holds
-// the offered version, which another process installed), or the failure's text; a failure leaves `pending`
-// as it was. First removes what an interrupted installation left beside the installation
-// folder (update_leftovers.h), unless an update of it, in this process or another, holds its
-// lock (update_lock.h).
+// the offered version, or when that version was undone there, undone_versions.h), or the
+// failure's text; a failure leaves `pending` as it was. First removes what an interrupted
+// installation left beside the installation folder (update_leftovers.h, unswapped_update.h),
+// unless an update of it, in this process or another, holds its lock (update_lock.h); then
+// refuses, without asking the server, when this process is not the installed version
+// (check_runs_the_installed_version).
 Result<std::optional<AvailableUpdate>> check_for_update(const Updater& updater, PendingUpdate& pending);
 
 // A check as `UpdateInfo`: {available, version?, notes?} or {available: false, reason}. A

@@ -18,6 +18,7 @@
 #include "updater/update_check.h"
 #include "updater/update_leftovers.h"
 #include "updater/update_lock.h"
+#include "updater/unswapped_update.h"
 
 namespace korvane {
 namespace {
@@ -55,9 +56,11 @@ Result<> check_installable(const fs::path& dir) {
   return {};
 }
 
-// Without an exchange in one step, a crash between renames could leave no program at D.
-Result<> check_exchangeable(const UpdaterConfig& config) {
-  auto exchangeable = config.folders_exchangeable(config.install_dir.parent_path());
+// Without an exchange in one step, a crash between renames could leave no program at D. The
+// trial folders are made inside the update's marked temporary folder, on D's file system: an
+// update killed during the trial leaves them where the next check and the uninstall find them.
+Result<> check_exchangeable(const UpdaterConfig& config, const fs::path& scratch) {
+  auto exchangeable = config.folders_exchangeable(scratch);
   if (!exchangeable) return Failure{"não foi possível testar a troca da pasta da instalação: " + exchangeable.error()};
   if (!*exchangeable) return Failure{"a pasta da instalação não pode ser trocada de uma vez neste sistema de arquivos"};
   return {};
@@ -116,13 +119,14 @@ Result<> download(const Updater& updater, const std::string& url, const fs::path
 // Gives the extracted version the previous folder's name, writes who installed what beside
 // it, and exchanges it with D: D then holds the new version and the previous folder the old.
 // On failure D is untouched and neither the folder nor the record is left.
-Result<> swap_in(const UpdaterConfig& config, const fs::path& extracted, const std::string& version) {
+Result<> swap_in(const UpdaterConfig& config, const fs::path& extracted, const std::string& replaced,
+                 const std::string& version) {
   const fs::path dir = config.install_dir;
   if (::rename(extracted.c_str(), previous_folder(dir).c_str()) != 0)
     return Failure{"não foi possível preparar a nova versão: " + std::generic_category().message(errno)};
   Leftover staged(previous_folder(dir));
   Leftover record(previous_record_file(dir));
-  if (auto written = write_install_record(dir, InstallRecord{config.running_version, version}); !written)
+  if (auto written = write_install_record(dir, InstallRecord{replaced, version}); !written)
     return Failure{"não foi possível registrar a versão anterior: " + written.error()};
   if (auto swapped = exchange_folders(previous_folder(dir), dir); !swapped)
     return Failure{"não foi possível trocar a pasta da instalação: " + swapped.error()};
@@ -137,14 +141,19 @@ Result<UpdateLock> download_and_install(const Updater& updater, const AvailableU
   const UpdaterConfig& config = updater.config();
   const fs::path dir = config.install_dir;
   if (auto installable = check_installable(dir); !installable) return installable.failure();
-  if (auto exchangeable = check_exchangeable(config); !exchangeable) return exchangeable.failure();
   auto key = parse_signing_key(config.public_key);
   if (!key) return key.failure();
   // Another process of this installation may be updating it: everything beside D waits for
   // the lock, which also keeps every sweep away from this update's temporary folder.
   auto lock = UpdateLock::for_update(dir);
   if (!lock) return lock.failure();
+  if (auto cleared = clear_unswapped_update(dir, *lock)) {
+    std::fprintf(stderr, "%s\n", cleared->c_str());
+    std::fflush(stderr);
+  }
   if (auto settled = check_no_update_awaits(config); !settled) return settled.failure();
+  // The version kept as the way back must be one that ran in D: this process's, and D's.
+  if (auto same = check_runs_the_installed_version(config); !same) return same.failure();
   if (installed_version(dir) == update.version) return Failure{"a versão " + update.version + " já está instalada"};
   // A version still kept from this version's own update is a leftover: this program runs, so
   // that update was confirmed.
@@ -155,6 +164,7 @@ Result<UpdateLock> download_and_install(const Updater& updater, const AvailableU
   auto scratch_path = make_update_scratch(dir, *lock);
   if (!scratch_path) return scratch_path.failure();
   Leftover scratch(*scratch_path);
+  if (auto exchangeable = check_exchangeable(config, scratch.path()); !exchangeable) return exchangeable.failure();
   const fs::path package = scratch.path() / "package.tar.gz";
   if (auto fetched = download(updater, update.url, package); !fetched) return fetched.failure();
   auto trusted_comment = verify_package_signature(package, update.signature, *key);
@@ -175,7 +185,8 @@ Result<UpdateLock> download_and_install(const Updater& updater, const AvailableU
   // The new folder takes the old one's permissions (a temporary folder starts private).
   struct stat old_folder{};
   if (::stat(dir.c_str(), &old_folder) == 0) ::chmod(fresh->c_str(), old_folder.st_mode & 07777);
-  if (auto swapped = swap_in(config, *fresh, update.version); !swapped) return swapped.failure();
+  const std::string replaced = installed_version(dir).value_or(config.running_version);
+  if (auto swapped = swap_in(config, *fresh, replaced, update.version); !swapped) return swapped.failure();
   return std::move(*lock);
 }
 

@@ -12,10 +12,13 @@ namespace korvane {
 // Replaces the installation folder D with the update's package and keeps the old version
 // beside it (see previous_installation.h); answers the installation's update lock, which the
 // caller holds until the new version has confirmed itself or been undone. Refuses before
-// downloading when D holds no `korvane-install.json`, its parent cannot be written, its file
-// system cannot exchange two folders in one step, another update of D is under way
-// (update_lock.h), D already holds the offered version, or a version another process installed
-// in D has not yet confirmed itself. The package is downloaded into a marked temporary folder beside D
+// downloading when D holds no `korvane-install.json`, its parent cannot be written, another
+// update of D is under way (update_lock.h), a version another process installed in D has not yet
+// confirmed itself, D holds another version than this process's (another process updated it:
+// the version kept as the way back is always one that ran in D), D already holds the offered
+// version, or D's file system cannot exchange two folders in one step. A record left by an update
+// that never exchanged the folders is cleared first (unswapped_update.h). The package is
+// downloaded into a marked temporary folder beside D
 // (update_leftovers.h) and its signature checked before anything is extracted; its trusted
 // comment must be exactly the release comment of the offered version for this machine. It is
 // extracted there, where its korvane-install.json must name that version too and its programs

@@ -1,6 +1,8 @@
 #pragma once
 // The background check: after a first wait, checks and tells every window when an update is
-// available, then again after each period, until the updater stops.
+// available, then again after each period, until the updater stops. Meanwhile it looks at the
+// installation folder's version every `installation_poll` and tells every window when it changed
+// (`update://installation`, {version}), so that each window checks its offer again.
 
 #include <memory>
 

@@ -55,6 +55,8 @@ struct UpdaterConfig {
   std::chrono::milliseconds start_check_limit{20000};
   std::chrono::milliseconds first_wait{15000};
   std::chrono::milliseconds period{86400000};
+  // How often the background loop looks whether the installation's version changed.
+  std::chrono::milliseconds installation_poll{2000};
   // Ends the program through its whole exit path and starts the installed version.
   std::function<void()> restart;
   // Whether the installation's folder can be exchanged in one step there; tests stand in a

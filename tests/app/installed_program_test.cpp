@@ -20,6 +20,7 @@
 
 #include "app/configuration.h"
 #include "log/app_log.h"
+#include "platform/process_identity.h"
 #include "support/eventually.h"
 #include "support/fake_https_server.h"
 #include "support/program_process.h"
@@ -184,19 +185,20 @@ void write_program(const fs::path& file, const std::string& text) {
 }
 
 // Packs `packed` (a korvane, a korvane-core and whatever else is there) with a
-// korvane-install.json naming 9.9.9, signs it as the 9.9.9 release for this machine and offers it
+// korvane-install.json naming `version`, signs it as that release for this machine and offers it
 // to `installed_version` on the server. Packed and signed here: `package` reads the version from
 // a built program, which a script is not.
 void offer_packed_release(const testing::TempEnv& env, testing::FakeHttpsServer& server, const testing::MinisignKeys& keys,
-                          const fs::path& packed, const std::string& installed_version) {
-  std::ofstream(packed / "korvane-install.json") << R"({"version": "9.9.9"})";
-  const std::string name = "korvane-9.9.9-linux-" + machine() + ".tar.gz";
+                          const fs::path& packed, const std::string& installed_version,
+                          const std::string& version = "9.9.9") {
+  std::ofstream(packed / "korvane-install.json") << json{{"version", version}}.dump();
+  const std::string name = "korvane-" + version + "-linux-" + machine() + ".tar.gz";
   const fs::path package = env.root() / name;
   ProgramProcess tar("/usr/bin/tar", {"-czf", package.string(), "-C", packed.string(), "."});
   ASSERT_EQ(tar.wait_exit(), 0) << tar.err();
-  const json latest{{"version", "9.9.9"},
+  const json latest{{"version", version},
                     {"url", server.origin() + "/files/" + name},
-                    {"signature", testing::minisign_sign(package, keys, testing::release_comment("9.9.9"))}};
+                    {"signature", testing::minisign_sign(package, keys, testing::release_comment(version))}};
   const std::string updates = "/harness/linux/" + machine() + "/";
   server.route({{{"path", "/files/" + name}, {"bodyFile", package.string()}},
                 {{"path", updates + installed_version}, {"contentType", "application/json"}, {"body", latest.dump()}}});
@@ -312,6 +314,11 @@ struct UpdateScene {
   fs::path folder = prefix ? *prefix / "lib/korvane" : fs::path();
   std::string installed_version = app_configuration().version;
   fs::path log = app_log_path(env.data_dir());
+
+  // Each scene offers 9.9.9 afresh: an earlier test's undoing of it is forgotten.
+  UpdateScene() {
+    if (prefix) fs::remove(*prefix / "lib/.korvane.undone.json");
+  }
 
   // A folder for the new version's programs, holding the release's core.
   fs::path packed_with_core() {
@@ -449,6 +456,85 @@ TEST(InstalledKorvane, UpdatesToAReleaseThatHangsWhileItsInstallerIsKilledAndThe
   EXPECT_EQ(next.wait_exit(), 0) << next.err();
 }
 
+// The same hanging 9.9.9, whose installing process is killed while it waits, and whose hung start
+// runs on, holding the single-instance place without ever answering: the next start of the
+// installation waits until that start has had the minute its installer would have given it, ends
+// it, puts the earlier version back and runs it, with the notice.
+TEST(InstalledKorvane, UpdatesToAReleaseThatHangsWhileItsInstallerIsKilledAndTheNextStartEndsTheHungStart) {
+  UpdateScene scene;
+  if (!scene.runs) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/install";
+  ASSERT_TRUE(scene.server.ready());
+  SilentDisplay silent;
+  ASSERT_FALSE(silent.name().empty());
+  scene.offer_hanging_release(silent);
+  if (HasFatalFailure()) return;
+
+  {
+    ProgramProcess installer(kBuild / "korvane-testhost", {});
+    ask_to_install(installer);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testing::eventually([&] { return recorded_starts(scene.folder).size() == 1; }, 120s))
+        << installer.err() << testing::read_file_text(scene.log);
+    installer.signal(SIGKILL);
+    installer.wait_exit();
+  }
+  const auto hung = static_cast<pid_t>(recorded_starts(scene.folder)[0]["pid"].get<std::int64_t>());
+  ASSERT_TRUE(running_process(hung)) << "the hung start runs on";
+
+  const std::size_t before = testing::read_file_text(scene.log).size();
+  ProgramProcess next = start_installed(*scene.prefix, scene.env);
+  ASSERT_TRUE(next.started());
+  ASSERT_TRUE(logged_after(scene.env, before, "[updater] versão anterior " + scene.installed_version + " restaurada em "))
+      << next.err() << testing::read_file_text(scene.log);
+  scene.expect_logged(before,
+                      "[updater] um início anterior da versão 9.9.9 (processo " + std::to_string(hung) +
+                          ") não responde e não mostrou a janela; encerrando-o",
+                      next);
+  EXPECT_TRUE(testing::eventually([&] { return !running_process(hung); })) << "the hung start has ended";
+  EXPECT_EQ(next.err().find("não respondeu"), std::string::npos) << next.err();
+  silent.wake();
+  scene.expect_logged(before, "[ui] interface iniciada na janela main", next);
+  scene.expect_earlier_version_running(next);
+  next.signal(SIGTERM);
+  EXPECT_EQ(next.wait_exit(), 0) << next.err();
+}
+
+// An update killed after writing its record and before exchanging the folders (as a power cut
+// there leaves it): the installation still holds its version, the kept folder and its record name
+// 9.9.9. The next check clears them, saying so, and the next update installs: a 9.9.9 that dies at
+// its start, which is undone as ever.
+TEST(InstalledKorvane, UpdatesToAReleaseAfterAnUpdateKilledBeforeItsExchangeLeftItsRecord) {
+  UpdateScene scene;
+  if (!scene.runs) GTEST_SKIP() << "runs under Xvfb from scripts/tests.d/install";
+  ASSERT_TRUE(scene.server.ready());
+  const fs::path packed = scene.packed_with_core();
+  write_program(packed / "korvane",
+                "#!/bin/sh\n"
+                "if [ -n \"$KORVANE_SELF_CHECK\" ]; then echo 'korvane 9.9.9'; exit 0; fi\n"
+                "kill -SEGV $$\n");
+  scene.offer(packed);
+  if (HasFatalFailure()) return;
+  scene.env.set("KORVANE_TEST_RESTART_INSTALLED", "1");
+  const fs::path lib = *scene.prefix / "lib";
+  fs::copy(packed, lib / ".korvane.previous", fs::copy_options::recursive);
+  std::ofstream(lib / ".korvane.previous.json") << json{{"installedBy", scene.installed_version}, {"installed", "9.9.9"}}.dump();
+  std::ofstream(lib / ".korvane.update-lock").close();
+
+  ProgramProcess host(kBuild / "korvane-testhost", {});
+  ask_to_install(host);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(testing::eventually([&] { return host.err().find("não chegou a trocar a pasta") != std::string::npos; }))
+      << host.err();
+  ASSERT_TRUE(logged_after(scene.env, 0, "[updater] a versão 9.9.9 não iniciou; voltando à versão anterior"))
+      << host.err() << testing::read_file_text(scene.log);
+  const std::size_t restored = testing::read_file_text(scene.log).size();
+  scene.expect_logged(restored, "[ui] interface iniciada na janela main", host);
+  scene.expect_earlier_version_running(host);
+  EXPECT_EQ(host.err().find("ainda não confirmou"), std::string::npos) << host.err();
+  host.signal(SIGTERM);
+  EXPECT_EQ(host.wait_exit(), 0) << host.err();
+}
+
 // Two processes of one installation, both of which found the update: one installs it and waits
 // for its word; the other's install is refused while that update is under way, and its checks
 // no longer offer the installed version. The new version then crashes at its start: the earlier
@@ -499,9 +585,12 @@ TEST(InstalledKorvane, UpdatesToAReleaseThatCrashesWhileAnotherProcessTriesToUpd
   auto checked = other_served.call("update_check", json::object());
   ASSERT_TRUE(checked);
   EXPECT_EQ(json::parse(checked->body)["available"], false) << "the installed version is not offered: " << checked->body;
+  const std::string other_version = "este Korvane é a versão " + scene.installed_version + ", mas " +
+                                    scene.folder.string() + " já tem a versão 9.9.9; abra o Korvane de novo para atualizar";
+  EXPECT_EQ(json::parse(checked->body)["reason"], other_version);
   auto nothing = other_served.call("update_install", json::object());
   ASSERT_TRUE(nothing);
-  EXPECT_EQ(json::parse(nothing->body), "nenhuma atualização disponível");
+  EXPECT_EQ(json::parse(nothing->body), other_version);
 
   std::ofstream(crash).close();
   ASSERT_TRUE(logged_after(scene.env, 0, "[updater] versão anterior " + scene.installed_version + " restaurada em "))
@@ -566,6 +655,7 @@ TEST(InstalledKorvane, UpdatesToAReleaseOfAnotherVersionThatRunsAsThatVersion) {
     return json::parse(testing::read_file_text(folder / "korvane-install.json"))["version"];
   };
   const fs::path log = app_log_path(env.data_dir());
+  fs::remove(*prefix / "lib/.korvane.undone.json");
 
   // A 9.9.9 that cannot start (its core is missing) puts the version it replaced back, which starts.
   update_installation();
@@ -586,6 +676,8 @@ TEST(InstalledKorvane, UpdatesToAReleaseOfAnotherVersionThatRunsAsThatVersion) {
     EXPECT_EQ(broken.wait_exit(), 0) << broken.err();
   }
 
+  // A fixed 9.9.9 is offered again: the undoing of the broken one is forgotten.
+  ASSERT_TRUE(fs::remove(*prefix / "lib/.korvane.undone.json"));
   // A 9.9.9 that starts confirms itself: the version it replaced goes.
   update_installation();
   ASSERT_EQ(installation_version(), "9.9.9");
@@ -631,6 +723,35 @@ TEST(InstalledKorvane, UpdatesToAReleaseOfAnotherVersionThatRunsAsThatVersion) {
   EXPECT_EQ((*asked)["query"], "bundle_type=tar.gz") << requests;
   host.signal(SIGTERM);
   EXPECT_EQ(host.wait_exit(), 0) << host.err();
+
+  // Another process of this installation, still the version 9.9.9 replaced (this build's test
+  // host), is offered yet another version: it neither offers nor installs it over 9.9.9, whose way
+  // back would be a version no longer in the folder, and says why.
+  const fs::path other_packed = env.root() / "other-packed";
+  fs::create_directories(other_packed);
+  write_program(other_packed / "korvane", "#!/bin/sh\necho 'korvane 9.9.8'\n");
+  write_program(other_packed / "korvane-core", "#!/bin/sh\necho 'core 9.9.8'\n");
+  offer_packed_release(env, server, keys, other_packed, installed_version, "9.9.8");
+  if (HasFatalFailure()) return;
+  ProgramProcess older(kBuild / "korvane-testhost", {});
+  const auto older_ready = older.wait_out_line("KORVANE_TESTHOST_READY");
+  ASSERT_TRUE(older_ready) << older.err();
+  TestHostClient older_served(*older_ready);
+  ASSERT_TRUE(older_served.client);
+  const std::string other_version = "este Korvane é a versão " + installed_version + ", mas " + folder.string() +
+                                    " já tem a versão 9.9.9; abra o Korvane de novo para atualizar";
+  auto offered = older_served.call("update_check", json::object());
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(json::parse(offered->body), (json{{"available", false}, {"reason", other_version}}));
+  auto refused = older_served.call("update_install", json::object());
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(json::parse(refused->body), other_version);
+  EXPECT_EQ(installation_version(), "9.9.9");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(previous))) << "no way back to a version that is not the folder's";
+  for (const auto& request : server.requests())
+    EXPECT_EQ(request["path"].get<std::string>().find("9.9.8"), std::string::npos) << "nothing was downloaded";
+  older.signal(SIGTERM);
+  EXPECT_EQ(older.wait_exit(), 0) << older.err();
 }
 
 TEST(InstalledKorvane, TheLauncherCountsTheInstalledLinkAsItsOwnAndRemovesIt) {

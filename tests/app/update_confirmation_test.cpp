@@ -37,6 +37,9 @@ struct ExecCall {
   std::map<std::string, std::string> folder;
 };
 
+// The list of versions undone beside the installation.
+constexpr const char* kUndone = ".Korvane.undone.json";
+
 class UpdateConfirmation : public testing::UpdaterTest {
  protected:
   // An exec that fails like a program the system cannot run, recording each call.
@@ -79,7 +82,8 @@ TEST_F(UpdateConfirmation, ANewVersionThatEndsBeforeSayingItStartedIsReplacedByT
       {"it cannot be started", "MZ not for this machine"},
   };
   const auto old = testing::snapshot(install_);
-  const auto beside = testing::names_in(install_.parent_path());
+  auto beside = testing::names_in(install_.parent_path());
+  beside.insert(kUndone);  // the version that did not start is not offered again
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     calls_.clear();
@@ -106,7 +110,8 @@ TEST_F(UpdateConfirmation, ANewVersionThatEndsBeforeSayingItStartedIsReplacedByT
 // As a new version whose window system hangs at its start: it neither says it started nor ends.
 TEST_F(UpdateConfirmation, ANewVersionThatDoesNotSayItStartedInTimeIsEndedWithItsGroupAndReplacedByTheOldOne) {
   const auto old = testing::snapshot(install_);
-  const auto beside = testing::names_in(install_.parent_path());
+  auto beside = testing::names_in(install_.parent_path());
+  beside.insert(kUndone);
   install("2.1.0");
   const fs::path helper = env_.root() / "helper.pid";
   // A process it starts stays in its group, as a web process of the window does.
@@ -185,6 +190,62 @@ TEST_F(UpdateConfirmation, AStartAfterAnEarlierStartEndedWithoutConfirmingGoesBa
   }
 }
 
+// An update killed between writing its record and exchanging the folders: the next start clears
+// the record and the folder it kept, and goes on as the version in the folder.
+TEST_F(UpdateConfirmation, AStartClearsTheRecordOfAnUpdateThatNeverExchangedTheFolders) {
+  const fs::path parent = install_.parent_path();
+  const auto beside = testing::names_in(parent);
+  const auto old = testing::snapshot(install_);
+  fs::rename(package_folder("2.1.0", "unswapped"), parent / ".Korvane.previous");
+  ASSERT_TRUE(write_install_record(install_, InstallRecord{"2.0.0", "2.1.0", {}}));
+  EXPECT_FALSE(settle_unconfirmed_start(installed_as("2.0.0")));
+  EXPECT_TRUE(calls_.empty()) << "nothing is put back: nothing was exchanged";
+  EXPECT_EQ(testing::names_in(parent), beside);
+  EXPECT_EQ(testing::snapshot(install_), old);
+}
+
+// A start of the unconfirmed version that hangs before its window, holding the single-instance
+// place, whose installer is gone: a later start ends it, only when it is a recorded start of that
+// version that still runs, and answers the lock under which to go back.
+TEST_F(UpdateConfirmation, AHungRecordedStartIsEndedByTheNextStart) {
+  install("2.1.0");
+  testing::ProgramProcess hung("/bin/sleep", {"600"});
+  ASSERT_TRUE(hung.started());
+  std::optional<ProcessIdentity> identity;
+  ASSERT_TRUE(testing::eventually([&] { return (identity = running_process(hung.pid())).has_value(); }));
+  testing::ProgramProcess stranger("/bin/sleep", {"600"});
+  ASSERT_TRUE(stranger.started());
+  auto record = previous_installation(install_);
+  ASSERT_TRUE(record);
+  record->starts = {*identity};
+  ASSERT_TRUE(write_install_record(install_, *record));
+  struct Row {
+    const char* name;
+    std::optional<std::int64_t> holder;
+    std::string version;
+  };
+  const std::vector<Row> left_alone = {
+      {"nobody listens", std::nullopt, "2.1.0"},
+      {"the holder is no recorded start", stranger.pid(), "2.1.0"},
+      {"this start is not the unconfirmed version", hung.pid(), "2.0.0"},
+  };
+  for (const auto& row : left_alone) {
+    SCOPED_TRACE(row.name);
+    EXPECT_FALSE(end_hung_unconfirmed_start(installed_as(row.version), row.holder, std::chrono::milliseconds(0)));
+    EXPECT_TRUE(running_process(hung.pid()));
+    EXPECT_TRUE(running_process(stranger.pid()));
+  }
+  auto way_back = end_hung_unconfirmed_start(installed_as("2.1.0"), hung.pid(), std::chrono::milliseconds(500));
+  ASSERT_TRUE(way_back);
+  EXPECT_FALSE(running_process(hung.pid())) << "the hung start has ended";
+  EXPECT_TRUE(running_process(stranger.pid()));
+  const auto old_version = installed_version(install_);
+  return_to_previous_version(install_ / "korvane", failing_exec(), "2.1.0", *way_back);
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(installed_version(install_), "2.0.0");
+  EXPECT_EQ(old_version, "2.1.0");
+}
+
 // As when another process's update has replaced the version kept beside: the roll-back puts
 // nothing back and starts nothing.
 TEST_F(UpdateConfirmation, ARollBackThatFindsAnotherVersionKeptPutsNothingBack) {
@@ -223,7 +284,8 @@ TEST_F(UpdateConfirmation, ANewVersionThatSaysItStartedRunsOn) {
 
 TEST_F(UpdateConfirmation, ANewVersionWhoseSetUpFailsPutsTheOldOneBack) {
   const auto old = testing::snapshot(install_);
-  const auto beside = testing::names_in(install_.parent_path());
+  auto beside = testing::names_in(install_.parent_path());
+  beside.insert(kUndone);
   install("2.1.0");
   const auto fresh = testing::snapshot(install_);
   const auto beside_after_install = testing::names_in(install_.parent_path());

@@ -14,6 +14,7 @@
 #include "commands/all_commands.h"
 #include "lifecycle/lifecycle_state.h"
 #include "platform/child_process.h"
+#include "platform/folder_swap.h"
 #include "platform/owned_fd.h"
 #include "support/command_harness.h"
 #include "support/crafted_archive.h"
@@ -58,6 +59,14 @@ class UpdateInstall : public testing::UpdaterTest {
     pending.replace(AvailableUpdate{version, std::nullopt, server_.origin() + "/files/" + package.filename().string(),
                                     testing::minisign_sign(package, keys_, testing::release_comment(version))});
     return install_update(updater, pending);
+  }
+  // Offers `version` and leaves it pending in this process, as an earlier check found it; answers
+  // the package.
+  fs::path offer_pending(const std::string& version) {
+    const fs::path package = offer(version);
+    pending_->replace(AvailableUpdate{version, std::nullopt, server_.origin() + "/files/" + package.filename().string(),
+                                      testing::minisign_sign(package, keys_, testing::release_comment(version))});
+    return package;
   }
   int manifest_requests() {
     int count = 0;
@@ -520,18 +529,18 @@ TEST_F(UpdateInstall, AnotherProcessLeavesAnUnconfirmedUpdateAndItsWayBackAlone)
   install("2.1.0");
   const auto after = testing::snapshot(install_.parent_path());
   {
-    SCOPED_TRACE("the installed version is not offered again");
+    SCOPED_TRACE("nothing is offered: this process is not the installed version");
     offer("2.1.0");
+    const std::string other_version = "este Korvane é a versão 2.0.0, mas " + install_.string() +
+                                      " já tem a versão 2.1.0; abra o Korvane de novo para atualizar";
     auto found = check_for_update(*updater_, *pending_);
-    ASSERT_TRUE(found) << found.error();
-    EXPECT_FALSE(*found);
+    EXPECT_EQ(found ? "checked" : found.error(), other_version);
     auto installed = install_update(*updater_, *pending_);
-    ASSERT_TRUE(installed) << installed.error();
-    EXPECT_FALSE(*installed);
+    EXPECT_EQ(installed ? "installed" : installed.error(), other_version);
   }
   {
     SCOPED_TRACE("another version is not installed over it");
-    offer("2.2.0");
+    offer_pending("2.2.0");
     auto refused = install_update(*updater_, *pending_);
     EXPECT_EQ(refused ? "installed" : refused.error(),
               "atualização 2.2.0 recusada: a versão 2.1.0, instalada por outro processo do Korvane, ainda não confirmou que "
@@ -578,8 +587,10 @@ TEST_F(UpdateInstall, TheUninstallRemovesTheTemporaryFolderAnUpdateMade) {
 TEST_F(UpdateInstall, RefusesBeforeDownloadingWhereTheFolderCannotBeExchangedAtOnce) {
   UpdaterConfig without_exchange = config();
   std::vector<fs::path> probed;
+  bool marked_when_probed = false;
   without_exchange.folders_exchangeable = [&](const fs::path& parent) -> Result<bool> {
     probed.push_back(parent);
+    marked_when_probed = testing::read_file_text(parent / "korvane-update-scratch") == kScratchMarkText;
     return false;
   };
   Updater updater(without_exchange);
@@ -589,7 +600,12 @@ TEST_F(UpdateInstall, RefusesBeforeDownloadingWhereTheFolderCannotBeExchangedAtO
   auto installed = install_update(updater, *pending_);
   EXPECT_EQ(installed.error(),
             "atualização 2.1.0 recusada: a pasta da instalação não pode ser trocada de uma vez neste sistema de arquivos");
-  EXPECT_EQ(probed, std::vector<fs::path>{install_.parent_path()});
+  // The trial is made inside the update's marked temporary folder: an update killed during it
+  // leaves its trial folders where the next check and the uninstall remove them.
+  ASSERT_EQ(probed.size(), 1u);
+  EXPECT_EQ(probed[0].parent_path(), install_.parent_path());
+  EXPECT_EQ(probed[0].filename().string().rfind(".Korvane-scratch-", 0), 0u) << probed[0];
+  EXPECT_TRUE(marked_when_probed) << "the folder was marked before the trial";
   for (const auto& request : server_.requests()) EXPECT_NE(request["path"], "/files/korvane-2.1.0.tar.gz");
   EXPECT_EQ(testing::snapshot(install_), before);
   EXPECT_EQ(testing::names_in(install_.parent_path()), beside);
@@ -644,6 +660,7 @@ TEST_F(UpdateInstall, SwapsInTheNewVersionAndKeepsTheOldOneBesideIt) {
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_EQ(*restored, "2.0.0");
     EXPECT_EQ(testing::snapshot(install_), old);
+    beside.insert(".Korvane.undone.json");
   }
 }
 
@@ -682,6 +699,102 @@ TEST_F(UpdateInstall, ARetryAfterAFailureChecksAgain) {
   EXPECT_EQ(manifest_requests(), checks + 1);
 }
 
+// Settles this process's update as the new version's start would once its page has shown.
+void confirm_update(const fs::path& install) {
+  auto lock = UpdateLock::for_update(install);
+  ASSERT_TRUE(lock) << lock.error();
+  ASSERT_TRUE(discard_previous_installation(install, *lock));
+}
+
+// Two processes of one installation, both started as 2.0.0: one installs 2.1.0, which confirms
+// itself. The other, still the 2.0.0 program, neither offers nor installs another version over
+// 2.1.0: the version it would keep as the way back is not the one in the folder.
+TEST_F(UpdateInstall, AProcessOfAnotherVersionThanTheFoldersNeitherOffersNorInstalls) {
+  install("2.1.0");
+  confirm_update(install_);
+  const auto after = testing::snapshot(install_.parent_path());
+  const std::string other_version =
+      "este Korvane é a versão 2.0.0, mas " + install_.string() + " já tem a versão 2.1.0; abra o Korvane de novo para atualizar";
+  offer("2.2.0");
+  auto found = check_for_update(*updater_, *pending_);
+  EXPECT_EQ(found ? "checked" : found.error(), other_version);
+  EXPECT_FALSE(pending_->take()) << "nothing is pending";
+  const fs::path package = offer_pending("2.2.0");
+  auto refused = install_update(*updater_, *pending_);
+  EXPECT_EQ(refused ? "installed" : refused.error(), "atualização 2.2.0 recusada: " + other_version);
+  for (const auto& request : server_.requests()) EXPECT_NE(request["path"], "/files/" + package.filename().string());
+  EXPECT_EQ(testing::snapshot(install_.parent_path()), after);
+
+  // The 2.1.0 program installs over 2.1.0, and its record names 2.1.0 as the way back.
+  auto installed = install_from_the_installed_version("2.2.0");
+  ASSERT_TRUE(installed) << installed.error();
+  const auto record = previous_installation(install_);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->installed_by, "2.1.0");
+  EXPECT_EQ(installed_version(install_.parent_path() / ".Korvane.previous"), "2.1.0");
+}
+
+// An update killed (or a machine that went down) after its record was written and before the
+// folders were exchanged: the folder still holds 2.0.0, the kept folder and its record 2.1.0. The
+// next check, or the next update, removes that record with what it kept, and the update installs.
+TEST_F(UpdateInstall, ARecordOfAnUpdateThatNeverSwappedIsClearedAndTheNextUpdateInstalls) {
+  const fs::path parent = install_.parent_path();
+  const auto leave_unswapped_update = [&] {
+    const fs::path kept = package_folder("2.1.0", "unswapped");
+    fs::rename(kept, parent / ".Korvane.previous");
+    std::ofstream(parent / ".Korvane.previous.json") << R"({"installedBy":"2.0.0","installed":"2.1.0"})";
+    std::ofstream(parent / ".Korvane.update-lock").close();
+  };
+  const auto beside = testing::names_in(parent);
+  {
+    SCOPED_TRACE("the next check");
+    leave_unswapped_update();
+    offer("2.1.0");
+    auto found = check_for_update(*updater_, *pending_);
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_TRUE(*found) << "2.1.0 is offered";
+    EXPECT_EQ(testing::names_in(parent), beside) << "the record, the folder it kept and the lock went";
+  }
+  {
+    SCOPED_TRACE("the next update");
+    leave_unswapped_update();
+    offer_pending("2.1.0");
+    auto installed = install_update(*updater_, *pending_);
+    ASSERT_TRUE(installed) << installed.error();
+    EXPECT_EQ(*installed, std::optional<std::string>("2.1.0"));
+    EXPECT_EQ(installed_version(install_), "2.1.0");
+    EXPECT_EQ(installed_version(parent / ".Korvane.previous"), "2.0.0");
+    const auto record = previous_installation(install_);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->installed_by, "2.0.0");
+    EXPECT_EQ(record->installed, "2.1.0");
+  }
+}
+
+// A version that was undone here, because it did not start, is not offered again; the next
+// different version is.
+TEST_F(UpdateInstall, AVersionUndoneHereIsNotOfferedAgain) {
+  install("2.1.0");
+  {
+    auto lock = UpdateLock::for_update(install_);
+    ASSERT_TRUE(lock) << lock.error();
+    ASSERT_TRUE(restore_previous_installation(install_, *lock));
+  }
+  offer("2.1.0");
+  auto again = check_for_update(*updater_, *pending_);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_FALSE(*again) << "2.1.0 did not start here";
+  auto nothing = install_update(*updater_, *pending_);
+  ASSERT_TRUE(nothing) << nothing.error();
+  EXPECT_FALSE(*nothing);
+  EXPECT_EQ(installed_version(install_), "2.0.0");
+
+  offer("2.1.1");
+  auto next = check_for_update(*updater_, *pending_);
+  ASSERT_TRUE(next && *next) << (next ? "none" : next.error());
+  EXPECT_EQ((*next)->version, "2.1.1");
+}
+
 TEST_F(UpdateInstall, RestartsAfterInstalling) {
   std::atomic<int> restarts{0};
   UpdaterConfig restarting = config();
@@ -712,6 +825,30 @@ TEST_F(UpdateInstall, TheLoopChecksAfterEachWaitUntilStopped) {
   updater->stop();
   auto idle = std::async(std::launch::async, [&] { harness_.app().runtime().wait_idle(); });
   EXPECT_EQ(idle.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the loop ends when stopped";
+}
+
+// While the loop waits, a change of the installation's version (another process of it updated
+// it, or undid an update) is told to every window, once, so that each checks its offer again.
+TEST_F(UpdateInstall, TheLoopTellsEveryWindowWhenTheInstallationsVersionChanges) {
+  UpdaterConfig watching = config();
+  watching.first_wait = std::chrono::hours(1);
+  watching.installation_poll = std::chrono::milliseconds(20);
+  auto updater = std::make_shared<Updater>(watching);
+  // The folder is replaced whole, as an update exchanges it.
+  const auto install_version = [&](const std::string& version) {
+    const fs::path next = package_folder(version, "next-" + version);
+    ASSERT_TRUE(exchange_folders(next, install_));
+  };
+  start_update_check_loop(harness_.app(), updater, std::make_shared<PendingUpdate>());
+  install_version("2.1.0");
+  ASSERT_TRUE(testing::eventually([&] { return !harness_.events().empty(); }));
+  updater->stop();
+  auto idle = std::async(std::launch::async, [&] { harness_.app().runtime().wait_idle(); });
+  ASSERT_EQ(idle.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the loop ends when stopped";
+  ASSERT_EQ(harness_.events().size(), 1u);
+  EXPECT_EQ(harness_.events()[0].name, "update://installation");
+  EXPECT_EQ(harness_.events()[0].payload, (nlohmann::json{{"version", "2.1.0"}}));
+  EXPECT_EQ(manifest_requests(), 0) << "no check before the first wait has passed";
 }
 
 }  // namespace

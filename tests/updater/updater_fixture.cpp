@@ -141,6 +141,8 @@ fs::path UpdaterTest::offer_package(const std::string& version, const fs::path& 
 }
 
 void UpdaterTest::install(const std::string& version) {
+  // Set-up, not the test: a version an earlier step undid is installed again all the same.
+  fs::remove(install_.parent_path() / ("." + install_.filename().string() + ".undone.json"));
   offer(version);
   Updater updater(config());
   PendingUpdate pending;

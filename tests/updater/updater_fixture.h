@@ -57,7 +57,8 @@ class UpdaterTest : public ::testing::Test {
   // offers it as `version`; answers the package path.
   std::filesystem::path offer_folder(const std::string& version, const std::filesystem::path& folder,
                                      const std::vector<std::string>& tar_options = {});
-  // Offers `version` and installs it over the installation folder with an updater of its own.
+  // Offers `version` and installs it over the installation folder with an updater of its own,
+  // also when an earlier step undid that version there.
   void install(const std::string& version);
   // A manifest answer for the update endpoint.
   void answer_manifest(int status, const std::string& body);

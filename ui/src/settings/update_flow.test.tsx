@@ -77,6 +77,35 @@ describe("update flow", () => {
     expect(document.querySelector("[data-testid=update-banner]")).toBeNull();
   });
 
+  it("checks again when the installation's version changes, and drops an offer no longer made", async () => {
+    fake.answer("update_check", { available: true, version: "9.9.9" });
+    render(<BannerQueue />);
+    await act(() => settle());
+    expect(document.querySelector("[data-testid=update-version]")?.textContent).toBe("Nova versão 9.9.9 disponível.");
+    fake.answer("update_check", { available: false, reason: "este Korvane é a versão 2.0.0, mas /p já tem a versão 9.9.9" });
+    await act(async () => {
+      fake.emit("main", "update://installation", { version: "9.9.9" });
+      await settle();
+    });
+    expect(fake.callsOf("update_check")).toHaveLength(2);
+    expect(document.querySelector("[data-testid=update-banner]")).toBeNull();
+  });
+
+  it.each([
+    ["an offer no longer made goes", { available: false }, null],
+    ["an offer that stands shows the failure", { available: true, version: "9.9.9" }, "Falha ao instalar a atualização: nenhuma atualização disponível"],
+  ])("a failed install checks again: %s", async (_name, recheck, error) => {
+    fake.answer("update_check", { available: true, version: "9.9.9" }).answer("app_active_processes", []);
+    fake.fail("update_install", "nenhuma atualização disponível");
+    render(<BannerQueue />);
+    await act(() => settle());
+    fake.answer("update_check", recheck);
+    await act(() => startUpdateInstall());
+    expect(fake.callsOf("update_check")).toHaveLength(2);
+    expect(uiStore.getState().update).toMatchObject({ installing: false, error, check: recheck });
+    expect(document.querySelector("[data-testid=update-banner]") !== null).toBe(recheck.available);
+  });
+
   it("a failed check shows the warning banner with its text and no install button", async () => {
     fake.fail("update_check", "sem rede");
     render(<BannerQueue />);

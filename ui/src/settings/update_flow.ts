@@ -88,14 +88,27 @@ export function applyUpdateEvent(payload: unknown): void {
   if (info.available) setUpdate({ check: info, checkedAt: Date.now() });
 }
 
-/** Checks at once and every 24 hours while the window lives, and hears the backend's findings. */
+/**
+ * The installation's version changed (another process of it updated it, or an update was undone):
+ * the offer shown may now be what is installed or being confirmed, so it is checked again.
+ */
+export function applyInstallationChange(): void {
+  checkForUpdate().catch(() => undefined);
+}
+
+/**
+ * Checks at once and every 24 hours while the window lives, hears the backend's findings, and
+ * checks again whenever the installation's version changes.
+ */
 export function useUpdateTimer(): void {
   useEffect(() => {
     const stopEvents = subscribeUntilTeardown(() => listenOwnWindow("update://available", applyUpdateEvent));
+    const stopChanges = subscribeUntilTeardown(() => listenOwnWindow("update://installation", applyInstallationChange));
     checkForUpdate().catch(() => undefined);
     const timer = window.setInterval(() => void checkForUpdate().catch(() => undefined), UPDATE_CHECK_EVERY_MS);
     return () => {
       stopEvents();
+      stopChanges();
       window.clearInterval(timer);
     };
   }, []);
@@ -153,7 +166,12 @@ export async function startUpdateInstall(): Promise<void> {
   try {
     await install();
   } catch (error) {
-    setUpdate({ installing: false, error: translate("update.install.failed", { message: errorText(error) }) });
+    const failed = translate("update.install.failed", { message: errorText(error) });
+    setUpdate({ installing: false, error: failed });
+    // The offer shown may be stale (installed meanwhile, or no longer offered here): the banner
+    // follows a fresh check, and shows the failure beside an offer that still stands.
+    await checkForUpdate().catch(() => undefined);
+    if (uiStore.getState().update.check?.available) setUpdate({ error: failed });
   }
 }
 
