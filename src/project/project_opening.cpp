@@ -1,5 +1,7 @@
 #include "project/project_opening.h"
 
+#include <future>
+
 #include "app/configuration.h"
 #include "git/repo_guards.h"
 #include "project/project_path.h"
@@ -126,10 +128,16 @@ void bind_project_to_window(AppHandle& app, const std::string& label, const Proj
   if (auto registry = app.state<WindowRegistry>(); registry && !registry->replace_project(label, std::filesystem::path(project.path)))
     return;
   if (auto projects = app.state<WindowProjects>()) projects->set(label, project);
+  // The page learns of its project only once the window carries the project's title: the title
+  // is set on the main thread and waited for before the event goes out.
   Shell& shell = app.shell();
-  shell.post_to_main([&shell, label, title = window_title(project)] {
-    if (shell.window_exists(label)) shell.set_title(label, title);
-  });
+  try {
+    call_on_main(shell, [&shell, &label, title = window_title(project)] {
+      if (shell.window_exists(label)) shell.set_title(label, title);
+    });
+  } catch (const std::future_error&) {
+    // The main loop has ended: there is no window left to title.
+  }
   app.emit_to(label, "project://opened", project_info_json(project));
 }
 

@@ -8,6 +8,7 @@
 #include "lifecycle/lifecycle_state.h"
 #include "lifecycle/window_routing.h"
 #include "sidecar/core_line.h"
+#include "sidecar/core_requests.h"
 #include "sidecar/refused_line_log.h"
 #include "sidecar/run_lock_events.h"
 #include "sidecar/sidecar_state.h"
@@ -151,6 +152,7 @@ void handle_core_line(AppHandle& app, std::string line) {
     if (auto lifecycle = app.state<LifecycleState>()) track_active_executions(*lifecycle, *type, *message);
     track_worktree_event(app, *message);
     if (auto feed = app.state<AutomationFeed>()) feed_automation(*feed, *type, *message);
+    if (auto sidecar = app.state<SidecarState>()) settle_session_start(app, sidecar, *message);
     if (*type == "session.result") remove_finished_attachments(app, *message);
     if (auto sidecar = app.state<SidecarState>()) track_run_lock_event(*sidecar, *message);
   }

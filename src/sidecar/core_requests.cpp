@@ -19,6 +19,20 @@ std::string text_of(const json& object, const char* key) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : "";
 }
 
+bool has_mark(AutomationFeed& feed, const std::string& session_id) {
+  auto marks = feed.lock_marks();
+  return marks->count(session_id) > 0;
+}
+
+// A cancel for a session whose start has not come back from the core is kept until it does:
+// its mark does not exist yet, so the cancel could not count when the session ends. A session
+// with a mark is past its start (the mark is made before the start is settled).
+bool keep_cancel_until_started(SidecarState& sidecar, AutomationFeed* feed, const json& payload, const std::string& line) {
+  const std::string session_id = text_of(payload, "sessionId");
+  if (session_id.empty() || (feed && has_mark(*feed, session_id))) return false;
+  return sidecar.starting.hold_cancel(session_id, sidecar.restarts.load(), line);
+}
+
 void update_session_marks(AutomationFeed& feed, const std::string& type, const json& payload) {
   const std::string session_id = text_of(payload, "sessionId");
   auto marks = feed.lock_marks();
@@ -80,10 +94,37 @@ std::optional<std::string> forward_core_request(AppHandle& app, SidecarState& si
   std::string line = json_text(payload);
   const std::string type = payload["type"].get<std::string>();
   if (auto executions = app.state<WorktreeExecutions>()) note_cancel_request(*executions, payload);
-  if (auto feed = app.state<AutomationFeed>()) update_session_marks(*feed, type, payload);
+  auto feed = app.state<AutomationFeed>();
+  if (type == "session.cancel" && keep_cancel_until_started(sidecar, feed.get(), payload, line)) return std::nullopt;
+  if (feed) update_session_marks(*feed, type, payload);
   if (type == "run.start" && payload.contains("project") && payload["project"].is_string())
     return start_run(app, sidecar, label, payload, payload["project"].get<std::string>(), std::move(line));
-  return write_core_line(sidecar, std::move(line));
+  const std::string session_id = text_of(payload, "sessionId");
+  if (type != "session.start" || session_id.empty()) return write_core_line(sidecar, std::move(line));
+  sidecar.starting.note_start(session_id, sidecar.restarts.load());
+  auto error = write_core_line(sidecar, std::move(line));
+  if (error) sidecar.starting.finish(session_id);
+  return error;
+}
+
+void settle_session_start(AppHandle& app, const std::shared_ptr<SidecarState>& sidecar, const CoreMessage& message) {
+  if (!message.type || !message.session_id || message.session_id->empty()) return;
+  const std::string_view type = *message.type;
+  const bool started = type == "session.started";
+  const bool refused = type == "session.blocked" || type == "session.result" || (type == "error" && message.context == "session");
+  if (!started && !refused) return;
+  const std::string session_id(*message.session_id);
+  auto held = sidecar->starting.finish(session_id);
+  if (!held || !started) return;
+  if (auto feed = app.state<AutomationFeed>()) {
+    auto marks = feed->lock_marks();
+    if (auto found = marks->find(session_id); found != marks->end()) found->second.cancel_requested = 1;
+  }
+  // The line goes behind the requests already queued, never from the thread reading the core.
+  sidecar->requests.push(app.runtime(), [sidecar, line = std::move(*held)]() mutable {
+    if (auto error = write_core_line(*sidecar, std::move(line)))
+      std::fprintf(stderr, "[korvane] cancelamento de sessão não enviado: %s\n", error->c_str());
+  });
 }
 
 }  // namespace korvane

@@ -13,6 +13,7 @@
 #include "sidecar/core_connection.h"
 #include "sidecar/request_queue.h"
 #include "sidecar/run_lock.h"
+#include "sidecar/starting_sessions.h"
 
 namespace korvane {
 
@@ -32,6 +33,8 @@ class SidecarState {
 
   // The interface's requests, forwarded in order off the main thread.
   RequestQueue requests;
+  // Sessions asked to start whose start has not come back, with a cancel asked meanwhile.
+  StartingSessions starting;
 
   std::atomic<std::uint32_t> restarts{0};
   std::atomic<bool> shutting_down{false};

@@ -70,6 +70,25 @@ TEST_F(ProjectOpening, FirstFolderGoesIntoTheFreeMainWindow) {
   EXPECT_EQ(harness.shell().focus_requests(), std::vector<std::string>{"main"});
 }
 
+// Each way of binding a folder to a window: the page hears `project://opened` only after the
+// window carries the project's title, whether the binding ran on a worker or the main thread.
+TEST_F(ProjectOpening, TheWindowIsTitledBeforeItsPageHearsOfTheProject) {
+  const std::string a = folder("a");
+  const std::vector<std::pair<std::string, std::string>> bindings = {
+      {"project_open_window", a}, {"project_open", a}, {"project_git_init", a}};
+  for (const auto& [command, path] : bindings) {
+    SCOPED_TRACE(command);
+    registry->replace_project("main", std::nullopt);
+    harness.shell().set_title("main", "Korvane");
+    harness.clear_events();
+    ASSERT_TRUE(harness.call(command, {{"path", path}}).ok());
+    harness.shell().drain_main();
+    const auto opened = opened_events();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].window_title, a + " — Korvane");
+  }
+}
+
 TEST_F(ProjectOpening, FolderShownElsewhereIsBroughtToTheFrontUnchanged) {
   const std::string a = folder("a");
   open_window(a);

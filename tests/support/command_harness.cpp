@@ -17,8 +17,13 @@ FakeShell::FakeShell() {
 
 void FakeShell::emit(const EventTarget& target, const std::string& name, const std::string& payload_json) {
   std::lock_guard lock(mutex_);
-  if (target.label && !windows_.count(*target.label)) return;
-  events_.push_back({target.label, name, nlohmann::json::parse(payload_json), payload_json});
+  std::optional<std::string> title;
+  if (target.label) {
+    auto window = windows_.find(*target.label);
+    if (window == windows_.end()) return;
+    title = window->second;
+  }
+  events_.push_back({target.label, name, nlohmann::json::parse(payload_json), payload_json, std::move(title)});
 }
 
 void FakeShell::post_to_main(std::function<void()> task) {

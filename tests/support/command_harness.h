@@ -25,6 +25,7 @@ struct RecordedEvent {
   std::string name;
   nlohmann::json payload;
   std::string payload_text;  // the JSON text as the host was handed it
+  std::optional<std::string> window_title;  // the target window's title when the event was handed over
 };
 
 // A window system without windows on screen: it records events and window operations and

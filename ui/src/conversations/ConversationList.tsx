@@ -6,7 +6,7 @@ import { Dialog } from "../base/dialogs/Dialog";
 import { setCommandScreen } from "../base/navigation";
 import { uiStore, useUiState } from "../base/store";
 import { translate } from "../base/translate";
-import { durationText, costText, relativeTime } from "./conversation_format";
+import { costText, recentTimeText } from "./conversation_format";
 import { recentConversations, type RecentConversation } from "./recent_conversations";
 import { closeTabWithCancel, requestCloseTab, resumeSession, type HistorySessionRow } from "./session_actions";
 import { commandLabel, conversationDisplayTitle, tabStatus, tabSummaries, tabHighlighted } from "./session_selectors";
@@ -168,13 +168,7 @@ function RecentConversations({ anySession }: { anySession: boolean }) {
             {groups.map((group) => {
               const label = groupLabel(group);
               const refusal = refusals[String(group.latest.id)];
-              const running = group.latest.endedAt === null;
-              const when =
-                running && group.latest.startedAt !== null
-                  ? translate("conv.recent.running", { when: relativeTime(group.latest.startedAt, now) })
-                  : group.latest.startedAt !== null && group.latest.endedAt !== null
-                    ? durationText(group.latest.endedAt - group.latest.startedAt)
-                    : "";
+              const when = recentTimeText(group.latest, now);
               return (
                 <li key={group.conversationId ?? group.latest.id} className="recent-row">
                   <button type="button" className="recent-resume" title={refusal ?? translate("conv.recent.resume")} disabled={!!refusal} onClick={() => void resume(group)}>

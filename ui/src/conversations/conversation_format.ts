@@ -7,9 +7,9 @@ export function costText(cost: unknown): string {
   return formatCost(typeof cost === "number" ? cost : null);
 }
 
-/** "{s}s", "{m}m {s}s" or "{h}h {m}m" for a duration in milliseconds. */
-export function durationText(ms: number): string {
-  const total = Math.max(0, Math.round(ms / 1000));
+/** "{s}s", "{m}m {s}s" or "{h}h {m}m" for a duration in whole seconds. */
+export function durationText(seconds: number): string {
+  const total = Math.max(0, Math.round(seconds));
   const h = Math.floor(total / 3600);
   const m = Math.floor((total % 3600) / 60);
   const s = total % 60;
@@ -18,9 +18,9 @@ export function durationText(ms: number): string {
   return translate("conv.duration.s", { s });
 }
 
-/** How long ago a moment was: "agora", "há {n} min", … "há {n} anos". */
-export function relativeTime(at: number, now: number): string {
-  const minutes = Math.floor((now - at) / 60000);
+/** How long before `nowMs` (Unix milliseconds) the moment `atSeconds` (Unix seconds, as history rows keep it) was: "agora", "há {n} min", … "há {n} anos". */
+export function relativeTime(atSeconds: number, nowMs: number): string {
+  const minutes = Math.floor((nowMs / 1000 - atSeconds) / 60);
   if (minutes < 1) return translate("conv.when.now");
   if (minutes < 60) return translate("conv.when.minutes", { n: minutes });
   const hours = Math.floor(minutes / 60);
@@ -30,4 +30,17 @@ export function relativeTime(at: number, now: number): string {
   const months = Math.floor(days / 30);
   if (months < 12) return translate("conv.when.months", { n: months });
   return translate("conv.when.years", { n: Math.floor(days / 365) });
+}
+
+/**
+ * The time a recent conversation's row shows: how long it lasted, or, for a row whose end was
+ * never recorded (its window or the program closed while it ran), that it ended without that
+ * record and how long ago it started. A conversation in the list is not running here: the one
+ * that runs in this window has its tab and stays out of the list.
+ */
+export function recentTimeText(row: { startedAt: number | null; endedAt: number | null }, nowMs: number): string {
+  if (row.endedAt !== null) return row.startedAt !== null ? durationText(row.endedAt - row.startedAt) : "";
+  return row.startedAt !== null
+    ? translate("conv.recent.endUnrecorded.since", { when: relativeTime(row.startedAt, nowMs) })
+    : translate("conv.recent.endUnrecorded");
 }

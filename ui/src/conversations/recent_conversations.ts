@@ -39,7 +39,11 @@ export function recentConversations(
     const byStart = [...members].sort((a, b) => (b.startedAt ?? 0) - (a.startedAt ?? 0));
     const latest = byStart.find((row) => row.sessionId);
     if (!latest) continue;
-    const costs = members.map((row) => row.costUsd).filter((cost): cost is number => typeof cost === "number");
+    // A row without an end holds the 0 written when its session started, not what it cost.
+    const costs = members
+      .filter((row) => row.endedAt !== null)
+      .map((row) => row.costUsd)
+      .filter((cost): cost is number => typeof cost === "number");
     recent.push({
       conversationId,
       rows: byStart,
