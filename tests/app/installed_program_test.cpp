@@ -417,6 +417,21 @@ TEST(InstalledKorvane, UpdatesToAReleaseThatHangsAtItsRealStartAndRunsTheEarlier
   EXPECT_EQ(host.wait_exit(), 0) << host.err();
 }
 
+// Offers the release that hangs at its start, has a test host install it, and kills that
+// installer once the hanging version has recorded its start; `hung` is that start's process.
+void install_hanging_release_and_kill_installer(UpdateScene& scene, const SilentDisplay& silent, pid_t& hung) {
+  scene.offer_hanging_release(silent);
+  if (::testing::Test::HasFatalFailure()) return;
+  ProgramProcess installer(kBuild / "korvane-testhost", {});
+  ask_to_install(installer);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(testing::eventually([&] { return recorded_starts(scene.folder).size() == 1; }, 120s))
+      << installer.err() << testing::read_file_text(scene.log);
+  installer.signal(SIGKILL);
+  installer.wait_exit();
+  hung = static_cast<pid_t>(recorded_starts(scene.folder)[0]["pid"].get<std::int64_t>());
+}
+
 // The same hanging 9.9.9, whose installing process is killed while it waits (and the hung start
 // ends with the session): the next start of the installation finds that start ended without
 // its word, puts the earlier version back before anything else, and runs it.
@@ -426,19 +441,9 @@ TEST(InstalledKorvane, UpdatesToAReleaseThatHangsWhileItsInstallerIsKilledAndThe
   ASSERT_TRUE(scene.server.ready());
   SilentDisplay silent;
   ASSERT_FALSE(silent.name().empty());
-  scene.offer_hanging_release(silent);
+  pid_t hung = 0;
+  install_hanging_release_and_kill_installer(scene, silent, hung);
   if (HasFatalFailure()) return;
-
-  {
-    ProgramProcess installer(kBuild / "korvane-testhost", {});
-    ask_to_install(installer);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(testing::eventually([&] { return recorded_starts(scene.folder).size() == 1; }, 120s))
-        << installer.err() << testing::read_file_text(scene.log);
-    installer.signal(SIGKILL);
-    installer.wait_exit();
-  }
-  const auto hung = static_cast<pid_t>(recorded_starts(scene.folder)[0]["pid"].get<std::int64_t>());
   ASSERT_EQ(::kill(-hung, SIGKILL), 0) << "the hung start runs on in a group of its own";
   ASSERT_EQ(json::parse(testing::read_file_text(scene.folder / "korvane-install.json"))["version"], "9.9.9");
 
@@ -466,19 +471,9 @@ TEST(InstalledKorvane, UpdatesToAReleaseThatHangsWhileItsInstallerIsKilledAndThe
   ASSERT_TRUE(scene.server.ready());
   SilentDisplay silent;
   ASSERT_FALSE(silent.name().empty());
-  scene.offer_hanging_release(silent);
+  pid_t hung = 0;
+  install_hanging_release_and_kill_installer(scene, silent, hung);
   if (HasFatalFailure()) return;
-
-  {
-    ProgramProcess installer(kBuild / "korvane-testhost", {});
-    ask_to_install(installer);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(testing::eventually([&] { return recorded_starts(scene.folder).size() == 1; }, 120s))
-        << installer.err() << testing::read_file_text(scene.log);
-    installer.signal(SIGKILL);
-    installer.wait_exit();
-  }
-  const auto hung = static_cast<pid_t>(recorded_starts(scene.folder)[0]["pid"].get<std::int64_t>());
   ASSERT_TRUE(running_process(hung)) << "the hung start runs on";
 
   const std::size_t before = testing::read_file_text(scene.log).size();
