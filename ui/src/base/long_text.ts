@@ -9,7 +9,7 @@ function lowSurrogateAt(text: string, index: number): boolean {
 }
 
 /** Where a cut near `index` falls: moved back so that it does not split a character in two. */
-function cutAt(text: string, index: number): number {
+export function cutAt(text: string, index: number): number {
   return index > 0 && index < text.length && lowSurrogateAt(text, index) ? index - 1 : index;
 }
 

@@ -1,9 +1,9 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { dispatchCoreEvent } from "../base/core/core_dispatch";
 import { uiStore } from "../base/store";
 import { coreHost, PROJECT, requestsOf, sessionEvent, started } from "../test/core_events";
 import { settle, type FakeShell } from "../test/fake_shell";
-import { loadConversationHistory } from "./conversation_persistence";
+import { APPEND_STRETCH, loadConversationHistory } from "./conversation_persistence";
 import { installHarnessPlugin, onPluginInstallEvent } from "./plugin_install";
 import { rememberedStart, rememberStart } from "./remembered_starts";
 import { startSession } from "./session_actions";
@@ -85,6 +85,23 @@ describe("conversation persistence", () => {
     expect(fake.callsOf("gui_log").map((call) => (call.args as { message: string }).message)).toContain(
       "histórico da conversa: gravação falhou: disco cheio",
     );
+  });
+
+  it("an append holding a text longer than a stretch goes out as JSON bytes; a short one after it as a command", async () => {
+    const id = startHere();
+    const long = `início\n${"x".repeat(2 * APPEND_STRETCH)}😀 "fim"`;
+    await vi.waitFor(() => expect(fake.callsOf("conversation_append")).toHaveLength(1), { timeout: 5000 });
+    dispatchCoreEvent(sessionEvent(id, "message.text", { text: long }));
+    await vi.waitFor(() => expect(fake.callsOf("conversation_append")).toHaveLength(2), { timeout: 5000 });
+    dispatchCoreEvent(sessionEvent(id, "message.text", { text: "curta" }));
+    await vi.waitFor(() => expect(fake.callsOf("conversation_append")).toHaveLength(3), { timeout: 5000 });
+    const calls = fake.callsOf("conversation_append");
+    expect(calls.map((call) => call.kind)).toEqual(["command", "raw", "command"]);
+    expect(calls[1].headers).toEqual({ "Content-Type": "application/json" });
+    const body = JSON.parse(new TextDecoder().decode(calls[1].args as Uint8Array)) as { conversationId: string; items: Array<{ text: string }> };
+    expect(body.conversationId).toBe(id);
+    expect(body.items.map((item) => item.text)).toEqual([long]);
+    expect((calls[2].args as { items: Array<{ text: string }> }).items.map((item) => item.text)).toEqual(["curta"]);
   });
 
   it("the 21st remembered start drops the oldest", () => {

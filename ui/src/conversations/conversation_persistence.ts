@@ -1,7 +1,10 @@
 // Saving each conversation to its conversation file as its events arrive, and reading it back
-// when a conversation is taken up again. Appends of one conversation go out one at a time.
-import { errorText, invokeCommand, logToBackend } from "../base/adapter";
+// when a conversation is taken up again. Appends of one conversation go out one at a time; an
+// append that holds a long text (a message of megabytes) is written a stretch at a time, so the
+// page's thread is never held for the whole of it.
+import { errorText, invokeCommand, invokeRaw, logToBackend } from "../base/adapter";
 import { isCoreEvent, textField } from "../base/core/core_event";
+import { holdsLongText, jsonBytes } from "../base/json_pieces";
 import { uiStore } from "../base/store";
 import { translate } from "../base/translate";
 import { figuresWithHistory } from "./conversation_figures";
@@ -19,6 +22,9 @@ interface Queue {
   inFlight: boolean;
   gap: boolean;
 }
+
+/** Code units of JSON an append writes and encodes per turn of the page, when it holds a longer text. */
+export const APPEND_STRETCH = 256 * 1024;
 
 const queues = new Map<string, Queue>();
 const readsUnderWay = new Map<string, number>();
@@ -66,7 +72,7 @@ function flush(conversationId: string): void {
   queue.inFlight = true;
   const args: Record<string, unknown> = { conversationId, items };
   if (queue.gap) args.gap = true;
-  invokeCommand("conversation_append", args)
+  append(args)
     .then(
       () => {
         queue.gap = false;
@@ -81,6 +87,11 @@ function flush(conversationId: string): void {
       queue.inFlight = false;
       flush(conversationId);
     });
+}
+
+async function append(args: Record<string, unknown>): Promise<unknown> {
+  if (!holdsLongText(args, APPEND_STRETCH)) return invokeCommand("conversation_append", args);
+  return invokeRaw("conversation_append", await jsonBytes(args, APPEND_STRETCH), { "Content-Type": "application/json" });
 }
 
 function enqueue(conversationId: string, items: unknown[]): void {

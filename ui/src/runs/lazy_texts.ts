@@ -232,6 +232,7 @@ export const runLazyTexts: Readonly<Record<string, string>> = {
   "build.summary.help.phase.unknown": "fase em andamento",
   "build.summary.help.error": "Erro:",
   "build.summary.help.noLog": "(sem registro do erro)",
+  "build.summary.help.longLine": "(só o início de uma linha de {total} caracteres)",
   "build.summary.error": "Ver o erro",
   "build.summary.retry": "Tentar de novo",
 

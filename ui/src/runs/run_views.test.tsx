@@ -268,6 +268,17 @@ describe("the help message of a failed run", () => {
     for (const part of parts) expect(message).toContain(part);
   });
 
+  it("takes a line of megabytes as its start with its length, and a line at the bound whole", () => {
+    const huge = `\u001b[31m${"a".repeat(994)}😀${"b".repeat(16 * 1024 * 1024)}`;
+    const atBound = "c".repeat(4000);
+    const log = [
+      { type: "run.log", line: huge, phase: 2 },
+      { type: "run.log", line: atBound, phase: 2 },
+    ];
+    const message = helpMessage({ name: "x", phase: 2, phaseTitle: "", log }).split("\n");
+    expect(message.slice(3)).toEqual([`${"a".repeat(994)}… (só o início de uma linha de ${huge.length.toLocaleString("pt-BR")} caracteres)`, atBound]);
+  });
+
   it("Pedir ajuda à IA opens Conversar with the message as a chat draft", async () => {
     act(() => {
       dispatchRunEvent({ type: "run.started", project: PROJECT, run: "r9", startedAt: "2026-01-01T00:00:00Z" });
