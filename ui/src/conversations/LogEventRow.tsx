@@ -1,5 +1,6 @@
 // One shown event of the session log: a message, a card, a notice or the session's end.
 import { memo, useState, type KeyboardEvent } from "react";
+import { FieldBlock } from "../base/controls/FieldBlock";
 import { LongText } from "../base/controls/LongText";
 import { Button } from "../base/dialogs/Button";
 import { translate } from "../base/translate";
@@ -178,13 +179,15 @@ function QueuedEditor({ initial, onSave, onCancel }: { initial: string; onSave: 
     }
   };
   return (
-    <textarea
-      className="log-user-editor bg-input border rounded-sm text"
-      aria-label={translate("conv.log.edit")}
-      autoFocus
-      value={value}
-      onChange={(event) => setValue(event.target.value)}
-      onKeyDown={onKeyDown}
-    />
+    <FieldBlock>
+      <textarea
+        className="log-user-editor bg-input border rounded-sm text"
+        aria-label={translate("conv.log.edit")}
+        autoFocus
+        value={value}
+        onChange={(event) => setValue(event.target.value)}
+        onKeyDown={onKeyDown}
+      />
+    </FieldBlock>
   );
 }

@@ -135,11 +135,13 @@ function limited<T>(what: string, command: Promise<T>, limitMs = WAIT_MS + 5_000
 
 /** The W3C session's page as a UiDriver; every command has a limit. */
 export function webDriverUi(driver: WebDriver, screenshotPath: (name: string) => string): UiDriver {
+  // WebDriver answers a page's undefined as null: it is sent as its own mark, so that a wait on a
+  // function answering undefined until its moment goes on waiting.
   const evaluate = <A extends unknown[], R>(fn: PageFunction<A, R>, ...args: A): Promise<R> =>
     limited(`script ${fn.name || "anônimo"}`, driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        Promise.resolve().then(() => (${fn.toString()}).apply(null, ${JSON.stringify(args)}))
-         .then((value) => done({ value }), (error) => done({ error: String(error) }));`,
+         .then((value) => done(value === undefined ? { undefined: true } : { value }), (error) => done({ error: String(error) }));`,
     )).then((answer) => {
       const { value, error } = answer as { value?: R; error?: string };
       if (error !== undefined) throw new Error(`no WebKitGTK: ${error}`);
