@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,9 +69,23 @@ std::string archive_message(struct archive* a) {
   return text ? text : "erro desconhecido";
 }
 
+bool out_of_space(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// The declared sizes of the entries after the current one, added to `bytes` up to just past the
+// limit; the data of each is skipped, not unpacked.
+std::uint64_t with_remaining_sizes(struct archive* reader, std::uint64_t bytes, std::uint64_t limit) {
+  struct archive_entry* entry = nullptr;
+  while (bytes <= limit && archive_read_next_header(reader, &entry) == ARCHIVE_OK) {
+    const la_int64_t declared = archive_entry_size(entry);
+    if (declared > 0) bytes += static_cast<std::uint64_t>(declared);
+  }
+  return bytes;
+}
+
 }  // namespace
 
-Result<> extract_tar_gz(const fs::path& archive_file, const fs::path& destination, const ExtractLimits& limits) {
+Result<> extract_tar_gz(const fs::path& archive_file, const fs::path& destination, const ExtractLimits& limits,
+                        ExtractNoSpace* no_space) {
   ArchivePtr reader(archive_read_new(), archive_read_free);
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_tar(reader.get());
@@ -86,6 +101,13 @@ Result<> extract_tar_gz(const fs::path& archive_file, const fs::path& destinatio
   std::uint64_t entries = 0;
   std::uint64_t bytes = 0;
   struct archive_entry* entry = nullptr;
+  // A write the writer refused: a full disk also says what the whole archive needs.
+  const auto refused = [&](const std::string& what) -> Result<> {
+    const int error = archive_errno(writer.get());
+    const std::string text = "não foi possível extrair" + what + ": " + archive_message(writer.get());
+    if (no_space && out_of_space(error)) *no_space = ExtractNoSpace{error, with_remaining_sizes(reader.get(), bytes, limits.max_bytes)};
+    return Failure{text};
+  };
   while (true) {
     const int status = archive_read_next_header(reader.get(), &entry);
     if (status == ARCHIVE_EOF) break;
@@ -110,24 +132,21 @@ Result<> extract_tar_gz(const fs::path& archive_file, const fs::path& destinatio
     const fs::path target = destination / *relative;
     archive_entry_set_pathname(entry, target.c_str());
     archive_entry_set_perm(entry, unpacked_mode(archive_entry_perm(entry), type == AE_IFDIR));
-    if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
-      return Failure{"não foi possível extrair " + relative->string() + ": " + archive_message(writer.get())};
+    if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) return refused(" " + relative->string());
     if (archive_entry_size(entry) > 0) {
       const void* block = nullptr;
       size_t size = 0;
       la_int64_t offset = 0;
       int r = ARCHIVE_OK;
       while ((r = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
-        if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
-          return Failure{"não foi possível extrair " + relative->string() + ": " + archive_message(writer.get())};
+        if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) return refused(" " + relative->string());
       }
       if (r != ARCHIVE_EOF) return Failure{"pacote ilegível: " + archive_message(reader.get())};
     }
-    if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
-      return Failure{"não foi possível extrair " + relative->string() + ": " + archive_message(writer.get())};
+    if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) return refused(" " + relative->string());
     written.push_back(target);
   }
-  if (archive_write_close(writer.get()) != ARCHIVE_OK) return Failure{"não foi possível extrair: " + archive_message(writer.get())};
+  if (archive_write_close(writer.get()) != ARCHIVE_OK) return refused("");
   for (const auto& path : written) sync_path(path);
   sync_path(destination);
   return {};

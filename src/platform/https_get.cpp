@@ -1,9 +1,13 @@
 #include "platform/https_get.h"
 
-#include <curl/curl.h>
+#include "platform/owned_fd.h"
 
-#include <cstdio>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 
@@ -13,10 +17,11 @@ namespace {
 struct Transfer {
   const HttpsGetOptions* options;
   std::string* body = nullptr;
-  std::FILE* file = nullptr;
+  int fd = -1;
   std::uint64_t received = 0;
+  std::optional<std::uint64_t> announced;
   bool too_large = false;
-  bool write_failed = false;
+  int write_error = 0;
 };
 
 std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
@@ -29,8 +34,7 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
   }
   if (t->body) {
     t->body->append(data, bytes);
-  } else if (std::fwrite(data, 1, bytes, t->file) != bytes) {
-    t->write_failed = true;
+  } else if ((t->write_error = t->options->write_block(t->fd, data, bytes)) != 0) {
     return 0;
   }
   return bytes;
@@ -78,8 +82,11 @@ Result<HttpsAnswer> perform(const std::string& url, Transfer& transfer) {
 
   const CURLcode code = curl_easy_perform(c);
   curl_slist_free_all(headers);
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+    transfer.announced = static_cast<std::uint64_t>(length);
   if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) return Failure{"resposta maior que o permitido"};
-  if (transfer.write_failed) return Failure{"não foi possível gravar o download"};
+  if (transfer.write_error != 0) return Failure{"não foi possível gravar o download"};
   if (code == CURLE_ABORTED_BY_CALLBACK) return Failure{"interrompido"};
   if (code == CURLE_OPERATION_TIMEDOUT) return Failure{"tempo esgotado"};
   if (code != CURLE_OK) return Failure{error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(code))};
@@ -90,6 +97,19 @@ Result<HttpsAnswer> perform(const std::string& url, Transfer& transfer) {
 
 }  // namespace
 
+int write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t wrote = ::write(fd, data, size);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += wrote;
+    size -= static_cast<std::size_t>(wrote);
+  }
+  return 0;
+}
+
 Result<HttpsAnswer> https_get(const std::string& url, const HttpsGetOptions& options) {
   std::string body;
   Transfer transfer{&options, &body};
@@ -98,12 +118,13 @@ Result<HttpsAnswer> https_get(const std::string& url, const HttpsGetOptions& opt
   return answer;
 }
 
-Result<HttpsAnswer> https_get_to_file(const std::string& url, const std::filesystem::path& file, const HttpsGetOptions& options) {
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::fopen(file.c_str(), "wbe"), &std::fclose);
-  if (!out) return Failure{"não foi possível criar " + file.string()};
-  Transfer transfer{&options, nullptr, out.get()};
+Result<HttpsAnswer> https_get_to_file(const std::string& url, const std::filesystem::path& file, const HttpsGetOptions& options,
+                                      FileDownload& download) {
+  const OwnedFd out{::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+  if (out.fd < 0) return Failure{"não foi possível criar " + file.string()};
+  Transfer transfer{&options, nullptr, out.fd};
   auto answer = perform(url, transfer);
-  if (answer && std::fflush(out.get()) != 0) return Failure{"não foi possível gravar o download"};
+  download = FileDownload{transfer.received, transfer.announced, transfer.write_error};
   return answer;
 }
 

@@ -1,6 +1,7 @@
 #include "updater/update_install.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,12 +32,15 @@ constexpr const char* kInstallMarker = "korvane-install.json";
 class Leftover {
  public:
   explicit Leftover(fs::path path) : path_(std::move(path)) {}
-  ~Leftover() {
+  ~Leftover() { remove(); }
+  // Removes it now (once).
+  void remove() {
     if (path_.empty()) return;
     if (auto removed = remove_tree(path_); !removed) {
       std::fprintf(stderr, "[updater] não foi possível remover %s: %s\n", path_.c_str(), removed.error().c_str());
       std::fflush(stderr);
     }
+    path_.clear();
   }
   Leftover(const Leftover&) = delete;
   Leftover& operator=(const Leftover&) = delete;
@@ -101,7 +105,27 @@ Result<fs::path> make_unpack_folder(const fs::path& scratch) {
   return folder;
 }
 
-Result<> download(const Updater& updater, const std::string& url, const fs::path& file) {
+// A write refused for want of space; a quota that is used up counts as a full disk.
+bool out_of_space(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// A size in MB, rounded up: what an update needs is never understated.
+std::string megabytes(std::uint64_t bytes) {
+  constexpr std::uint64_t kMegabyte = 1000 * 1000;
+  return std::to_string((bytes + kMegabyte - 1) / kMegabyte) + " MB";
+}
+
+// What the update answers when the disk holding `folder` is full: what it needed, and how much
+// is free once the update's own files are gone (the caller removes them first), in whole MB.
+std::string disk_full_text(const fs::path& folder, const std::string& needed) {
+  std::string text = "disco cheio em " + folder.string() + ": " + needed;
+  struct statvfs space{};
+  if (::statvfs(folder.c_str(), &space) == 0)
+    text += "; há " + std::to_string(static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize / (1000 * 1000)) +
+            " MB livres";
+  return text;
+}
+
+Result<> download(const Updater& updater, const std::string& url, const fs::path& file, FileDownload& written) {
   const UpdaterConfig& config = updater.config();
   HttpsGetOptions options;
   options.total_limit = std::chrono::hours(1);
@@ -110,7 +134,8 @@ Result<> download(const Updater& updater, const std::string& url, const fs::path
   options.accept = "application/octet-stream";
   options.ca_file = config.ca_file;
   options.abort = &updater.stopping();
-  auto answer = https_get_to_file(url, file, options);
+  options.write_block = config.write_download;
+  auto answer = https_get_to_file(url, file, options, written);
   if (!answer) return Failure{"download falhou: " + answer.error()};
   if (answer->status != 200) return Failure{"download respondeu " + std::to_string(answer->status)};
   return {};
@@ -119,15 +144,20 @@ Result<> download(const Updater& updater, const std::string& url, const fs::path
 // Gives the extracted version the previous folder's name, writes who installed what beside
 // it, and exchanges it with D: D then holds the new version and the previous folder the old.
 // On failure D is untouched and neither the folder nor the record is left.
+// A step refused for want of space sets `no_space` (the record's writer leaves its write's errno).
 Result<> swap_in(const UpdaterConfig& config, const fs::path& extracted, const std::string& replaced,
-                 const std::string& version) {
+                 const std::string& version, bool& no_space) {
   const fs::path dir = config.install_dir;
-  if (::rename(extracted.c_str(), previous_folder(dir).c_str()) != 0)
+  if (::rename(extracted.c_str(), previous_folder(dir).c_str()) != 0) {
+    no_space = out_of_space(errno);
     return Failure{"não foi possível preparar a nova versão: " + std::generic_category().message(errno)};
+  }
   Leftover staged(previous_folder(dir));
   Leftover record(previous_record_file(dir));
-  if (auto written = write_install_record(dir, InstallRecord{replaced, version}); !written)
+  if (auto written = write_install_record(dir, InstallRecord{replaced, version}); !written) {
+    no_space = out_of_space(errno);
     return Failure{"não foi possível registrar a versão anterior: " + written.error()};
+  }
   if (auto swapped = exchange_folders(previous_folder(dir), dir); !swapped)
     return Failure{"não foi possível trocar a pasta da instalação: " + swapped.error()};
   staged.release();
@@ -166,14 +196,31 @@ Result<UpdateLock> download_and_install(const Updater& updater, const AvailableU
   Leftover scratch(*scratch_path);
   if (auto exchangeable = check_exchangeable(config, scratch.path()); !exchangeable) return exchangeable.failure();
   const fs::path package = scratch.path() / "package.tar.gz";
-  if (auto fetched = download(updater, update.url, package); !fetched) return fetched.failure();
+  // A full disk is said as such, with what the update needs and what is free without it.
+  const fs::path disk = dir.parent_path();
+  FileDownload written;
+  if (auto fetched = download(updater, update.url, package, written); !fetched) {
+    if (!out_of_space(written.write_error)) return fetched.failure();
+    scratch.remove();
+    return Failure{disk_full_text(disk, written.announced ? "o download da atualização precisa de " + megabytes(*written.announced)
+                                                          : "o download da atualização precisa de pelo menos " +
+                                                                megabytes(written.received))};
+  }
   auto trusted_comment = verify_package_signature(package, update.signature, *key);
   if (!trusted_comment) return trusted_comment.failure();
   if (auto bound = check_release_binding(*trusted_comment, update.version); !bound) return bound.failure();
 
   auto fresh = make_unpack_folder(scratch.path());
   if (!fresh) return fresh.failure();
-  if (auto extracted = extract_tar_gz(package, *fresh, config.extract_limits); !extracted) return extracted.failure();
+  ExtractNoSpace no_space;
+  if (auto extracted = extract_tar_gz(package, *fresh, config.extract_limits, &no_space); !extracted) {
+    if (no_space.error == 0) return extracted.failure();
+    std::error_code error;
+    const std::uint64_t package_bytes = fs::file_size(package, error);
+    scratch.remove();
+    return Failure{disk_full_text(disk, "a atualização precisa de " + megabytes(package_bytes + no_space.unpacked_bytes) +
+                                            " para o pacote e a versão descompactada")};
+  }
   if (!holds_installation_files(*fresh)) return Failure{"pacote sem korvane, korvane-core e korvane-install.json"};
   if (installed_version(*fresh) != update.version) return Failure{"o pacote assinado é de outra versão ou de outra máquina"};
   // Once in place, only the new version itself could confirm or undo the update: one that
@@ -186,7 +233,12 @@ Result<UpdateLock> download_and_install(const Updater& updater, const AvailableU
   struct stat old_folder{};
   if (::stat(dir.c_str(), &old_folder) == 0) ::chmod(fresh->c_str(), old_folder.st_mode & 07777);
   const std::string replaced = installed_version(dir).value_or(config.running_version);
-  if (auto swapped = swap_in(config, *fresh, replaced, update.version); !swapped) return swapped.failure();
+  bool swap_out_of_space = false;
+  if (auto swapped = swap_in(config, *fresh, replaced, update.version, swap_out_of_space); !swapped) {
+    if (!swap_out_of_space) return swapped.failure();
+    scratch.remove();
+    return Failure{disk_full_text(disk, "não foi possível trocar a pasta da instalação")};
+  }
   return std::move(*lock);
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/archive_extract.h"
 #include "platform/folder_swap.h"
+#include "platform/https_get.h"
 #include "updater/update_lock.h"
 #include "util/result.h"
 
@@ -62,6 +63,8 @@ struct UpdaterConfig {
   // Whether the installation's folder can be exchanged in one step there; tests stand in a
   // file system that cannot.
   std::function<Result<bool>(const std::filesystem::path&)> folders_exchangeable = folders_exchangeable_in;
+  // How the download writes each block of the package; tests stand in a disk that fills.
+  std::function<int(int fd, const char* data, std::size_t size)> write_download = write_all;
 };
 
 class Updater {

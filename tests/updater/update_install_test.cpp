@@ -5,11 +5,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <fstream>
 #include <future>
+#include <random>
+#include <regex>
 
 #include "commands/all_commands.h"
 #include "lifecycle/lifecycle_state.h"
@@ -609,6 +612,76 @@ TEST_F(UpdateInstall, RefusesBeforeDownloadingWhereTheFolderCannotBeExchangedAtO
   for (const auto& request : server_.requests()) EXPECT_NE(request["path"], "/files/korvane-2.1.0.tar.gz");
   EXPECT_EQ(testing::snapshot(install_), before);
   EXPECT_EQ(testing::names_in(install_.parent_path()), beside);
+}
+
+// A disk that fills while the package downloads: the answer says so, where, how much the update
+// needs and how much is free, and the installation is as it was with nothing left beside it.
+TEST_F(UpdateInstall, ADiskThatFillsDuringTheDownloadIsSaidToBeFull) {
+  // A package of some megabytes: noise does not compress.
+  const fs::path folder = package_folder("2.1.0", "package-large");
+  {
+    std::mt19937 noise(7);
+    std::ofstream filler(folder / "resources" / "filler", std::ios::binary);
+    for (int i = 0; i < 2500 * 1000 / 4; ++i) {
+      const std::uint32_t word = noise();
+      filler.write(reinterpret_cast<const char*>(&word), sizeof word);
+    }
+  }
+  const fs::path package = offer_folder("2.1.0", folder);
+  const std::string package_mb = std::to_string((fs::file_size(package) + 999999) / 1000000);
+  ASSERT_GE(std::stoi(package_mb), 3) << "the package is large enough to tell its size from what was written";
+  const std::string full = "atualização 2.1.0 recusada: disco cheio em " + install_.parent_path().string() + ": ";
+
+  struct Row {
+    const char* name;
+    int error;                 // what a write past the disk's room fails with
+    std::uint64_t room;        // bytes the disk takes before it fills
+    bool length_announced;     // the server says the package's length
+    std::string reason;        // what the answer starts with
+  };
+  const std::vector<Row> rows = {
+      {"full disk", ENOSPC, 1000 * 1000, true, full + "o download da atualização precisa de " + package_mb + " MB; há "},
+      {"quota used up", EDQUOT, 1000 * 1000, true, full + "o download da atualização precisa de " + package_mb + " MB; há "},
+      {"full disk, length not announced", ENOSPC, 0, false,
+       full + "o download da atualização precisa de pelo menos 1 MB; há "},
+      {"another write failure", EIO, 1000 * 1000, true, "atualização 2.1.0 recusada: download falhou: não foi possível gravar o download"},
+  };
+  const auto before = testing::snapshot(install_);
+  const auto beside = testing::names_in(install_.parent_path());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Without a length the server sends the package's first bytes alone, chunked.
+    nlohmann::json route = {{"path", "/files/" + package.filename().string()}, {"bodyFile", package.string()}};
+    if (!row.length_announced) route["stallMs"] = 1;
+    server_.route(route);
+    UpdaterConfig filling = config();
+    std::uint64_t taken = 0;
+    int writes = 0;
+    filling.write_download = [&](int fd, const char* data, std::size_t size) {
+      ++writes;
+      if (taken + size > row.room) return row.error;
+      taken += size;
+      return write_all(fd, data, size);
+    };
+    Updater updater(filling);
+    const auto installed = install_update(updater, *pending_);
+    ASSERT_FALSE(installed);
+    const std::string& error = installed.error();
+    EXPECT_EQ(error.rfind(row.reason, 0), 0u) << error;
+    if (row.error != EIO) {
+      // What is free is measured once the update's own files are gone: about what the disk has now.
+      std::smatch free_text;
+      const std::string tail = error.substr(std::min(error.size(), row.reason.size()));
+      ASSERT_TRUE(std::regex_match(tail, free_text, std::regex(R"(([0-9]+) MB livres)"))) << error;
+      struct statvfs space{};
+      ASSERT_EQ(::statvfs(install_.parent_path().c_str(), &space), 0);
+      const double free_mb = static_cast<double>(space.f_bavail) * space.f_frsize / 1e6;
+      EXPECT_NEAR(std::stod(free_text[1].str()), free_mb, 500) << error;
+    }
+    EXPECT_GT(writes, 0) << "the download began";
+    EXPECT_EQ(testing::snapshot(install_), before);
+    EXPECT_EQ(testing::names_in(install_.parent_path()), beside) << "nothing is left beside the installation";
+  }
 }
 
 TEST_F(UpdateInstall, RefusesAnInstallationItDidNotMake) {
